@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or build-sanitize/ with --sanitize).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build
+flags=()
+if [[ ${1:-} == --sanitize ]]; then
+  dir=build-sanitize
+  flags=(-DZERATH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZERATH_BENCH=OFF)
+fi
+cmake -S . -B "$dir" "${flags[@]}" >/dev/null
+cmake --build "$dir" -j"$(nproc)"

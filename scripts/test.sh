@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+#   scripts/test.sh             the suite, then the real-window test
+#   scripts/test.sh --sanitize  the suite under AddressSanitizer and UBSan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/build.sh "$@"
+dir=build
+[[ ${1:-} == --sanitize ]] && dir=build-sanitize
+ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"

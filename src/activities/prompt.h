@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
+#include "platform/raster.h"
+
+namespace zerath {
+
+enum class NumberKind { Decimal, Whole };
+
+// Converts an entry text (digits and points only) by its kind.
+std::optional<double> convertEntry(const std::string& text, NumberKind kind);
+
+// The prompt cycle: prompt at (20, y), entry field at (fieldX, y); returns
+// only an accepted value.
+double promptNumber(Raster& raster, Keyboard& keyboard, std::string_view prompt, int16_t y,
+                    int16_t fieldX, int maxLength, NumberKind kind,
+                    const std::function<bool(double)>& accept);
+
+}  // namespace zerath

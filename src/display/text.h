@@ -1,0 +1,13 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/raster.h"
+
+namespace zerath {
+
+// Draws text in the current colour with the built-in font, honouring the
+// raster's text justification; sets only the ink pixels.
+void drawText(Raster& raster, int16_t x, int16_t y, std::string_view text);
+
+}  // namespace zerath

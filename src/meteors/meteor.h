@@ -1,0 +1,44 @@
+#pragma once
+// Shower, sporadic and bright meteors: the record, its creation and drawing.
+#include <array>
+#include <cstdint>
+
+#include "meteors/radiant.h"
+#include "platform/random.h"
+#include "platform/raster.h"
+#include "shell/options.h"
+
+namespace zerath {
+
+using LightCurve = std::array<double, 11>;
+
+struct Meteor {
+  int16_t x = 0;  // start point, meteor frame (y up)
+  int16_t y = 0;
+  double angle = 0;
+  double sin_angle = 0;
+  double cos_angle = 0;
+  int16_t brightness = 0;
+  double pixels_per_tick = 0;
+  int16_t train_step = 1;
+  int32_t start_tick = 0;
+  int32_t end_tick = 0;
+  int16_t duration = 0;
+  bool drawn = false;
+  LightCurve light_curve{};
+};
+
+extern const std::array<uint16_t, 15> trailLags;
+extern const std::array<uint16_t, 16> brightTrailLags;
+
+// Shower (sporadic false) or sporadic meteor; meteor.start_tick is set by the caller.
+void createMeteor(bool sporadic, Meteor& meteor, const Options& options,
+                  const RadiantGeometry& geometry, Random& random);
+void drawMeteor(Meteor& meteor, int32_t tick, Raster& raster);
+
+void createBrightMeteor(Meteor& meteor, const Options& options, const RadiantGeometry& geometry,
+                        Random& random);
+// Also switches the sky flash (palette entry 0) on and off through sky_flash.
+void drawBrightMeteor(Meteor& meteor, int32_t tick, Raster& raster, bool& sky_flash);
+
+}  // namespace zerath

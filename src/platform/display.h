@@ -1,0 +1,20 @@
+#pragma once
+// Presents the raster somewhere: a window, or nowhere at all.
+#include <string>
+
+namespace zerath {
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Opens the graphics surface; on failure returns false and says why.
+  virtual bool open(std::string& why) = 0;
+  // Shows the raster as it is now, palette applied.  Called at least once
+  // per tick; a windowed display also handles its window events here.
+  virtual void present() = 0;
+  // Closes the surface (text mode again).  Safe to call more than once.
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+};
+
+}  // namespace zerath

@@ -1,0 +1,16 @@
+#pragma once
+// Text files as the results log needs them.
+#include <string>
+#include <string_view>
+
+namespace zerath {
+
+// Appends data to the file at path, creating it when missing, in one step;
+// an existing file is never truncated.  Every write and the close are
+// checked.  On failure returns false and says why (the system's reason).
+bool appendToFile(const std::string& path, std::string_view data, std::string& why);
+
+// Writes data to standard output and flushes it; false with a reason on failure.
+bool writeToStandardOutput(std::string_view data, std::string& why);
+
+}  // namespace zerath

@@ -1,0 +1,51 @@
+#include "platform/headless/scripted_keyboard.h"
+
+#include <thread>
+
+namespace zerath {
+
+ScriptedKeyboard::ScriptedKeyboard(Clock& clock, std::deque<ScriptedKey> keys,
+                                   int64_t trailingHoldMicros)
+    : clock_(clock),
+      keys_(std::move(keys)),
+      trailingHold_(trailingHoldMicros),
+      lastRead_(clock.monotonicMicros()) {}
+
+void ScriptedKeyboard::push(int code, int64_t holdMicros) { keys_.push_back({code, holdMicros}); }
+
+int64_t ScriptedKeyboard::dueAt() const {
+  return lastRead_ + (keys_.empty() ? trailingHold_ : keys_.front().holdMicros);
+}
+
+bool ScriptedKeyboard::keyPressed() {
+  bool due = clock_.monotonicMicros() >= dueAt();
+  if (keys_.empty()) {
+    if (due) throw QuitRequest{};
+    return false;
+  }
+  return due;
+}
+
+void ScriptedKeyboard::sleepUntil(int64_t micros) {
+  if (auto* v = dynamic_cast<VirtualClock*>(&clock_)) {
+    v->advanceTo(micros);
+    return;
+  }
+  while (clock_.monotonicMicros() < micros) {
+    int64_t left = micros - clock_.monotonicMicros();
+    std::this_thread::sleep_for(std::chrono::microseconds(left > 1000 ? left - 500 : 50));
+  }
+}
+
+int ScriptedKeyboard::readKey() {
+  ++waits_;
+  if (beforeWait_) beforeWait_();
+  sleepUntil(dueAt());
+  if (keys_.empty()) throw QuitRequest{};
+  int code = keys_.front().code;
+  keys_.pop_front();
+  lastRead_ = clock_.monotonicMicros();
+  return code;
+}
+
+}  // namespace zerath

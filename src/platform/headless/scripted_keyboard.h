@@ -1,0 +1,45 @@
+#pragma once
+// Keys that arrive at given moments of a virtual clock, as a real keyboard
+// would deliver them.  When every key has been read (and the hold-back after
+// the last one has passed), the keyboard makes a quit request.
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+#include "platform/headless/virtual_clock.h"
+#include "platform/keyboard.h"
+
+namespace zerath {
+
+struct ScriptedKey {
+  int code;               // 0..255
+  int64_t holdMicros = 0;  // wait after the previous key was read (or the start)
+};
+
+class ScriptedKeyboard : public Keyboard {
+ public:
+  // beforeWait is called at the start of every blocking read (present, shots).
+  ScriptedKeyboard(Clock& clock, std::deque<ScriptedKey> keys, int64_t trailingHoldMicros = 0);
+  bool keyPressed() override;
+  int readKey() override;
+  // Adds keys at the end of the script.
+  void push(int code, int64_t holdMicros = 0);
+  void setBeforeWait(std::function<void()> f) { beforeWait_ = std::move(f); }
+  // Blocking reads so far.
+  int waits() const { return waits_; }
+  bool exhausted() const { return keys_.empty(); }
+  // When set, a used-up script blocks forever instead of quitting is not
+  // possible; tests that want no quit request simply supply enough keys.
+
+ private:
+  int64_t dueAt() const;
+  void sleepUntil(int64_t micros);
+  Clock& clock_;
+  std::deque<ScriptedKey> keys_;
+  int64_t trailingHold_;
+  int64_t lastRead_;
+  int waits_ = 0;
+  std::function<void()> beforeWait_;
+};
+
+}  // namespace zerath

@@ -1,0 +1,37 @@
+#pragma once
+// The keyboard as the program expects it: one character at a time; a typed
+// character is its code, Enter 13, Escape 27, Backspace 8, and a key without
+// a character arrives as 0 followed by its PC scan code.
+#include <stdexcept>
+
+namespace zerath {
+
+constexpr int kKeyEnter = 13;
+constexpr int kKeyEscape = 27;
+constexpr int kKeyBackspace = 8;
+
+// Thrown by a keyboard when the user asked the program to end (closed the
+// window, SIGINT/SIGTERM, a used-up key script).  The main loop turns it
+// into the quit path.
+struct QuitRequest {};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Non-blocking: is a character waiting?  May throw QuitRequest.
+  virtual bool keyPressed() = 0;
+  // Blocking read of one character code (0..255).  Presents the surface
+  // before it waits.  May throw QuitRequest.
+  virtual int readKey() = 0;
+};
+
+// The program's "wait for a key": one character, and a second one when the
+// first is 0 (an extended key counts as one key press).  Returns the last
+// code read (the scan code for an extended key).
+inline int waitForKey(Keyboard& keyboard) {
+  int c = keyboard.readKey();
+  if (c == 0) c = keyboard.readKey();
+  return c;
+}
+
+}  // namespace zerath

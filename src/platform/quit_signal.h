@@ -1,0 +1,10 @@
+#pragma once
+// SIGINT and SIGTERM become a quit request instead of killing the program,
+// so that the recorded results can still be saved.
+
+namespace zerath {
+
+void installQuitSignals();
+bool quitSignalled();
+
+}  // namespace zerath

@@ -1,0 +1,93 @@
+#pragma once
+// The one drawing core: a 640 x 480 surface of colour numbers 0..15 with a
+// 16-entry palette of 6-bit RGB values.  Every pixel the program shows is
+// set here; the window and the headless backend only present it.
+//
+// Rules every caller may rely on:
+// - x runs 0..639 left to right, y 0..479 top to bottom.
+// - Line sets both end points and every pixel between them; with thickness 3
+//   it is three pixels wide across its main direction.
+// - Everything outside the surface is clipped away without error.
+// - Bar fills both corners inclusive, in the fill colour.
+// - Circle draws a closed outline of the given radius around the centre.
+// - The palette is applied only when the surface is presented, so changing
+//   an entry recolours every pixel of that colour at once.
+//
+// The drawing operations are virtual so that a test can record the calls
+// while still drawing through this class.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace zerath {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kColours = 16;
+
+struct Rgb6 {
+  uint8_t red = 0, green = 0, blue = 0;  // 0..63
+  bool operator==(const Rgb6&) const = default;
+};
+
+enum class HorizontalJustify { Left, Centre, Right };
+enum class VerticalJustify { Bottom, Centre, Top };
+struct TextSettings {
+  HorizontalJustify horizontal = HorizontalJustify::Left;
+  VerticalJustify vertical = VerticalJustify::Top;
+};
+
+// A 6-bit component as shown in 8 bits: 63 is pure white.
+constexpr uint8_t to8Bit(uint8_t v6) { return static_cast<uint8_t>((v6 * 255 + 31) / 63); }
+
+class Raster {
+ public:
+  Raster();
+  virtual ~Raster() = default;
+
+  virtual void ClearViewPort();
+  virtual void SetColor(int colour);
+  int GetColor() const { return colour_; }
+  // Style is always solid; only the thickness (1 or 3) matters.
+  virtual void SetLineStyle(int thickness);
+  int GetLineThickness() const { return thickness_; }
+  virtual void Line(int x1, int y1, int x2, int y2);
+  virtual void Circle(int x, int y, int radius);
+  virtual void PutPixel(int x, int y, int colour);
+  virtual void Bar(int x1, int y1, int x2, int y2);
+  virtual void SetFillPattern(const std::array<uint8_t, 8>& pattern, int colour);
+  virtual void SetRGBPalette(int entry, int red, int green, int blue);
+  virtual void SetPalette(int colour, int entry);
+  TextSettings GetTextSettings() const { return text_; }
+  void SetTextJustify(HorizontalJustify h, VerticalJustify v) { text_ = {h, v}; }
+
+  // Colour number at (x, y); 0 outside the surface.
+  int GetPixel(int x, int y) const;
+  const std::array<uint8_t, kScreenWidth * kScreenHeight>& pixels() const { return pixels_; }
+  // The 6-bit colour that colour number c shows with (after SetPalette mapping).
+  Rgb6 shownColour(int colour) const;
+  // The whole surface with the palette applied: 640*480*3 bytes, RGB, 8 bits each.
+  void toRgb(std::vector<uint8_t>& out) const;
+  // Bumped by every change of pixels or palette, so a presenter can skip
+  // frames where nothing changed.
+  uint64_t version() const { return version_; }
+
+ protected:
+  void plot(int x, int y, int colour) {
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+      pixels_[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>(colour & 15);
+  }
+
+ private:
+  std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
+  std::array<Rgb6, kColours> palette_{};
+  std::array<uint8_t, kColours> colourToEntry_{};
+  int colour_ = 15;
+  int thickness_ = 1;
+  int fillColour_ = 0;
+  std::array<uint8_t, 8> fillPattern_{};
+  TextSettings text_{};
+  uint64_t version_ = 0;
+};
+
+}  // namespace zerath

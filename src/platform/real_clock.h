@@ -1,0 +1,22 @@
+#pragma once
+// The machine's clocks: local time of day and date, a monotonic clock, and
+// a millisecond wait that sleeps to absolute deadlines and carries its own
+// overshoot over to the next wait, so that small errors do not add up.
+#include "platform/clock.h"
+
+namespace zerath {
+
+class RealClock : public Clock {
+ public:
+  RealClock();
+  TimeOfDay timeOfDay() override;
+  Date today() override;
+  int64_t monotonicMicros() override;
+  void waitMillis(int ms) override;
+  uint64_t randomSeed() override;
+
+ private:
+  int64_t carriedOvershootNanos_ = 0;
+};
+
+}  // namespace zerath

@@ -1,0 +1,56 @@
+#pragma once
+// A fresh platform for a test: virtual clock, scripted keys, memory devices.
+#include <deque>
+#include <memory>
+
+#include "engine/world.h"
+#include "platform/headless/memory_devices.h"
+#include "platform/headless/scripted_keyboard.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/platform.h"
+
+namespace zerath::testing {
+
+// Records every observer event by name, with its fields.
+class RecordingObserver : public Observer {
+ public:
+  struct Event {
+    std::string name;
+    int32_t run, tick;
+    std::vector<TraceField> fields;
+  };
+  std::vector<Event> events;
+  void event(const char* name, int32_t run, int32_t tick,
+             std::initializer_list<TraceField> fields) override {
+    events.push_back({name, run, tick, std::vector<TraceField>(fields)});
+  }
+  int count(const std::string& name) const {
+    int n = 0;
+    for (const auto& e : events) n += e.name == name;
+    return n;
+  }
+};
+
+struct TestPlatform {
+  explicit TestPlatform(std::deque<ScriptedKey> keys = {}, uint64_t seed = 1)
+      : clock(int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, seed),
+        keyboard(clock, std::move(keys)),
+        platform{raster, display, keyboard, clock, speaker, console, observer} {}
+  Raster raster;
+  MemoryDisplay display;
+  VirtualClock clock;
+  ScriptedKeyboard keyboard;
+  SilentSpeaker speaker;
+  StringConsole console;
+  RecordingObserver observer;
+  Platform platform;
+};
+
+// Keys typed at once, one after another (no hold-back).
+inline std::deque<ScriptedKey> typed(std::initializer_list<int> codes) {
+  std::deque<ScriptedKey> keys;
+  for (int c : codes) keys.push_back({c, 0});
+  return keys;
+}
+
+}  // namespace zerath::testing
