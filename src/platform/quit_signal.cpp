@@ -1,0 +1,31 @@
+#include "platform/quit_signal.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace zerath {
+
+namespace {
+
+std::atomic<bool> quitFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+
+extern "C" void onQuitSignal(int) { quitFlag.store(true); }
+
+}  // namespace
+
+// No SA_RESTART: a blocking read is interrupted, so the program notices the
+// request at once instead of at the next key.
+void installQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = onQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool quitSignalled() { return quitFlag.load(); }
+
+}  // namespace zerath

@@ -1,0 +1,96 @@
+#include "platform/real_clock.h"
+
+#include <sys/prctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace zerath {
+
+namespace {
+
+constexpr int64_t kNanosPerSecond = 1'000'000'000;
+// The sleep ends this long before the deadline; the rest is spun, because a
+// sleeping thread is woken late by tens of microseconds.
+constexpr int64_t kSpinNanos = 200'000;
+// Overshoot larger than this is not repaid: after a long stall (a suspended
+// process, a busy machine) the ticks should not race to catch up.
+constexpr int64_t kMaxCarriedNanos = 2'000'000;
+// Timer slack: the kernel may merge wake-ups this far apart.  The default of
+// 50 us is already small; asking for it explicitly guards against a larger
+// inherited value.
+constexpr unsigned long kTimerSlackNanos = 50'000;
+
+int64_t monotonicNanos() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * kNanosPerSecond + ts.tv_nsec;
+}
+
+timespec toTimespec(int64_t nanos) {
+  timespec ts{};
+  ts.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
+  ts.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
+  return ts;
+}
+
+// Sleeps until the monotonic time reaches `deadline`, restarting after signals.
+void sleepUntil(int64_t deadline) {
+  const timespec ts = toTimespec(deadline);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+std::tm localNow(int& hundredths) {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const time_t seconds = ts.tv_sec;
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
+  return local;
+}
+
+}  // namespace
+
+RealClock::RealClock() { prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0); }
+
+TimeOfDay RealClock::timeOfDay() {
+  int hundredths = 0;
+  const std::tm local = localNow(hundredths);
+  return TimeOfDay{static_cast<int16_t>(local.tm_hour), static_cast<int16_t>(local.tm_min),
+                   static_cast<int16_t>(local.tm_sec), static_cast<int16_t>(hundredths)};
+}
+
+Date RealClock::today() {
+  int hundredths = 0;
+  const std::tm local = localNow(hundredths);
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+int64_t RealClock::monotonicMicros() { return monotonicNanos() / 1000; }
+
+// The target is shortened by the overshoot of the previous wait, so that a
+// run of waits keeps to the sum of the requested times.
+void RealClock::waitMillis(int ms) {
+  if (ms <= 0) return;
+  const int64_t start = monotonicNanos();
+  const int64_t target = start + int64_t{ms} * 1'000'000 - carriedOvershootNanos_;
+  if (target - kSpinNanos > start) sleepUntil(target - kSpinNanos);
+  int64_t now = monotonicNanos();
+  while (now < target) now = monotonicNanos();
+  carriedOvershootNanos_ = std::clamp<int64_t>(now - target, 0, kMaxCarriedNanos);
+}
+
+uint64_t RealClock::randomSeed() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const uint64_t time = static_cast<uint64_t>(ts.tv_sec) * kNanosPerSecond +
+                        static_cast<uint64_t>(ts.tv_nsec);
+  // The pid keeps two programs started in the same nanosecond apart.
+  return time ^ (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(monotonicNanos());
+}
+
+}  // namespace zerath

@@ -1,0 +1,167 @@
+#include "shell/program.h"
+
+#include <memory>
+
+#include "activities/activities.h"
+#include "activities/results_log.h"
+#include "display/palette.h"
+#include "display/screens.h"
+#include "display/stars.h"
+#include "engine/frame_engine.h"
+#include "engine/world.h"
+#include "meteors/radiant.h"
+#include "shell/options.h"
+
+namespace zerath {
+
+namespace {
+
+constexpr const char* kNoGraphics = "Cannot initialize correct graphics mode! Sorry...";
+constexpr const char* kInternalError = "An internal error occured! Sorry ...";
+
+void traceStart(World& world, uint64_t seed) {
+  const Options& o = world.options;
+  const RadiantGeometry& g = world.geometry;
+  world.trace("start", {{"radx", o.radx},
+                        {"rady", o.rady},
+                        {"speed", int{o.speed}},
+                        {"num_stars", int{o.num_stars}},
+                        {"r", o.r},
+                        {"v", int{o.v}},
+                        {"dur", o.dur},
+                        {"show_clock", o.show_clock},
+                        {"beep", o.beep},
+                        {"angle_min", g.angle_min},
+                        {"angle_max", g.angle_max},
+                        {"dist_min", g.dist_min},
+                        {"dist_max", g.dist_max},
+                        {"seed", std::to_string(seed)}});
+}
+
+// Reads the command line; a bad one shows the usage text and ends the program.
+void readCommandLine(World& world, const std::vector<std::string>& args) {
+  Platform& p = world.platform;
+  ParseOutcome outcome = parseOptionWords(args, world.options);
+  if (outcome != ParseOutcome::Valid) {
+    showScreen(0, p.raster, p.console);
+    // "-help" is a question answered; anything else is a mistake.
+    throw ProgramExit{outcome == ParseOutcome::Help ? 0 : 2, "usage"};
+  }
+  deriveRadiantGeometry(world.options, world.geometry);
+}
+
+void openGraphics(World& world) {
+  Platform& p = world.platform;
+  std::string why;
+  if (p.display.open(why)) return;
+  p.display.close();
+  p.console.writeLine(kNoGraphics);
+  p.console.writeLine("(" + why + "; zerath-headless runs without a display)");
+  throw ProgramExit{1, "no_graphics"};
+}
+
+void startUp(World& world, const std::vector<std::string>& args) {
+  Platform& p = world.platform;
+  p.console.clear();
+  readCommandLine(world, args);
+  p.console.clear();
+  uint64_t seed = p.clock.randomSeed();
+  world.random.reseed(seed);
+  traceStart(world, seed);
+  openGraphics(world);
+  showScreen(1, p.raster, p.console);
+  waitForKey(p.keyboard);
+  p.raster.ClearViewPort();
+  loadGreyPalette(p.raster);
+  world.currentTick = 0;
+  startupSchedule(world);  // empties the pools too
+  world.sky_flash = false;
+  if (world.options.num_stars > 0)
+    generateStars(world.stars, world.options.num_stars, world.random, p.raster);
+  world.calibrationPhase = 2;
+  world.tickDelay = 0;
+  world.testCount = 0;
+  world.startTime = p.clock.timeOfDay();
+  world.calibrationT0 = p.clock.monotonicMicros();
+}
+
+// Text mode again; the results recorded so far are saved.
+[[noreturn]] void quitPath(World& world, int status, const char* how) {
+  world.platform.speaker.toneOff();
+  world.platform.display.close();
+  // Complete results only: writeResultsLog leaves out a test whose estimate
+  // was not accepted, and asks nothing when no result is complete.
+  if (!world.results.empty()) {
+    int saved = writeResultsLog(world);
+    if (saved != 0) status = saved;
+  }
+  throw ProgramExit{status, how};
+}
+
+void dispatch(World& world) {
+  switch (world.activity) {
+    case 0: startSingleTest(world); break;
+    case 1: trainingDialogue(world); break;
+    case 2: singleTestEstimate(world); break;
+    case 3: continuousEstimates(world); break;
+    case 4: continuousSetup(world); break;
+    default: world.activity = 0; break;
+  }
+}
+
+// One pass of the main loop when no run is in progress: the menu when it is
+// due, the dialogue of the activity, and the start of the run that follows.
+// When a dialogue leads back to the menu, the menu comes in the same pass.
+void serveDialogues(World& world) {
+  for (;;) {
+    if (world.activity == 0 && showMenu(world) == MenuChoice::Quit) quitPath(world, 0, "quit");
+    dispatch(world);
+    if (world.activity != 0) {
+      startRun(world);
+      return;
+    }
+  }
+}
+
+void mainLoop(World& world) {
+  for (;;) {
+    if (world.currentTick != 0 || world.calibrationPhase != 0)
+      engineTick(world);
+    else
+      serveDialogues(world);
+  }
+}
+
+// Start-up and the main loop; every ending arrives here as a ProgramExit.
+ProgramExit runToTheEnd(World& world, const std::vector<std::string>& args) {
+  try {
+    try {
+      startUp(world, args);
+      mainLoop(world);
+    } catch (const QuitRequest&) {
+      // A closed window or a signal: the same way out as the menu's quit.
+      quitPath(world, 0, "quit_request");
+    } catch (const InternalError&) {
+      world.platform.speaker.toneOff();
+      world.platform.display.close();
+      world.platform.console.writeLine(kInternalError);
+      quitPath(world, 1, "internal_error");
+    }
+  } catch (const ProgramExit& exit) {
+    return exit;
+  }
+  return ProgramExit{0, "quit"};
+}
+
+}  // namespace
+
+int runProgram(Platform& platform, const std::vector<std::string>& args) {
+  auto world = std::make_unique<World>(platform);
+  ProgramExit exit = runToTheEnd(*world, args);
+  platform.speaker.toneOff();
+  platform.display.close();
+  world->trace("end", {{"how", exit.how}, {"status", exit.status}});
+  return exit.status;
+}
+
+}  // namespace zerath
