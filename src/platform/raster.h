@@ -16,6 +16,7 @@
 // The drawing operations are virtual so that a test can record the calls
 // while still drawing through this class.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

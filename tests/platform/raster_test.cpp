@@ -1,0 +1,216 @@
+#include "platform/raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace zerath {
+namespace {
+
+using Points = std::set<std::pair<int, int>>;
+
+Points inked(const Raster& r) {
+  Points p;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (r.GetPixel(x, y) != 0) p.insert({x, y});
+  return p;
+}
+
+Points rect(int x1, int y1, int x2, int y2) {
+  Points p;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) p.insert({x, y});
+  return p;
+}
+
+TEST(Raster, StartsBlackWithVgaPaletteAndDefaults) {
+  Raster r;
+  EXPECT_TRUE(inked(r).empty());
+  EXPECT_EQ(r.GetColor(), 15);
+  EXPECT_EQ(r.GetLineThickness(), 1);
+  EXPECT_EQ(r.shownColour(0), (Rgb6{0, 0, 0}));
+  EXPECT_EQ(r.shownColour(1), (Rgb6{0, 0, 42}));
+  EXPECT_EQ(r.shownColour(6), (Rgb6{42, 21, 0}));
+  EXPECT_EQ(r.shownColour(8), (Rgb6{21, 21, 21}));
+  EXPECT_EQ(r.shownColour(14), (Rgb6{63, 63, 21}));
+  EXPECT_EQ(r.shownColour(15), (Rgb6{63, 63, 63}));
+}
+
+struct LineCase {
+  const char* name;
+  int x1, y1, x2, y2, thickness;
+  Points expected;
+};
+
+TEST(Raster, LinePixelsTable) {
+  const std::vector<LineCase> cases = {
+      {"clipped left end", -10, 100, 10, 100, 1, rect(0, 100, 10, 100)},
+      {"single point", 5, 5, 5, 5, 1, {{5, 5}}},
+      {"horizontal thick", 10, 20, 14, 20, 3, rect(10, 19, 14, 21)},
+      {"vertical thick", 30, 40, 30, 44, 3, rect(29, 40, 31, 44)},
+      {"diagonal thick", 50, 50, 52, 52, 3,
+       {{50, 49}, {50, 50}, {50, 51}, {51, 50}, {51, 51}, {51, 52}, {52, 51}, {52, 52}, {52, 53}}},
+      {"diagonal thin", 3, 7, 0, 4, 1, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}},
+      {"shallow", 0, 0, 4, 2, 1, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {"thick on top edge", 0, 0, 3, 0, 3, rect(0, 0, 3, 1)},
+      {"right of screen", 700, 10, 900, 20, 1, {}},
+      {"above screen", -50, -5, 600, -3, 3, {}},
+      {"below screen thick touches last row", 10, 480, 20, 480, 3, rect(10, 479, 20, 479)},
+      {"far off both ends", -2000000000, 240, 2000000000, 240, 1, rect(0, 240, 639, 240)},
+  };
+  for (const auto& c : cases) {
+    Raster r;
+    r.SetColor(9);
+    r.SetLineStyle(c.thickness);
+    r.Line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(inked(r), c.expected) << c.name;
+    for (const auto& [x, y] : c.expected) EXPECT_EQ(r.GetPixel(x, y), 9) << c.name;
+  }
+}
+
+TEST(Raster, LineAndItsReverseSetTheSamePixels) {
+  const int lines[][4] = {{3, 4, 100, 37}, {-30, 500, 200, -40}, {10, 10, 12, 300}, {600, 470, 650, 490}};
+  for (const auto& l : lines) {
+    Raster a, b;
+    a.Line(l[0], l[1], l[2], l[3]);
+    b.Line(l[2], l[3], l[0], l[1]);
+    EXPECT_EQ(inked(a), inked(b));
+  }
+}
+
+// A line that starts off the surface gives the same visible pixels as the
+// walk from its real start would: compare with a line on the surface shifted.
+TEST(Raster, ClippedLineKeepsBresenhamPixels) {
+  Raster full, clipped;
+  full.Line(100, 100, 400, 211);
+  clipped.Line(-200, 100 - 111, 100, 100);  // slope 111/300, ends at (100, 100)
+  Raster shifted;
+  shifted.Line(100, 100 - 111, 400, 100);  // same line moved 300 to the right
+  Points expect;
+  for (const auto& [x, y] : inked(shifted))
+    if (x - 300 >= 0) expect.insert({x - 300, y});
+  EXPECT_EQ(inked(clipped), expect);
+}
+
+TEST(Raster, BarCoversBothCornersWithFillColour) {
+  Raster r;
+  r.SetFillPattern({255, 255, 255, 255, 255, 255, 255, 255}, 7);
+  r.Bar(10, 470, 73, 477);
+  EXPECT_EQ(inked(r), rect(10, 470, 73, 477));
+  EXPECT_EQ(inked(r).size(), 64u * 8u);
+  EXPECT_EQ(r.GetPixel(73, 477), 7);
+  // Off-screen parts are clipped; a pattern of zeros fills with colour 0.
+  r.Bar(630, 475, 700, 500);
+  EXPECT_EQ(r.GetPixel(639, 479), 7);
+  r.SetFillPattern({}, 7);
+  r.Bar(0, 0, 639, 479);
+  EXPECT_TRUE(inked(r).empty());
+}
+
+TEST(Raster, CircleOutlinesAreClosedAndSymmetric) {
+  const Points r1 = {{99, 100}, {101, 100}, {100, 99}, {100, 101}};
+  const Points r2 = {{98, 100}, {102, 100}, {100, 98}, {100, 102}, {98, 99}, {98, 101},
+                     {102, 99}, {102, 101}, {99, 98}, {101, 98}, {99, 102}, {101, 102}};
+  for (int radius : {1, 2, 7, 8}) {
+    Raster r;
+    r.Circle(100, 100, radius);
+    const Points p = inked(r);
+    if (radius == 1) {
+      EXPECT_EQ(p, r1);
+    }
+    if (radius == 2) {
+      EXPECT_EQ(p, r2);
+    }
+    EXPECT_FALSE(p.count({100, 100})) << radius;
+    for (const auto& [x, y] : p) {
+      const int dx = x - 100, dy = y - 100;
+      EXPECT_TRUE(p.count({100 - dx, 100 + dy}) && p.count({100 + dx, 100 - dy}) &&
+                  p.count({100 + dy, 100 + dx}))
+          << radius;
+      // On the ring: within half a pixel of the radius, roughly.
+      EXPECT_NEAR(std::sqrt(double(dx * dx + dy * dy)), radius, 0.75) << radius;
+    }
+    // Closed: walking 8-connected neighbours from one point reaches them all.
+    Points seen = {*p.begin()};
+    std::vector<std::pair<int, int>> todo = {*p.begin()};
+    while (!todo.empty()) {
+      auto [x, y] = todo.back();
+      todo.pop_back();
+      for (int ddx = -1; ddx <= 1; ++ddx)
+        for (int ddy = -1; ddy <= 1; ++ddy)
+          if (p.count({x + ddx, y + ddy}) && seen.insert({x + ddx, y + ddy}).second)
+            todo.push_back({x + ddx, y + ddy});
+    }
+    EXPECT_EQ(seen, p) << radius;
+  }
+}
+
+TEST(Raster, DrawingAtTheEdgesIsClipped) {
+  Raster r;
+  r.Circle(0, 0, 2);
+  r.Circle(639, 479, 8);
+  r.Circle(-100000, 5, 3);
+  r.PutPixel(-1, 0, 15);
+  r.PutPixel(640, 479, 15);
+  r.PutPixel(0, 480, 15);
+  r.PutPixel(639, 479, 5);
+  EXPECT_EQ(r.GetPixel(2, 0), 15);
+  EXPECT_EQ(r.GetPixel(639, 471), 15);
+  EXPECT_EQ(r.GetPixel(639, 479), 5);  // PutPixel uses its own colour
+  EXPECT_EQ(r.GetPixel(-1, 0), 0);
+  EXPECT_EQ(r.GetPixel(640, 0), 0);
+}
+
+TEST(Raster, PaletteRecoloursWithoutRedrawing) {
+  Raster r;
+  r.SetColor(15);
+  r.Line(0, 0, 9, 0);
+  std::vector<uint8_t> rgb;
+  r.toRgb(rgb);
+  ASSERT_EQ(rgb.size(), size_t{kScreenWidth} * kScreenHeight * 3);
+  EXPECT_EQ(rgb[0], 255);       // (0, 0) white: 63 shows as 255
+  EXPECT_EQ(rgb[10 * 3], 0);    // (10, 0) black
+  const uint64_t before = r.version();
+  r.SetRGBPalette(0, 2, 2, 2);
+  EXPECT_GT(r.version(), before);
+  r.ClearViewPort();  // cleared after the change: still the new entry 0
+  r.PutPixel(5, 5, 15);
+  r.toRgb(rgb);
+  EXPECT_EQ(rgb[0], to8Bit(2));
+  EXPECT_EQ(rgb[(5 * kScreenWidth + 5) * 3], 255);
+  EXPECT_EQ(rgb[(479 * kScreenWidth + 639) * 3 + 2], to8Bit(2));
+  r.SetRGBPalette(0, 0, 0, 0);
+  r.toRgb(rgb);
+  EXPECT_EQ(rgb[0], 0);
+  // SetPalette maps a colour number to another entry.
+  r.SetPalette(15, 1);
+  EXPECT_EQ(r.shownColour(15), (Rgb6{0, 0, 42}));
+}
+
+TEST(Raster, SixBitToEightBit) {
+  EXPECT_EQ(to8Bit(0), 0);
+  EXPECT_EQ(to8Bit(63), 255);
+  EXPECT_EQ(to8Bit(42), 170);
+  EXPECT_EQ(to8Bit(21), 85);
+  EXPECT_EQ(to8Bit(1), 4);
+}
+
+TEST(Raster, VersionFollowsPixelChanges) {
+  Raster r;
+  uint64_t v = r.version();
+  r.SetColor(3);
+  r.SetLineStyle(3);
+  EXPECT_EQ(r.version(), v);
+  r.PutPixel(1, 1, 4);
+  EXPECT_GT(r.version(), v);
+  v = r.version();
+  r.Line(1, 1, 5, 5);
+  EXPECT_GT(r.version(), v);
+}
+
+}  // namespace
+}  // namespace zerath
