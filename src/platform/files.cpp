@@ -48,7 +48,7 @@ bool appendToFile(const std::string& path, std::string_view data, std::string& w
     why = reason();
     ok = false;
   }
-  if (::close(fd) != 0 && ok) {
+  if (::close(fd) != 0 && errno != EINTR && ok) {  // EINTR: the fd is closed anyway
     why = reason();
     ok = false;
   }

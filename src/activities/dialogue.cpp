@@ -1,0 +1,31 @@
+#include "activities/dialogue.h"
+
+#include "display/stars.h"
+#include "display/text.h"
+
+namespace zerath {
+
+void drawDialogueText(World& world, int16_t y, std::string_view text) {
+  world.raster().SetColor(15);
+  drawText(world.raster(), 20, y, text);
+}
+
+void redrawSky(World& world) {
+  world.raster().ClearViewPort();
+  drawAllStars(world.stars, world.options.num_stars, world.raster());
+}
+
+void recordEstimate(World& world, int index, double estimated) {
+  TestResult& result = world.results[static_cast<size_t>(index - 1)];
+  result.estimated = estimated;
+  result.relative_error = (estimated - result.simulated) / result.simulated;
+  result.complete = true;
+  world.trace("result", {{"index", index},
+                         {"simulated", result.simulated},
+                         {"estimated", result.estimated},
+                         {"relative_error", result.relative_error}});
+}
+
+bool isValidEstimate(double value) { return value >= 0 && value < 1000; }
+
+}  // namespace zerath

@@ -1,0 +1,115 @@
+#include "activities/prompt.h"
+
+#include <charconv>
+
+#include "display/text.h"
+#include "engine/world.h"
+
+namespace zerath {
+
+namespace {
+
+constexpr int kTextColour = 15;
+constexpr int kPromptX = 20;
+// The entry field is wiped over 56 x 8 pixels before every echo.
+constexpr int kFieldWidth = 56;
+constexpr int kFieldHeight = 8;
+
+bool isEntryCharacter(int key) { return (key >= '0' && key <= '9') || key == '.'; }
+
+void clearField(Raster& raster, int16_t fieldX, int16_t y) {
+  raster.Bar(fieldX, y, fieldX + kFieldWidth - 1, y + kFieldHeight - 1);
+}
+
+void echo(Raster& raster, int16_t fieldX, int16_t y, const std::string& entry) {
+  clearField(raster, fieldX, y);
+  raster.SetColor(kTextColour);
+  drawText(raster, fieldX, y, entry);
+}
+
+// Applies one key to the entry text; returns true when it was Enter.
+// A key without a character (0 and a scan code) is read whole so that its
+// scan code is never taken for a digit.
+bool editEntry(Keyboard& keyboard, int key, std::string& entry, int maxLength) {
+  if (key == 0) {
+    keyboard.readKey();
+    return false;
+  }
+  if (key == kKeyBackspace) {
+    if (!entry.empty()) entry.pop_back();
+  } else if (isEntryCharacter(key)) {
+    if (static_cast<int>(entry.size()) < maxLength) entry.push_back(static_cast<char>(key));
+  }
+  return key == kKeyEnter;
+}
+
+std::optional<double> convertDecimal(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  size_t points = 0;
+  for (char c : text) points += c == '.';
+  if (points > 1) return std::nullopt;
+  // Either run of digits around the point may be empty: complete them so
+  // that "5.", ".5" and a lone "." read as 5, 0.5 and 0.
+  std::string full = text;
+  if (full.front() == '.') full.insert(full.begin(), '0');
+  if (full.back() == '.') full.push_back('0');
+  double value = 0;
+  auto [end, ec] = std::from_chars(full.data(), full.data() + full.size(), value,
+                                   std::chars_format::fixed);
+  if (ec != std::errc() || end != full.data() + full.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> convertWhole(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, int16_t y,
+                   int16_t fieldX, int maxLength, NumberKind kind,
+                   const std::function<bool(double)>& accept,
+                   const std::function<void()>& promptDrawn) {
+  for (;;) {
+    std::string entry;
+    clearField(raster, fieldX, y);
+    raster.SetColor(kTextColour);
+    drawText(raster, kPromptX, y, prompt);
+    if (promptDrawn) promptDrawn();
+    bool enter = false;
+    while (!enter) {
+      enter = editEntry(keyboard, keyboard.readKey(), entry, maxLength);
+      echo(raster, fieldX, y, entry);
+    }
+    std::optional<double> value = convertEntry(entry, kind);
+    if (value && accept(*value)) return *value;
+  }
+}
+
+}  // namespace
+
+std::optional<double> convertEntry(const std::string& text, NumberKind kind) {
+  return kind == NumberKind::Decimal ? convertDecimal(text) : convertWhole(text);
+}
+
+double promptNumber(Raster& raster, Keyboard& keyboard, std::string_view prompt, int16_t y,
+                    int16_t fieldX, int maxLength, NumberKind kind,
+                    const std::function<bool(double)>& accept) {
+  return promptCycle(raster, keyboard, prompt, y, fieldX, maxLength, kind, accept, {});
+}
+
+double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX,
+                 int maxLength, NumberKind kind, const std::function<bool(double)>& accept) {
+  const std::string text(prompt);
+  double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX,
+                             maxLength, kind, accept,
+                             [&] { world.trace("prompt", {{"text", text}}); });
+  world.trace("accept", {{"value", value}});
+  return value;
+}
+
+}  // namespace zerath

@@ -1,0 +1,55 @@
+#include <string>
+
+#include "activities/activities.h"
+#include "activities/dialogue.h"
+#include "activities/prompt.h"
+#include "platform/keyboard.h"
+
+namespace zerath {
+
+namespace {
+
+std::string nextTestNumber(const World& world) { return std::to_string(world.testCount + 1); }
+
+// Takes the next entry of the results for a new random rate.  Entries left
+// beyond testCount by an abandoned continuous test are dropped first.
+void prepareTest(World& world) {
+  world.results.resize(static_cast<size_t>(world.testCount));
+  TestResult result;
+  result.simulated = randomTestRate(world.random, world.options.speed);
+  world.results.push_back(result);
+  ++world.testCount;
+  world.meanInterval = rateToInterval(result.simulated, world.options.speed);
+  world.activity = 2;
+}
+
+}  // namespace
+
+void startSingleTest(World& world) {
+  world.raster().ClearViewPort();
+  drawDialogueText(world, 20, "Press any key to start test No. " + nextTestNumber(world) + ".");
+  drawDialogueText(world, 35, "If you think you got the number, press again any key!");
+  waitForKey(world.platform.keyboard);
+  redrawSky(world);
+  prepareTest(world);
+}
+
+void singleTestEstimate(World& world) {
+  world.raster().ClearViewPort();
+  const double estimate = askNumber(world, "Number of meteors per second: ", 20, 260, 5,
+                                    NumberKind::Decimal, isValidEstimate);
+  recordEstimate(world, world.testCount, estimate);
+  drawDialogueText(world, 35, "Press ESC to quit test.");
+  drawDialogueText(world, 50,
+                   "Press any other key for test No. " + nextTestNumber(world) + ".");
+  const int key = waitForKey(world.platform.keyboard);
+  world.raster().ClearViewPort();
+  if (key == kKeyEscape) {
+    world.activity = 0;
+    return;
+  }
+  redrawSky(world);
+  prepareTest(world);
+}
+
+}  // namespace zerath

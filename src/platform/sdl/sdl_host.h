@@ -1,0 +1,43 @@
+#pragma once
+// The real machine's window, keyboard and speaker, on SDL2.  The SDL types
+// stay inside the implementation, so nothing outside this folder sees SDL.
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/raster.h"
+#include "platform/speaker.h"
+
+namespace zerath {
+
+class SdlHost : public Display, public Keyboard, public Speaker {
+ public:
+  explicit SdlHost(Raster& raster);
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Display: a window titled "zerath" at the largest integer scale that
+  // fits the desktop; F11 switches full screen.
+  bool open(std::string& why) override;
+  // Handles the window's events and shows the raster when it changed.
+  void present() override;
+  void close() override;
+  bool isOpen() const override;
+
+  // Keyboard.  Both throw QuitRequest once the window was closed or a quit
+  // signal arrived.
+  bool keyPressed() override;
+  int readKey() override;
+
+  // Speaker: silent when the machine has no sound device.
+  void toneOn(int frequencyHz) override;
+  void toneOff() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zerath

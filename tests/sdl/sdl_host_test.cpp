@@ -1,0 +1,106 @@
+// The window backend on SDL's dummy video driver: events are pushed into
+// SDL's queue as the desktop would deliver them.
+#include "platform/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace zerath {
+namespace {
+
+class SdlHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string why;
+    ASSERT_TRUE(host.open(why)) << why;
+  }
+
+  static void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+  }
+  static void pushKey(SDL_Keycode key, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = KMOD_NUM;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+  }
+  static void pushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+
+  Raster raster;
+  SdlHost host{raster};
+};
+
+TEST_F(SdlHostTest, KeysArriveInOrderAsPcCodes) {
+  EXPECT_TRUE(host.isOpen());
+  EXPECT_FALSE(host.keyPressed());
+  pushText("3");
+  pushKey(SDLK_3);  // the key-down of a typed character adds nothing
+  pushKey(SDLK_F2);
+  pushKey(SDLK_F11);  // the window's own key never reaches the program
+  pushKey(SDLK_RETURN);
+  pushKey(SDLK_RETURN, true);  // a held key repeats
+  EXPECT_TRUE(host.keyPressed());
+  EXPECT_EQ(host.readKey(), '3');
+  EXPECT_EQ(host.readKey(), 0);
+  EXPECT_EQ(host.readKey(), 60);
+  EXPECT_EQ(host.readKey(), 13);
+  EXPECT_EQ(host.readKey(), 13);
+  EXPECT_FALSE(host.keyPressed());
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowIsAQuitRequest) {
+  pushQuit();
+  EXPECT_THROW(host.keyPressed(), QuitRequest);
+  EXPECT_THROW(host.readKey(), QuitRequest);
+}
+
+TEST_F(SdlHostTest, ReadKeyWaitsThroughOtherEventsUntilAKey) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  raster.PutPixel(1, 1, 15);  // a changed raster is presented while waiting
+  pushText("x");
+  EXPECT_EQ(host.readKey(), 'x');
+}
+
+TEST_F(SdlHostTest, CloseIsIdempotentAndEndsKeyWaits) {
+  host.toneOn(440);
+  host.toneOff();
+  host.close();
+  host.close();
+  EXPECT_FALSE(host.isOpen());
+  host.present();  // harmless on a closed window
+  EXPECT_THROW(host.readKey(), QuitRequest);
+  std::string why;
+  ASSERT_TRUE(host.open(why)) << why;  // SDL can be started again
+  EXPECT_TRUE(host.isOpen());
+}
+
+TEST(SdlHostOpen, FailureGivesSdlsReason) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  Raster raster;
+  SdlHost host(raster);
+  std::string why;
+  EXPECT_FALSE(host.open(why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(host.isOpen());
+  host.close();
+}
+
+}  // namespace
+}  // namespace zerath

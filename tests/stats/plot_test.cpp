@@ -1,0 +1,73 @@
+#include "stats/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "platform/png_writer.h"
+#include "stats/results_file.h"
+#include "stats_fixtures.h"
+
+namespace zerath::stats {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+Rgb shown(int r6, int g6, int b6) { return {to8Bit(r6), to8Bit(g6), to8Bit(b6)}; }
+
+TEST(Plot, PngOfTheExampleBlockHasItsAxesAndItsPoints) {
+  Analysis analysis = analyse(parseResultsText(testing::exampleBlock(), "r.txt").blocks);
+  std::string path = (std::filesystem::temp_directory_path() / "zerath-stats-plot-test.png").string();
+  std::string why;
+  ASSERT_TRUE(writePlot(path, analysis, why)) << why;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(readRgbPng(path, width, height, rgb, why)) << why;
+  std::filesystem::remove(path);
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  auto at = [&](int x, int y) {
+    size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return Rgb{rgb[i], rgb[i + 1], rgb[i + 2]};
+  };
+  const Rgb paper = shown(63, 63, 63), ink = shown(0, 0, 0), point = shown(0, 16, 52);
+  EXPECT_EQ(at(635, 475), paper);
+  // The axes: left edge and bottom edge of the scatter.
+  for (int y = kScatterTop; y <= kScatterBottom; ++y) ASSERT_EQ(at(kPlotLeft, y), ink) << y;
+  for (int x = kPlotLeft; x <= kPlotRight; ++x) ASSERT_EQ(at(x, kScatterBottom), ink) << x;
+  // Shown rates 3.2 to 45 and estimates 4 to 35: both axes run from 1 to
+  // 100.  The drawn 41.87 per second means 2 ticks between meteors, shown
+  // as 100 / E[max(X, 1)] meteors per second; its estimate was 35.
+  double gap = 1 + std::exp(-0.75) / (0.99999 * (1 - std::exp(-0.5)));
+  double x = kPlotLeft + std::log10(100 / gap) / 2 * (kPlotRight - kPlotLeft);
+  double y = kScatterBottom - std::log10(35.0) / 2 * (kScatterBottom - kScatterTop);
+  EXPECT_EQ(at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), point) << x << " " << y;
+  // Where the logged rate would have put it, nothing is drawn.
+  double loggedX = kPlotLeft + std::log10(41.87) / 2 * (kPlotRight - kPlotLeft);
+  EXPECT_EQ(at(static_cast<int>(std::lround(loggedX)), static_cast<int>(std::lround(y))), paper);
+  // The session panel has its axis too.
+  for (int y2 = kTrendTop; y2 <= kTrendBottom; ++y2) ASSERT_EQ(at(kPlotLeft, y2), ink) << y2;
+}
+
+TEST(Plot, AxesSpanTheWholeDecadesOfTheData) {
+  LogAxes axes = scatterAxes(analyse(parseResultsText(testing::exampleBlock(), "r").blocks));
+  EXPECT_EQ(axes.low, 0);
+  EXPECT_EQ(axes.high, 2);
+  std::string text = testing::exampleBlock();
+  text.replace(text.find("   41.9   |   35.0    |   -16.4%"), 32, "   41.9   |  150.0    |   258.2%");
+  text.replace(text.find("    3.2   |    4.0    |    24.6%"), 32, "    0.3   |    0.0    |  -100.0%");
+  axes = scatterAxes(analyse(parseResultsText(text, "r").blocks));
+  EXPECT_EQ(axes.low, -1);  // the shown 0.3; the estimate of 0 has no place on it
+  EXPECT_EQ(axes.high, 3);
+  EXPECT_DOUBLE_EQ(scatterColumn(axes, 0.1), kPlotLeft);
+  EXPECT_DOUBLE_EQ(scatterRow(axes, 1000), kScatterTop);
+}
+
+}  // namespace
+}  // namespace zerath::stats

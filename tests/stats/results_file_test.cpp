@@ -1,0 +1,223 @@
+#include "stats/results_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "activities/activities.h"
+#include "activities/results_log.h"
+#include "stats/block_stats.h"
+#include "stats_fixtures.h"
+#include "platform/platform.h"
+
+namespace zerath::stats {
+namespace {
+
+using testing::exampleBlock;
+
+// Only the world's tables are used to format a block; the devices are
+// never touched, so they do nothing.
+struct InertPlatform {
+  struct : Display {
+    bool open(std::string&) override { return true; }
+    void present() override {}
+    void close() override {}
+    bool isOpen() const override { return false; }
+  } display;
+  struct : Keyboard {
+    bool keyPressed() override { return false; }
+    int readKey() override { return 27; }
+  } keyboard;
+  struct : Clock {
+    TimeOfDay timeOfDay() override { return {}; }
+    Date today() override { return {}; }
+    int64_t monotonicMicros() override { return 0; }
+    void waitMillis(int) override {}
+    uint64_t randomSeed() override { return 0; }
+  } clock;
+  struct : Speaker {
+    void toneOn(int) override {}
+    void toneOff() override {}
+  } speaker;
+  struct : Console {
+    void clear() override {}
+    void write(std::string_view) override {}
+    std::optional<std::string> readLine() override { return std::nullopt; }
+    void waitKey() override {}
+  } console;
+  Raster raster;
+  Observer observer;
+  Platform platform{raster, display, keyboard, clock, speaker, console, observer};
+};
+using testing::withoutCarriageReturns;
+
+TEST(ResultsFile, ExampleBlockParsesBackToItsValues) {
+  ReadOutcome out = parseResultsText(exampleBlock(), "r.txt");
+  ASSERT_EQ(out.blocks.size(), 1u);
+  EXPECT_TRUE(out.warnings.empty());
+  const LogBlock& b = out.blocks[0];
+  EXPECT_EQ(b.file, "r.txt");
+  EXPECT_EQ(b.line, 1);
+  EXPECT_EQ(b.when, (LogDateTime{2026, 3, 9, 9, 4, 7}));
+  EXPECT_EQ(b.parameters, "-s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300");
+  EXPECT_EQ(b.speed, 1);
+  EXPECT_TRUE(b.crlf);
+  ASSERT_EQ(b.rows.size(), 3u);
+  const double expected[3][3] = {{12.3, 10.0, -19.0}, {3.2, 4.0, 24.6}, {41.9, 35.0, -16.4}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(b.rows[i].simulated, expected[i][0]);
+    EXPECT_DOUBLE_EQ(b.rows[i].estimated, expected[i][1]);
+    EXPECT_DOUBLE_EQ(b.rows[i].percent, expected[i][2]);
+    EXPECT_EQ(b.rows[i].line, 6 + i);
+  }
+  EXPECT_DOUBLE_EQ(b.printedMean, -3.6);
+  EXPECT_DOUBLE_EQ(b.printedRms, 20.3);
+}
+
+TEST(ResultsFile, BlocksWithForeignTextBetweenThemAreReadAndTheTextNamed) {
+  std::string text = "my notes\r\nmore notes\r\n\r\n" + exampleBlock("2026/3/9  9:4:7") +
+                     "\r\nbetween the blocks\r\n" + exampleBlock("2026/3/10  21:0:0") + "trailing\r\n";
+  ReadOutcome out = parseResultsText(text, "r.txt");
+  ASSERT_EQ(out.blocks.size(), 2u);
+  EXPECT_EQ(out.blocks[0].line, 4);
+  EXPECT_EQ(out.blocks[1].line, 18);
+  EXPECT_EQ(out.blocks[1].when, (LogDateTime{2026, 3, 10, 21, 0, 0}));
+  ASSERT_EQ(out.warnings.size(), 3u);
+  EXPECT_EQ(out.warnings[0], "r.txt:1: skipped 2 lines outside a results block");
+  EXPECT_EQ(out.warnings[1], "r.txt:17: skipped 1 line outside a results block");
+  EXPECT_EQ(out.warnings[2], "r.txt:30: skipped 1 line outside a results block");
+}
+
+TEST(ResultsFile, LfOnlyBlockAndConsolePromptBeforeItAreAcceptedWithANote) {
+  std::string text = "Filename for storing/appending the test data: " + withoutCarriageReturns(exampleBlock());
+  ReadOutcome out = parseResultsText(text, "out.txt");
+  ASSERT_EQ(out.blocks.size(), 1u);
+  EXPECT_FALSE(out.blocks[0].crlf);
+  EXPECT_EQ(out.blocks[0].rows.size(), 3u);
+  ASSERT_EQ(out.warnings.size(), 2u);
+  EXPECT_NE(out.warnings[0].find("out.txt:1: skipped the text before"), std::string::npos);
+  EXPECT_NE(out.warnings[1].find("LF alone"), std::string::npos);
+}
+
+TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
+  struct Case {
+    const char* what;
+    std::string damaged;
+    int failingLine;
+  };
+  std::string good = exampleBlock();
+  std::string cutInRows = good.substr(0, good.find("    3.2"));
+  std::string badRow = good;
+  badRow.replace(badRow.find("    3.2"), 7, "    x.2");
+  std::string badDate = good;
+  badDate.replace(badDate.find("3/9"), 3, "13/9");
+  std::string noRows = good;
+  noRows.erase(noRows.find("   12.3"), noRows.find("----------+", noRows.find("   41.9")) - noRows.find("   12.3"));
+  const Case cases[] = {
+      {"cut off in the rows", cutInRows, 7},
+      {"a row that is no number", badRow, 7},
+      {"month 13", badDate, 1},
+      {"no rows", noRows, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadOutcome out = parseResultsText(c.damaged + exampleBlock("2027/1/2  3:4:5"), "r.txt");
+    ASSERT_EQ(out.blocks.size(), 1u);
+    EXPECT_EQ(out.blocks[0].when.year, 2027);
+    ASSERT_FALSE(out.warnings.empty());
+    EXPECT_EQ(out.warnings[0].rfind("r.txt:" + std::to_string(c.failingLine) + ": damaged block from line 1", 0),
+              0u)
+        << out.warnings[0];
+  }
+}
+
+TEST(ResultsFile, WideFieldsAndAMissingLastEmptyLineAreRead) {
+  std::string text = exampleBlock();
+  auto replace = [&](const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+  };
+  replace("   41.9   |   35.0    |   -16.4%", "    3.0   |    0.0    |   -100.0%");
+  replace("    3.2   |    4.0    |    24.6%", "   99.8   |   150.0    |    50.3%");
+  text.resize(text.size() - 2);  // no empty line at the end, no line end on the last line
+  text.resize(text.size() - 2);
+  ReadOutcome out = parseResultsText(text, "r.txt");
+  ASSERT_EQ(out.blocks.size(), 1u);
+  EXPECT_DOUBLE_EQ(out.blocks[0].rows[1].estimated, 150.0);
+  EXPECT_DOUBLE_EQ(out.blocks[0].rows[2].percent, -100.0);
+  EXPECT_DOUBLE_EQ(out.blocks[0].printedRms, 20.3);
+  EXPECT_TRUE(out.blocks[0].crlf);
+  EXPECT_TRUE(out.warnings.empty());
+}
+
+TEST(ResultsFile, TextWithoutBlocksAndUnreadableFilesAreReported) {
+  EXPECT_TRUE(parseResultsText("", "e").blocks.empty());
+  EXPECT_TRUE(parseResultsText("hello\r\nworld\r\n", "e").blocks.empty());
+  ReadOutcome out;
+  std::string why;
+  EXPECT_FALSE(readResultsFile("/nonexistent/zerath-results.txt", out, why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_FALSE(readResultsFile("/", out, why));
+}
+
+// Blocks as the program writes them, with unrounded rates and errors: the
+// parser gets back every printed value, and the rows alone give the two
+// summary lines to within a digit.
+TEST(ResultsFile, BlocksWrittenByTheProgramAreReadBackAndTheirSummaryFollowsFromTheRows) {
+  InertPlatform tp;
+  Random random(7);
+  int exactMean = 0, exactRms = 0;
+  const int blocks = 200;
+  for (int trial = 0; trial < blocks; ++trial) {
+    World world(tp.platform);
+    world.options.radx = 320 - 500;
+    world.options.rady = 240 + 500;
+    world.options.speed = static_cast<int16_t>(1 + trial % 3);
+    world.startTime = {9, 4, 7, 0};
+    int n = 1 + trial % 9;
+    for (int i = 0; i < n; ++i) {
+      TestResult r;
+      r.simulated = randomTestRate(random, world.options.speed);
+      r.estimated = std::round(random.uniform() * 2 * r.simulated * 10) / 10;
+      r.relative_error = (r.estimated - r.simulated) / r.simulated;
+      r.complete = true;
+      world.results.push_back(r);
+    }
+    world.testCount = static_cast<int16_t>(n);
+    std::string text = formatResultsBlock(world, Date{2026, 12, 22});
+    ReadOutcome out = parseResultsText(text, "w");
+    ASSERT_EQ(out.blocks.size(), 1u) << text;
+    const LogBlock& b = out.blocks[0];
+    EXPECT_EQ(b.speed, world.options.speed);
+    ASSERT_EQ(b.rows.size(), static_cast<size_t>(n));
+    double sum = 0, squares = 0;
+    for (int i = 0; i < n; ++i) {
+      const TestResult& r = world.results[i];
+      EXPECT_NEAR(b.rows[i].simulated, r.simulated, 0.05 + 1e-9);
+      EXPECT_NEAR(b.rows[i].percent, 100 * r.relative_error, 0.05 + 1e-9);
+      // The best value of the drawn rate is never further off than the printed one.
+      EXPECT_LE(std::fabs(drawnRate(b.rows[i]) - r.simulated), 0.05 + 1e-9);
+      sum += r.relative_error;
+      squares += r.relative_error * r.relative_error;
+    }
+    EXPECT_NEAR(b.printedMean, 100 * sum / n, 0.05 + 1e-9);
+    EXPECT_NEAR(b.printedRms, 100 * std::sqrt(squares / n), 0.05 + 1e-9);
+    BlockStats stats = analyseBlock(b);
+    EXPECT_TRUE(stats.summaryConsistent);
+    char text1[32], text2[32];
+    std::snprintf(text1, sizeof text1, "%.1f", stats.rowsMean);
+    std::snprintf(text2, sizeof text2, "%.1f", b.printedMean);
+    exactMean += std::string(text1) == text2;
+    std::snprintf(text1, sizeof text1, "%.1f", stats.rowsRms);
+    std::snprintf(text2, sizeof text2, "%.1f", b.printedRms);
+    exactRms += std::string(text1) == text2;
+  }
+  // Recomputing from the rounded rows misses the printed digit now and
+  // then, which is why the tool reports the block's own two lines.
+  RecordProperty("rows_reproduce_mean", exactMean);
+  RecordProperty("rows_reproduce_rms", exactRms);
+  std::printf("rows reproduce the printed mean in %d of %d blocks, the RMS in %d\n", exactMean, blocks, exactRms);
+  EXPECT_GT(exactMean, blocks / 2);
+}
+
+}  // namespace
+}  // namespace zerath::stats

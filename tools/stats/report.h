@@ -1,0 +1,27 @@
+#pragma once
+// The summary and the CSV rows that zerath-stats prints.
+#include <ostream>
+#include <vector>
+
+#include "stats/block_stats.h"
+#include "stats/power_fit.h"
+#include "stats/results_file.h"
+
+namespace zerath::stats {
+
+struct Analysis {
+  std::vector<LogBlock> blocks;      // in the order read
+  std::vector<BlockStats> stats;     // one for each block
+  std::vector<size_t> chronological; // block indices by date and time
+  PowerFit fit;                      // over every non-zero estimate
+};
+
+Analysis analyse(std::vector<LogBlock> blocks);
+
+// Least-squares slope of values against 0, 1, 2, ... (0 for fewer than two).
+double trendPerStep(const std::vector<double>& values);
+
+void printSummary(std::ostream& out, const Analysis& analysis);
+void printCsv(std::ostream& out, const Analysis& analysis);
+
+}  // namespace zerath::stats
