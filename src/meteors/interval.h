@@ -9,4 +9,8 @@ namespace zerath {
 // mean (at least 1); 0 or more.  Draws one uniform value.
 int32_t randomInterval(int32_t mean, Random& random);
 
+// The same interval for a given uniform value u in [0, 1); u = 0 gives the
+// interval of the generator's smallest step, 2^-53.
+int32_t intervalFromUniform(double u, int32_t mean);
+
 }  // namespace zerath

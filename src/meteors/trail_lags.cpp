@@ -1,0 +1,14 @@
+#include "meteors/meteor.h"
+
+namespace zerath {
+
+// Lags behind the head, in units of train_step.  A class-b meteor uses the
+// last b + 1 entries read backwards: colour step n lags trailLags[14 - b + n].
+const std::array<uint16_t, 15> trailLags = {32, 28, 24, 21, 18, 15, 12, 10,
+                                            8,  6,  4,  3,  2,  1,  0};
+
+// Entry n is the lag at which a bright meteor's train shows colour n.
+const std::array<uint16_t, 16> brightTrailLags = {140, 115, 95, 80, 67, 55, 44, 35,
+                                                  27,  20,  15, 11, 7,  4,  2,  0};
+
+}  // namespace zerath
