@@ -1,5 +1,7 @@
 #include "platform/headless/scripted_keyboard.h"
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace zerath {
@@ -17,7 +19,12 @@ int64_t ScriptedKeyboard::dueAt() const {
   return lastRead_ + (keys_.empty() ? trailingHold_ : keys_.front().holdMicros);
 }
 
+void ScriptedKeyboard::throwIfQuitAsked() const {
+  if (quitCheck_ && quitCheck_()) throw QuitRequest{};
+}
+
 bool ScriptedKeyboard::keyPressed() {
+  throwIfQuitAsked();
   bool due = clock_.monotonicMicros() >= dueAt();
   if (keys_.empty()) {
     if (due) throw QuitRequest{};
@@ -31,15 +38,18 @@ void ScriptedKeyboard::sleepUntil(int64_t micros) {
     v->advanceTo(micros);
     return;
   }
-  while (clock_.monotonicMicros() < micros) {
-    int64_t left = micros - clock_.monotonicMicros();
-    std::this_thread::sleep_for(std::chrono::microseconds(left > 1000 ? left - 500 : 50));
+  // Short slices, so that a quit signal ends even a long hold promptly.
+  constexpr int64_t kSliceMicros = 50000;
+  for (int64_t left; (left = micros - clock_.monotonicMicros()) > 0;) {
+    throwIfQuitAsked();
+    std::this_thread::sleep_for(std::chrono::microseconds(std::min(left, kSliceMicros)));
   }
 }
 
 int ScriptedKeyboard::readKey() {
   ++waits_;
   if (beforeWait_) beforeWait_();
+  throwIfQuitAsked();
   sleepUntil(dueAt());
   if (keys_.empty()) throw QuitRequest{};
   int code = keys_.front().code;

@@ -1,7 +1,8 @@
 #pragma once
-// Keys that arrive at given moments of a virtual clock, as a real keyboard
-// would deliver them.  When every key has been read (and the hold-back after
-// the last one has passed), the keyboard makes a quit request.
+// Keys that arrive at given moments of the program's clock, as a real
+// keyboard would deliver them.  When every key has been read (and the
+// hold-back after the last one has passed), the keyboard makes a quit
+// request, as a closed window would.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,28 +19,31 @@ struct ScriptedKey {
 
 class ScriptedKeyboard : public Keyboard {
  public:
-  // beforeWait is called at the start of every blocking read (present, shots).
   ScriptedKeyboard(Clock& clock, std::deque<ScriptedKey> keys, int64_t trailingHoldMicros = 0);
   bool keyPressed() override;
   int readKey() override;
   // Adds keys at the end of the script.
   void push(int code, int64_t holdMicros = 0);
+  // Called at the start of every blocking read (present, screenshots).
   void setBeforeWait(std::function<void()> f) { beforeWait_ = std::move(f); }
+  // Asked at every key test and during waits; true turns into a quit
+  // request (the tool passes its SIGINT/SIGTERM flag).
+  void setQuitCheck(std::function<bool()> f) { quitCheck_ = std::move(f); }
   // Blocking reads so far.
   int waits() const { return waits_; }
   bool exhausted() const { return keys_.empty(); }
-  // When set, a used-up script blocks forever instead of quitting is not
-  // possible; tests that want no quit request simply supply enough keys.
 
  private:
   int64_t dueAt() const;
   void sleepUntil(int64_t micros);
+  void throwIfQuitAsked() const;
   Clock& clock_;
   std::deque<ScriptedKey> keys_;
   int64_t trailingHold_;
   int64_t lastRead_;
   int waits_ = 0;
   std::function<void()> beforeWait_;
+  std::function<bool()> quitCheck_;
 };
 
 }  // namespace zerath

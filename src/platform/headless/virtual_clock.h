@@ -12,7 +12,8 @@ class VirtualClock : public Clock {
   explicit VirtualClock(int64_t startMicrosOfDay = 0, Date date = {}, uint64_t seed = 1)
       : startOfDay_(startMicrosOfDay), date_(date), seed_(seed) {}
   TimeOfDay timeOfDay() override;
-  Date today() override { return date_; }
+  // The start date, moved on by every midnight the clock has passed.
+  Date today() override;
   int64_t monotonicMicros() override { return now_; }
   void waitMillis(int ms) override {
     if (ms > 0) now_ += int64_t{ms} * 1000;
@@ -23,6 +24,7 @@ class VirtualClock : public Clock {
     if (micros > now_) now_ = micros;
   }
   void advanceBy(int64_t micros) { now_ += micros; }
+  // The date at the clock's start.
   void setDate(Date d) { date_ = d; }
 
  private:

@@ -1,0 +1,31 @@
+#pragma once
+// The display of the headless tool: nothing is shown, but the last screen
+// can be kept as a PNG when the surface closes.
+#include <functional>
+#include <string>
+
+#include "platform/display.h"
+
+namespace zerath {
+
+class HeadlessDisplay : public Display {
+ public:
+  // failReason non-empty: the surface cannot be opened (tests that path).
+  // onClose is called at the first close of an open surface, before it closes.
+  HeadlessDisplay(std::string failReason, std::function<void()> onClose)
+      : failReason_(std::move(failReason)), onClose_(std::move(onClose)) {}
+  bool open(std::string& why) override;
+  void present() override { ++presents_; }
+  void close() override;
+  bool isOpen() const override { return open_; }
+  int presents() const { return presents_; }
+
+ private:
+  std::string failReason_;
+  std::function<void()> onClose_;
+  bool open_ = false;
+  bool closedOnce_ = false;
+  int presents_ = 0;
+};
+
+}  // namespace zerath

@@ -1,0 +1,62 @@
+#include "platform/headless/shot_plan.h"
+
+#include "platform/png_writer.h"
+
+namespace zerath {
+
+ShotPlan::ShotPlan(const Raster& raster, std::vector<WaitShot> waits, std::vector<TickShot> ticks,
+                   std::string finalFile)
+    : raster_(raster),
+      waits_(std::move(waits)),
+      ticks_(std::move(ticks)),
+      final_(std::move(finalFile)),
+      waitDone_(waits_.size(), false),
+      tickDone_(ticks_.size(), false) {}
+
+void ShotPlan::take(const std::string& file, bool& done) {
+  done = true;
+  std::string why;
+  if (!writeRasterPng(file, raster_, why)) writeErrors_.push_back(why);
+}
+
+void ShotPlan::beforeWait() {
+  ++waitCount_;
+  for (size_t i = 0; i < waits_.size(); ++i) {
+    if (waitDone_[i] || waits_[i].wait != waitCount_) continue;
+    bool done = false;
+    take(waits_[i].file, done);
+    waitDone_[i] = done;
+  }
+}
+
+void ShotPlan::tickDone(int32_t run, int32_t tick) {
+  for (size_t i = 0; i < ticks_.size(); ++i) {
+    if (tickDone_[i] || ticks_[i].run != run || ticks_[i].tick != tick) continue;
+    bool done = false;
+    take(ticks_[i].file, done);
+    tickDone_[i] = done;
+  }
+}
+
+void ShotPlan::finalScreen() {
+  if (final_.empty() || finalDone_) return;
+  take(final_, finalDone_);
+}
+
+std::vector<std::string> ShotPlan::problems() const {
+  std::vector<std::string> lines = writeErrors_;
+  for (size_t i = 0; i < waits_.size(); ++i)
+    if (!waitDone_[i])
+      lines.push_back("no shot " + waits_[i].file + ": the program made only " +
+                      std::to_string(waitCount_) + " blocking key reads, not " +
+                      std::to_string(waits_[i].wait));
+  for (size_t i = 0; i < ticks_.size(); ++i)
+    if (!tickDone_[i])
+      lines.push_back("no shot " + ticks_[i].file + ": run " + std::to_string(ticks_[i].run) +
+                      " never finished tick " + std::to_string(ticks_[i].tick));
+  if (!final_.empty() && !finalDone_)
+    lines.push_back("no shot " + final_ + ": the graphics surface was never open");
+  return lines;
+}
+
+}  // namespace zerath
