@@ -89,9 +89,9 @@ void startUp(World& world, const std::vector<std::string>& args) {
 [[noreturn]] void quitPath(World& world, int status, const char* how) {
   world.platform.speaker.toneOff();
   world.platform.display.close();
-  // Complete results only: writeResultsLog leaves out a test whose estimate
-  // was not accepted, and asks nothing when no result is complete.
-  if (!world.results.empty()) {
+  // Only complete results count: a test whose estimate was not accepted is
+  // left out, and with nothing complete no file name is asked for.
+  if (completeResultCount(world) > 0) {
     int saved = writeResultsLog(world);
     if (saved != 0) status = saved;
   }
