@@ -20,8 +20,13 @@ class Clock {
   virtual Date today() = 0;
   // Monotonic time in microseconds since an arbitrary origin.
   virtual int64_t monotonicMicros() = 0;
-  // Waits the given number of milliseconds (the pacing wait of a tick).
+  // Waits the given number of milliseconds.
   virtual void waitMillis(int ms) = 0;
+  // The pacing wait at the end of an engine tick: ms as the internal clock
+  // asks for it, and the tick's share of real time.  A clock that keeps real
+  // time may end the wait at the tick's own deadline instead, so that neither
+  // the overshoot of its sleeps nor the rounding of the delay adds up over a run.
+  virtual void paceTick(int ms, int64_t /*tickMicros*/) { waitMillis(ms); }
   // The seed for the random generator at start-up.
   virtual uint64_t randomSeed() = 0;
 };

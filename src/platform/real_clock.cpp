@@ -73,6 +73,14 @@ Date RealClock::today() {
 
 int64_t RealClock::monotonicMicros() { return monotonicNanos() / 1000; }
 
+// Spins the last stretch to the target, which a sleeping thread would miss.
+void sleepThenSpin(int64_t target) {
+  const int64_t start = monotonicNanos();
+  if (target - kSpinNanos > start) sleepUntil(target - kSpinNanos);
+  while (monotonicNanos() < target) {
+  }
+}
+
 // The target is shortened by the overshoot of the previous wait, so that a
 // run of waits keeps to the sum of the requested times.
 void RealClock::waitMillis(int ms) {
@@ -83,6 +91,26 @@ void RealClock::waitMillis(int ms) {
   int64_t now = monotonicNanos();
   while (now < target) now = monotonicNanos();
   carriedOvershootNanos_ = std::clamp<int64_t>(now - target, 0, kMaxCarriedNanos);
+}
+
+// Within a run every tick ends one tick after the previous one, whatever the
+// work of the tick took, so the run keeps to real time even where the
+// calibrated delay is off by its rounding.  A wait of 0 outside a schedule
+// (the calibration) does not wait, and after a pause (the
+// dialogues between runs) or a stall of more than a tick the schedule starts
+// again from the requested wait.
+void RealClock::paceTick(int ms, int64_t tickMicros) {
+  const int64_t now = monotonicNanos();
+  const int64_t period = tickMicros * 1000;
+  const bool onSchedule =
+      period > 0 && paceDeadlineNanos_ != 0 && now - paceDeadlineNanos_ < 2 * period;
+  if (!onSchedule && ms <= 0) {
+    paceDeadlineNanos_ = 0;
+    return;
+  }
+  const int64_t target = onSchedule ? paceDeadlineNanos_ + period : now + int64_t{ms} * 1'000'000;
+  sleepThenSpin(target);
+  paceDeadlineNanos_ = target;
 }
 
 uint64_t RealClock::randomSeed() {

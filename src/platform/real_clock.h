@@ -13,10 +13,13 @@ class RealClock : public Clock {
   Date today() override;
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
+  void paceTick(int ms, int64_t tickMicros) override;
   uint64_t randomSeed() override;
 
  private:
   int64_t carriedOvershootNanos_ = 0;
+  // Deadline of the last paced tick (monotonic nanoseconds); 0 when none.
+  int64_t paceDeadlineNanos_ = 0;
 };
 
 }  // namespace zerath

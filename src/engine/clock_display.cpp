@@ -1,0 +1,53 @@
+// The simulated clock in the lower left corner, and the beep at the marks
+// of a continuous test.
+#include <array>
+#include <cstdio>
+
+#include "display/text.h"
+#include "engine/engine_steps.h"
+#include "engine/frame_engine.h"
+
+namespace zerath {
+
+// Minutes are not limited: from 100 minutes on they take three digits.
+std::string clockText(int32_t hs) {
+  int32_t seconds = hs / 100;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 60),
+                static_cast<int>(seconds % 60), static_cast<int>(hs % 100));
+  return text;
+}
+
+void drawClock(World& world) {
+  if (!world.options.show_clock) return;
+  Raster& raster = world.raster();
+  static constexpr std::array<uint8_t, 8> kSolid = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  raster.SetFillPattern(kSolid, 0);
+  raster.Bar(10, 470, 73, 477);
+  raster.SetColor(15);
+  drawText(raster, 10, 470, clockText(world.options.speed * world.currentTick));
+}
+
+// On at m:30:00; off on the first later tick 10 div speed hundredths on,
+// which is 10, 3 or 1 ticks for speed 1, 2 or 3.
+void updateBeep(World& world) {
+  if (!world.options.beep || world.activity != 3) return;
+  int16_t speed = world.options.speed;
+  int32_t inMinute = (speed * world.currentTick) % 6000;
+  if (inMinute == 3000) {
+    world.platform.speaker.toneOn(1000);
+    if (!world.beepOn) world.trace("beep_on");
+    world.beepOn = true;
+  } else if (world.beepOn && inMinute >= 3000 + 10 / speed) {
+    silenceBeep(world);
+  }
+}
+
+void silenceBeep(World& world) {
+  if (!world.beepOn) return;
+  world.platform.speaker.toneOff();
+  world.beepOn = false;
+  world.trace("beep_off");
+}
+
+}  // namespace zerath

@@ -1,0 +1,99 @@
+// Removal of finished records, emptying, and the start-up schedule.
+#include "engine/pools.h"
+
+#include "engine/engine_steps.h"
+#include "engine/frame_engine.h"
+#include "meteors/interval.h"
+#include "platform/rounding.h"
+
+namespace zerath {
+
+namespace {
+
+// The scan of one meteor pool.  A finished record takes the last record
+// into its slot, and the same slot is examined again: the moved record may
+// be finished too.  neverDrawnIsError: whether a meteor that was never seen
+// is a fault of the program (shower and bright meteors) or can happen by
+// its nature (a sporadic meteor may be created where it is never seen).
+template <typename MeteorPool>
+void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name,
+                           bool neverDrawnIsError) {
+  int i = 1;
+  while (i <= pool.count()) {
+    const Meteor& m = pool.slot(i);
+    if (world.currentTick <= m.end_tick) {
+      ++i;
+      continue;
+    }
+    if (!m.drawn && neverDrawnIsError) throw InternalError{};
+    traceMeteor(world, "remove", name, m);
+    pool.removeSlot(i);
+  }
+}
+
+void removeFinishedSlowObjects(World& world, SlowPool20& pool) {
+  int i = 1;
+  while (i <= pool.count()) {
+    const SlowObject& o = pool.slot(i);
+    if (o.active) {
+      ++i;
+      continue;
+    }
+    traceSlowObject(world, "remove", o);
+    pool.removeSlot(i);
+  }
+}
+
+template <typename MeteorPool>
+void emptyMeteorPool(World& world, MeteorPool& pool, const char* name) {
+  for (int i = 1; i <= pool.count(); ++i) traceMeteor(world, "remove", name, pool.slot(i));
+  pool.clear();
+}
+
+}  // namespace
+
+void removeFinished(World& world) {
+  Pools& p = world.pools;
+  removeFinishedMeteors(world, p.showerPool, "shower", true);
+  removeFinishedMeteors(world, p.brightPool, "bright", true);
+  removeFinishedMeteors(world, p.sporadicPool, "sporadic", false);
+  removeFinishedSlowObjects(world, p.slowPool);
+}
+
+void emptyShowerPool(World& world) { emptyMeteorPool(world, world.pools.showerPool, "shower"); }
+
+void emptyPools(World& world) {
+  Pools& p = world.pools;
+  emptyMeteorPool(world, p.showerPool, "shower");
+  emptyMeteorPool(world, p.brightPool, "bright");
+  emptyMeteorPool(world, p.sporadicPool, "sporadic");
+  for (int i = 1; i <= p.slowPool.count(); ++i) traceSlowObject(world, "remove", p.slowPool.slot(i));
+  p.slowPool.clear();
+}
+
+bool addShowerMeteor(World& world, int32_t startTick) {
+  Meteor* m = world.pools.showerPool.add();
+  if (m == nullptr) return false;
+  m->start_tick = startTick;
+  createMeteor(false, *m, world.options, world.geometry, world.random);
+  m->drawn = false;
+  traceMeteor(world, "create", "shower", *m);
+  return true;
+}
+
+// No shower meteor is due during the idle measurement; the first sporadic
+// meteor and slow object come about 10 simulated seconds into the first run.
+void startupSchedule(World& world) {
+  Pools& p = world.pools;
+  p.showerPool.clear();
+  p.brightPool.clear();
+  p.sporadicPool.clear();
+  p.slowPool.clear();
+  int16_t speed = world.options.speed;
+  p.nextShowerTick = calibrationTicks(speed) + 1;
+  int32_t tenSeconds = roundToInt(1000.0 / speed);
+  p.nextSporadicTick = randomInterval(tenSeconds, world.random);
+  p.nextSlowTick = randomInterval(tenSeconds, world.random);
+}
+
+}  // namespace zerath

@@ -1,0 +1,54 @@
+// The end-of-run test of every tick and the end of a run.
+#include <algorithm>
+
+#include "engine/engine_steps.h"
+
+namespace zerath {
+
+void endRun(World& world, const char* how) {
+  int32_t lastTick = world.currentTick;
+  // A tone switched on at a mark must not outlive the run.
+  silenceBeep(world);
+  // The next run counts its ticks from 1 again: carry the remaining wait of
+  // the two arrivals that a run does not schedule over to that scale.
+  Pools& p = world.pools;
+  p.nextSporadicTick = std::max(0, p.nextSporadicTick - lastTick);
+  p.nextSlowTick = std::max(0, p.nextSlowTick - lastTick);
+  if (how != nullptr) world.trace("run_end", {{"how", how}});
+  emptyPools(world);
+  world.currentTick = 0;
+  world.raster().ClearViewPort();
+}
+
+namespace {
+
+// A continuous test ends by time, or early on Escape; other keys are
+// dropped one character per tick.  Returns how it ended, or nullptr.
+const char* continuousRunEnding(World& world) {
+  double planned = world.runMinutes * 6000.0 / world.options.speed;
+  if (world.currentTick >= planned) return "time";
+  Keyboard& keyboard = world.platform.keyboard;
+  if (!keyboard.keyPressed() || keyboard.readKey() != kKeyEscape) return nullptr;
+  // The estimates due are the m:30:00 marks the clock has reached.
+  world.runMinutes = (world.options.speed * world.currentTick + 3000) / 6000;
+  return "escape";
+}
+
+}  // namespace
+
+void endOfRunTest(World& world, bool calibrationEnded) {
+  // Keys pressed while calibrating stay waiting for the instructions screen.
+  if (world.calibrationPhase != 0) return;
+  if (world.activity == 3) {
+    if (const char* how = continuousRunEnding(world)) endRun(world, how);
+    return;
+  }
+  Keyboard& keyboard = world.platform.keyboard;
+  if (!keyboard.keyPressed()) return;
+  waitForKey(keyboard);
+  // A second key waiting after the instructions screen is dropped here; the
+  // calibration is no run of the user's, so it reports no run end.
+  endRun(world, calibrationEnded ? nullptr : "key");
+}
+
+}  // namespace zerath
