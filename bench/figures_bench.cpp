@@ -1,0 +1,217 @@
+// The program's figures in one run, on this machine:
+//   - the duration of the calibration and the delays it found;
+//   - real seconds per simulated second of a 30 s training run with real
+//     waits, at the lowest rate (0.1/s) and at the highest (100/s);
+//   - the cost of one engine tick at the heaviest load, as a fraction of its
+//     10 ms, without presenting the frame and with presenting it (through the
+//     SDL window when a display is there, else the palette conversion that
+//     every presentation does);
+//   - the memory the program holds.
+//
+//   build/bench/figures_bench            (about 70 seconds)
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/stars.h"
+#include "engine/frame_engine.h"
+#include "engine/world.h"
+#include "meteors/radiant.h"
+#include "platform/headless/memory_devices.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/real_clock.h"
+#ifdef ZERATH_FIGURES_WITH_SDL
+#include "platform/sdl/sdl_host.h"
+#endif
+
+namespace zerath {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+double now() { return Seconds(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// No key during the calibration; a key for the instructions screen; during
+// a run, a key after a given number of polls (one poll a tick).
+class TickCountKeyboard : public Keyboard {
+ public:
+  void endAfterPolls(int polls) {
+    polls_ = 0;
+    limit_ = polls;
+  }
+  bool keyPressed() override { return ++polls_ >= limit_; }
+  int readKey() override {
+    limit_ = INT_MAX;
+    return ' ';
+  }
+
+ private:
+  int polls_ = 0;
+  int limit_ = INT_MAX;
+};
+
+// Presents the raster as the window does, without a window: the palette
+// applied to every pixel.
+class ConvertingDisplay : public MemoryDisplay {
+ public:
+  explicit ConvertingDisplay(Raster& raster) : raster_(raster) {}
+  void present() override {
+    raster_.toRgb(rgb_);
+    ++presents;
+  }
+
+ private:
+  Raster& raster_;
+  std::vector<uint8_t> rgb_;
+};
+
+struct Sky {
+  Sky(Clock& clock, Display& display)
+      : platform{raster, display, keyboard, clock, speaker, console, observer} {}
+  Raster raster;
+  TickCountKeyboard keyboard;
+  SilentSpeaker speaker;
+  StringConsole console;
+  Observer observer;
+  Platform platform;
+  std::unique_ptr<World> world = std::make_unique<World>(platform);
+
+  // The start-up of the program up to its first tick.
+  void startUp() {
+    World& w = *world;
+    w.random.reseed(42);
+    deriveRadiantGeometry(w.options, w.geometry);
+    generateStars(w.stars, w.options.num_stars, w.random, raster);
+    startupSchedule(w);
+    w.calibrationT0 = platform.clock.monotonicMicros();
+  }
+  double calibrate() {
+    double start = now();
+    while (world->currentTick != 0 || world->calibrationPhase != 0) engineTick(*world);
+    return now() - start;
+  }
+  // Real seconds of a training run of the given simulated seconds.
+  double trainingRun(int16_t meanInterval, int simulatedSeconds) {
+    World& w = *world;
+    w.activity = 1;
+    w.meanInterval = meanInterval;
+    keyboard.endAfterPolls(simulatedSeconds * 100 / w.options.speed);
+    double start = now();
+    startRun(w);
+    while (w.currentTick != 0) engineTick(w);
+    return now() - start;
+  }
+};
+
+// Microseconds per tick of a training run at mean interval 1 in its steady
+// state, on the virtual clock (no waits).
+double tickMicros(Display& display) {
+  VirtualClock clock;
+  Sky sky(clock, display);
+  sky.startUp();
+  sky.calibrate();
+  World& w = *sky.world;
+  w.activity = 1;
+  w.meanInterval = 1;
+  sky.keyboard.endAfterPolls(INT_MAX);
+  startRun(w);
+  for (int i = 0; i < 1000; ++i) engineTick(w);  // the sky fills up
+  constexpr int kTicks = 20000;
+  double start = now();
+  for (int i = 0; i < kTicks; ++i) engineTick(w);
+  return (now() - start) / kTicks * 1e6;
+}
+
+std::string procStatus(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return line.substr(line.find(':') + 1);
+  return " ?";
+}
+
+void realTimeFigures() {
+  RealClock clock;
+  MemoryDisplay display;
+  Sky sky(clock, display);
+  sky.startUp();
+  double calibration = sky.calibrate();
+  const World& w = *sky.world;
+  std::printf("calibration: %.2f s real for 40 simulated s (idle delay %d, loaded delay %d, in 0.1 ms)\n",
+              calibration, w.idleDelay, w.loadedDelay);
+  for (int16_t interval : {int16_t{1000}, int16_t{1}}) {
+    constexpr int kSeconds = 30;
+    double real = sky.trainingRun(interval, kSeconds);
+    std::printf("real s per simulated s at %5.1f meteors/s (mean interval %4d): %.5f  (%+.3f %%)\n",
+                100.0 / interval, interval, real / kSeconds, (real / kSeconds - 1) * 100);
+  }
+}
+
+// The sky of tickMicros, but on the raster that the display presents.
+double tickMicrosOn(Raster& raster, Display& display) {
+  VirtualClock clock;
+  TickCountKeyboard keys;
+  SilentSpeaker speaker;
+  StringConsole console;
+  Observer observer;
+  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  auto w = std::make_unique<World>(platform);
+  w->random.reseed(42);
+  deriveRadiantGeometry(w->options, w->geometry);
+  generateStars(w->stars, w->options.num_stars, w->random, raster);
+  startupSchedule(*w);
+  while (w->currentTick != 0 || w->calibrationPhase != 0) engineTick(*w);
+  w->activity = 1;
+  w->meanInterval = 1;
+  keys.endAfterPolls(INT_MAX);
+  startRun(*w);
+  for (int i = 0; i < 1000; ++i) engineTick(*w);
+  constexpr int kTicks = 3000;
+  double start = now();
+  for (int i = 0; i < kTicks; ++i) engineTick(*w);
+  return (now() - start) / kTicks * 1e6;
+}
+
+void tickFigures() {
+  MemoryDisplay none;
+  double bare = tickMicros(none);
+  std::printf("one tick at the heaviest load, not presented: %7.1f us = %5.2f %% of 10 ms\n", bare,
+              bare / 100);
+#ifdef ZERATH_FIGURES_WITH_SDL
+  {
+    Raster raster;
+    SdlHost host(raster);
+    std::string why;
+    if (host.open(why)) {
+      double micros = tickMicrosOn(raster, host);
+      host.close();
+      std::printf("one tick at the heaviest load, presented in the SDL window: %7.1f us = %5.2f %% of 10 ms\n",
+                  micros, micros / 100);
+      return;
+    }
+    std::printf("(no display for the SDL window: %s)\n", why.c_str());
+  }
+#endif
+  Raster raster;
+  ConvertingDisplay converting(raster);
+  double withConversion = tickMicrosOn(raster, converting);
+  std::printf("one tick at the heaviest load, palette conversion of every frame: %7.1f us = %5.2f %% of 10 ms\n",
+              withConversion, withConversion / 100);
+}
+
+}  // namespace
+}  // namespace zerath
+
+int main() {
+  std::printf("zerath figures (speed 1, default settings)\n");
+  zerath::realTimeFigures();
+  zerath::tickFigures();
+  std::printf("memory held: resident%s, peak%s; one program state %zu bytes\n",
+              zerath::procStatus("VmRSS").c_str(), zerath::procStatus("VmHWM").c_str(),
+              sizeof(zerath::World));
+  return 0;
+}
