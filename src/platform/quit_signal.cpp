@@ -24,6 +24,10 @@ void installQuitSignals() {
   action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A console whose reader has gone (zerath | head) must not kill the
+  // program before its results are saved: the write fails with EPIPE
+  // instead, and the results log says so and asks again.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool quitSignalled() { return quitFlag.load(); }
