@@ -55,11 +55,15 @@ std::string row(const TestResult& r) {
 }
 
 // Writes the block where the user names; on failure says why and asks again.
+// The block is made once the answer has come: its date is the date of writing,
+// which is a later one when the user answers after midnight.
 // Returns whether the block was written, and where ("" for standard output).
-std::optional<std::string> saveBlock(Console& console, const std::string& block) {
+template <typename MakeBlock>
+std::optional<std::string> saveBlock(Console& console, MakeBlock makeBlock) {
   for (;;) {
     console.write(kFilePrompt);
     std::optional<std::string> name = console.readLine();
+    const std::string block = makeBlock();
     std::string why;
     if (!name) {
       // End of input: no name will come; standard output is the last resort.
@@ -114,8 +118,9 @@ std::string formatResultsBlock(const World& world, const Date& date) {
 int writeResultsLog(World& world) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
-  const std::string block = formatResultsBlock(world, world.platform.clock.today());
-  std::optional<std::string> where = saveBlock(world.platform.console, block);
+  std::optional<std::string> where = saveBlock(world.platform.console, [&] {
+    return formatResultsBlock(world, world.platform.clock.today());
+  });
   if (!where) return 1;
   world.trace("results_written", {{"name", *where}, {"entries", entries}});
   return 0;

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,12 +42,21 @@ bool appendToFile(const std::string& path, std::string_view data, std::string& w
     why = reason();
     return false;
   }
+  // The length before the block, so that a block that fails half way can be
+  // taken back and the file keeps only whole blocks.
+  struct stat before {};
+  const bool sized = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
   bool ok = writeAll(fd, data, why);
   // Data that only reached the page cache may still fail to reach the disk
   // (a full or failing device); fsync reports that while we can still say so.
   if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     why = reason();
     ok = false;
+  }
+  if (!ok && sized) {
+    const int saved = errno;
+    (void)::ftruncate(fd, before.st_size);
+    errno = saved;
   }
   if (::close(fd) != 0 && errno != EINTR && ok) {  // EINTR: the fd is closed anyway
     why = reason();

@@ -28,6 +28,9 @@ void installQuitSignals() {
   // program before its results are saved: the write fails with EPIPE
   // instead, and the results log says so and asks again.
   signal(SIGPIPE, SIG_IGN);
+  // Likewise a file-size limit: the write fails with EFBIG, the half block is
+  // taken back and the user is asked for another name.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 bool quitSignalled() { return quitFlag.load(); }

@@ -218,6 +218,36 @@ TEST_F(LogFiles, NonZeroOnlyWhenTheBlockCannotGoAnywhere) {
   EXPECT_EQ(w.tp.observer.count("results_written"), 0);
 }
 
+// A user who answers the file prompt after midnight: the date is read when
+// the block is written, the time is still the start time.
+class LateAnswerConsole : public StringConsole {
+ public:
+  explicit LateAnswerConsole(VirtualClock& clock) : clock_(clock) {}
+  std::optional<std::string> readLine() override {
+    clock_.advanceBy(int64_t{4} * 3600 * 1000000);  // 21:00 -> 01:00
+    return StringConsole::readLine();
+  }
+
+ private:
+  VirtualClock& clock_;
+};
+
+TEST_F(LogFiles, DateIsTheDateOfWriting) {
+  ExampleWorld w;
+  LateAnswerConsole console(w.tp.clock);
+  Platform platform{w.tp.raster, w.tp.display, w.tp.keyboard, w.tp.clock,
+                    w.tp.speaker, console,     w.tp.observer};
+  World world(platform);
+  world.startTime = w.world.startTime;
+  world.results = w.world.results;
+  world.testCount = w.world.testCount;
+  const fs::path file = dir / "results.txt";
+  console.input = {file.string()};
+  ASSERT_EQ(w.tp.clock.today().day, 22);
+  EXPECT_EQ(writeResultsLog(world), 0);
+  EXPECT_EQ(lineOf(readFile(file), 0), "date      : 2026/12/23  9:4:7\r");
+}
+
 TEST(ResultsLog, NothingAskedWithoutCompleteResults) {
   DialogueWorld w;
   addResult(w.world, 5, 0, false);

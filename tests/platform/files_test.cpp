@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -98,6 +101,38 @@ TEST_F(FilesTest, StandardOutputGetsTheWholeBlockOrAReason) {
   EXPECT_FALSE(writeWithStdoutOn(full, "block\r\n", why));
   EXPECT_EQ(why, "No space left on device");
   close(full);
+}
+
+// A block that fails half way is taken back: over a file-size limit the
+// file keeps its old content and nothing of the new block.
+TEST(FilesLimit, AHalfWrittenBlockIsTakenBack) {
+  std::string pattern = ::testing::TempDir() + "zerath_limit_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::string path = pattern + "/results.txt";
+  const std::string old(900, 'o');
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << old;
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string why;
+    bool ok = appendToFile(path, std::string(500, 'n'), why);
+    _exit(!ok && !why.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), old);
+  std::system(("rm -rf '" + pattern + "'").c_str());
 }
 
 }  // namespace
