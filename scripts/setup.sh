@@ -2,7 +2,8 @@
 # Installs what zerath needs to build and test on Debian 12, when missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xdotool x11-apps clang libclang-rt-14-dev)
+          libbenchmark-dev xvfb xdotool x11-apps libx11-dev python3
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

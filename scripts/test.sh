@@ -9,3 +9,4 @@ cd "$(dirname "$0")/.."
 dir=build
 [[ ${1:-} == --sanitize ]] && dir=build-sanitize
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
+[[ ${1:-} == --sanitize ]] || ./scripts/window_test.sh "$dir"

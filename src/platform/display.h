@@ -10,7 +10,8 @@ class Display {
   // Opens the graphics surface; on failure returns false and says why.
   virtual bool open(std::string& why) = 0;
   // Shows the raster as it is now, palette applied.  Called at least once
-  // per tick; a windowed display also handles its window events here.
+  // per tick; a windowed display also handles its window events here, and
+  // may throw QuitRequest (keyboard.h) once its window was closed.
   virtual void present() = 0;
   // Closes the surface (text mode again).  Safe to call more than once.
   virtual void close() = 0;

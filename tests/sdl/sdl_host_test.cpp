@@ -68,6 +68,17 @@ TEST_F(SdlHostTest, ClosingTheWindowIsAQuitRequest) {
   EXPECT_THROW(host.readKey(), QuitRequest);
 }
 
+// The calibration reads no keys; a close must still end it at the next
+// tick, and a close with the window already gone must not.
+TEST_F(SdlHostTest, PresentingNoticesAClosedWindow) {
+  raster.PutPixel(5, 5, 15);
+  host.present();
+  pushQuit();
+  EXPECT_THROW(host.present(), QuitRequest);
+  host.close();
+  host.present();
+}
+
 TEST_F(SdlHostTest, ReadKeyWaitsThroughOtherEventsUntilAKey) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;

@@ -2,12 +2,18 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/quit_signal.h"
 #include "platform/sdl/argb_frame.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/scaled_frame.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_scale.h"
 
@@ -26,6 +32,33 @@ bool showsNothing(const char* driver) {
   for (const char* hidden : {"offscreen", "dummy", "evdev"})
     if (std::strcmp(driver, hidden) == 0) return true;
   return false;
+}
+
+// OpenGL drawn by the processor: scaling the picture there and copying the
+// whole window on every frame costs milliseconds per tick, more than
+// drawing the changed rows straight into the window.
+bool isSoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (text.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// The time between two frames of the display; 60 Hz when it does not say.
+std::chrono::microseconds refreshInterval(SDL_Window* window) {
+  SDL_DisplayMode mode{};
+  int hz = 60;
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  return std::chrono::microseconds(1'000'000 / std::clamp(hz, 30, 240));
 }
 
 std::string visibleDrivers() {
@@ -57,6 +90,10 @@ struct SdlHost::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  // Without a renderer the raster is drawn into the window's own surface.
+  ScaledFrame surfaceFrame;
+  std::chrono::steady_clock::time_point lastShown{};
+  std::chrono::microseconds frameInterval{16'667};
   SdlAudio audio;
   std::deque<int> keys;
   bool windowClosed = false;
@@ -68,6 +105,7 @@ struct SdlHost::Impl {
   bool createWindow();
   bool createRenderer();
   bool createTexture();
+  bool useWindowSurface();
   void close();
 
   void pumpEvents();
@@ -76,7 +114,9 @@ struct SdlHost::Impl {
   void handleWindow(const SDL_WindowEvent& window);
   void queue(const std::vector<int>& codes);
   void toggleFullScreen();
-  void show();
+  void show(bool now);
+  bool showOnSurface();
+  void showWithRenderer(bool uploadNeeded);
   void throwIfQuit() const;
 };
 
@@ -90,12 +130,15 @@ bool SdlHost::Impl::open(std::string& why) {
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // The window surface is used only where OpenGL is drawn by the processor;
+  // SDL would otherwise back that surface with an OpenGL texture again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!startVideo(why)) {
     SDL_Quit();
     return false;
   }
   videoStarted = true;
-  if (!createWindow() || !createRenderer() || !createTexture()) {
+  if (!createWindow() || !createRenderer() || (renderer && !createTexture())) {
     why = SDL_GetError();
     close();
     return false;
@@ -105,7 +148,8 @@ bool SdlHost::Impl::open(std::string& why) {
   windowClosed = false;
   uploaded = false;
   mustShow = true;
-  show();
+  frameInterval = refreshInterval(window);
+  show(true);
   return true;
 }
 
@@ -119,15 +163,29 @@ bool SdlHost::Impl::createWindow() {
   return window != nullptr;
 }
 
-// Accelerated where possible, the software renderer otherwise.  The logical
-// size keeps the aspect and whole-number scaling; the rest is letterboxed.
+// A graphics card's renderer where there is one; otherwise the window's own
+// surface, and SDL's software renderer when even that cannot be had.  The
+// logical size keeps the aspect and whole-number scaling; the rest is
+// letterboxed.
 bool SdlHost::Impl::createRenderer() {
   renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer && isSoftwareOpenGl(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  }
+  if (!renderer && useWindowSurface()) return true;
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) return false;
   SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   return true;
+}
+
+// The window surface takes 32-bit pixels straight from the scaler.
+bool SdlHost::Impl::useWindowSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  surfaceFrame.invalidate();
+  return surface && surface->format->BytesPerPixel == 4;
 }
 
 bool SdlHost::Impl::createTexture() {
@@ -166,7 +224,9 @@ void SdlHost::Impl::handle(const SDL_Event& event) {
     case SDL_KEYDOWN: handleKeyDown(event.key); break;
     case SDL_TEXTINPUT: queue(textCodes(event.text.text)); break;
     case SDL_RENDER_TARGETS_RESET: uploaded = false; break;
-    case SDL_RENDER_DEVICE_RESET: createTexture(); break;
+    case SDL_RENDER_DEVICE_RESET:
+      if (renderer) createTexture();
+      break;
     default: break;
   }
 }
@@ -211,26 +271,65 @@ void SdlHost::Impl::throwIfQuit() const {
 
 // --- presenting -------------------------------------------------------------
 
-// Uploads the raster only when it changed, and draws the window only when
-// there is something new to show.
-void SdlHost::Impl::show() {
+// A changed raster is shown at most once per frame of the display: ticks
+// come every 10 ms, faster than a screen shows them, and each present costs
+// time that the tick's pacing has to make up.  A frame held back is shown
+// by the next call after the interval, and at once by a call with `now`
+// (a key wait, where the program stops).  Nothing here waits for the
+// display's vertical blank.
+void SdlHost::Impl::show(bool now) {
   if (!window) return;
-  if (!uploaded || raster.version() != uploadedVersion) {
+  const bool changed = !uploaded || raster.version() != uploadedVersion;
+  if (!changed && !mustShow) return;
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && !mustShow && time - lastShown < frameInterval) return;
+  if (renderer) {
+    showWithRenderer(changed);
+  } else if (!showOnSurface()) {
+    return;
+  }
+  uploaded = true;
+  uploadedVersion = raster.version();
+  mustShow = false;
+  lastShown = time;
+}
+
+void SdlHost::Impl::showWithRenderer(bool uploadNeeded) {
+  if (uploadNeeded) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
     rasterToArgb(raster, pixels, pitch);
     SDL_UnlockTexture(texture);
-    uploaded = true;
-    uploadedVersion = raster.version();
-    mustShow = true;
   }
-  if (!mustShow) return;
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, texture, nullptr, nullptr);
   SDL_RenderPresent(renderer);
-  mustShow = false;
+}
+
+// Draws the changed rows into the window surface and sends only those to
+// the display.  The surface is fetched each time: SDL renews it when the
+// window's size changes.
+bool SdlHost::Impl::showOnSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  if (mustShow) surfaceFrame.invalidate();
+  const auto argb = argbPalette(raster);
+  std::array<uint32_t, kColours> colours{};
+  for (int c = 0; c < kColours; ++c) {
+    const uint32_t v = argb[static_cast<size_t>(c)];
+    colours[static_cast<size_t>(c)] = SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  const auto rects = surfaceFrame.draw(
+      raster, colours, Destination{surface->pixels, surface->w, surface->h, surface->pitch});
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (rects.empty()) return true;
+  std::vector<SDL_Rect> sdlRects;
+  sdlRects.reserve(rects.size());
+  for (const DirtyRect& r : rects) sdlRects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+  return SDL_UpdateWindowSurfaceRects(window, sdlRects.data(), static_cast<int>(sdlRects.size())) == 0;
 }
 
 // --- the interfaces -----------------------------------------------------------
@@ -240,9 +339,13 @@ SdlHost::~SdlHost() { impl_->close(); }
 
 bool SdlHost::open(std::string& why) { return impl_->open(why); }
 
+// Called on every tick.  A window closed while no key is read (during the
+// calibration, which reads none) ends the program here instead of a whole
+// calibration later.
 void SdlHost::present() {
   impl_->pumpEvents();
-  impl_->show();
+  impl_->show(false);
+  if (impl_->window) impl_->throwIfQuit();
 }
 
 void SdlHost::close() { impl_->close(); }
@@ -257,14 +360,16 @@ bool SdlHost::keyPressed() {
 // Waits in short slices so that a quit signal is noticed even while no
 // window event arrives; the window is redrawn whenever it was exposed.
 int SdlHost::readKey() {
-  present();
+  impl_->pumpEvents();
+  impl_->show(true);
   for (;;) {
     impl_->throwIfQuit();
     if (!impl_->keys.empty()) break;
     if (!impl_->window) throw QuitRequest{};  // no window: no key will ever come
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kWaitSliceMillis)) impl_->handle(event);
-    present();
+    impl_->pumpEvents();
+    impl_->show(true);
   }
   const int code = impl_->keys.front();
   impl_->keys.pop_front();

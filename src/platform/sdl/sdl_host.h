@@ -21,7 +21,10 @@ class SdlHost : public Display, public Keyboard, public Speaker {
   // Display: a window titled "zerath" at the largest integer scale that
   // fits the desktop; F11 switches full screen.
   bool open(std::string& why) override;
-  // Handles the window's events and shows the raster when it changed.
+  // Handles the window's events and shows the raster when it changed, at
+  // most once per frame of the display (a key wait shows it at once).
+  // Throws QuitRequest once the window was closed, so that a close is
+  // noticed also while no key is read (the calibration).
   void present() override;
   void close() override;
   bool isOpen() const override;

@@ -1,5 +1,16 @@
 // The zerath program on the real machine: an SDL window, the system clock
 // and the terminal.
+//
+// For tests only: when the environment variable ZERATH_SEED holds a decimal
+// number (0 to 2^64-1), the random generator is seeded with it instead of
+// the clock, so that the window shows the same sky as
+// `zerath-headless --seed N`.  A value that is not such a number is refused
+// (exit status 2), so that a mistyped seed never passes silently for a
+// random one.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +23,50 @@
 #include "platform/sdl/sdl_host.h"
 #include "shell/program.h"
 
+namespace {
+
+// The real clock with the seed replaced; every other reading is the clock's.
+class SeededRealClock : public zerath::RealClock {
+ public:
+  explicit SeededRealClock(std::optional<uint64_t> seed) : seed_(seed) {}
+  uint64_t randomSeed() override { return seed_ ? *seed_ : RealClock::randomSeed(); }
+
+ private:
+  std::optional<uint64_t> seed_;
+};
+
+// Digits only, no sign, no blanks, no overflow.
+bool parseSeed(const std::string& text, uint64_t& seed) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  seed = value;
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace zerath;
+  std::optional<uint64_t> seed;
+  if (const char* text = std::getenv("ZERATH_SEED")) {
+    uint64_t value = 0;
+    if (!parseSeed(text, value)) {
+      std::fprintf(stderr, "zerath: ZERATH_SEED wants a decimal number from 0 to %llu\n",
+                   static_cast<unsigned long long>(UINT64_MAX));
+      return 2;
+    }
+    seed = value;
+  }
   installQuitSignals();
   Raster raster;
   SdlHost host(raster);
-  RealClock clock;
+  SeededRealClock clock(seed);
   PosixConsole console;
   Observer observer;
   Platform platform{raster, host, host, clock, host, console, observer};

@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# The real zerath window, used as a person uses it: under a virtual X display
+# (Xvfb), driven by real X key events (xdotool), its pictures taken from the
+# X server (xwd) and compared pixel for pixel with the headless tool's PNGs
+# of the same moments with the same seed.
+#
+#   scripts/window_test.sh [BUILD-DIR]      (default: build)
+#
+# Needs Xvfb, xdotool, xwd, python3 and g++ with the X11 headers
+# (scripts/setup.sh installs them).  Pictures and logs go to
+# BUILD-DIR/window-test/.  ZERATH_WINDOW_RUN_SECONDS (default 10) is the
+# length of the training run whose simulated time is compared with real time.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BIN=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "window test: no build folder ${1:-build}"; exit 1; }
+OUT=$BIN/window-test
+FRAMES=$ROOT/tests/window/frames.py
+SEND_CLOSE=$OUT/send_close
+RUN_SECONDS=${ZERATH_WINDOW_RUN_SECONDS:-10}
+source "$ROOT/tests/window/session.sh"
+
+XVFB_PID=""
+cleanup() {
+  [[ -n $ZPID ]] && kill "$ZPID" 2>/dev/null
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+trap 'fail "interrupted"' INT TERM
+
+for tool in Xvfb xdotool xwd python3 g++; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+for b in zerath zerath-headless; do
+  [[ -x $BIN/$b ]] || fail "$BIN/$b is not built"
+done
+rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
+g++ -std=c++20 -Wall -Wextra -Werror -O1 "$ROOT/tests/window/send_close.cpp" -o "$SEND_CLOSE" -lX11 ||
+  fail "cannot build send_close (libx11-dev missing?)"
+
+# --- the virtual display ---------------------------------------------------------
+# Xvfb picks a free display number itself and writes it to -displayfd.
+exec {DFD}<> <(:)
+Xvfb -displayfd "$DFD" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$OUT/xvfb.log" 2>&1 &
+XVFB_PID=$!
+DISPLAY_NUMBER=""
+read -r -t 15 -u "$DFD" DISPLAY_NUMBER || fail "Xvfb did not start (see $OUT/xvfb.log)"
+exec {DFD}<&-
+export DISPLAY=:$DISPLAY_NUMBER
+unset WAYLAND_DISPLAY
+echo "window test on display $DISPLAY"
+
+# --- the pictures the window must show, from the headless tool ---------------------
+# headless NAME SEED KEYS [tool options] -- zerath options; the file name
+# answer is "NAME.results" on its console.
+headless() {
+  local name=$1 seed=$2 keys=$3
+  shift 3
+  (cd "$OUT" && printf '%s\n' "$name.results" |
+    "$BIN/zerath-headless" --timeout 120 --seed "$seed" --keys "$keys" "$@" \
+      >"$name.stdout" 2>"$name.stderr") || fail "headless $name: status $? ($(tail -n 3 "$OUT/$name.stderr"))"
+}
+waits() { local k; for k in "$@"; do printf -- '--shot-at-wait\n%s:%s\n' "${k#*=}" "$OUT/${k%=*}.png"; done; }
+
+# Seed 30 with -nc: the first object of a training run at 0.1/s is created
+# at tick 933, so from tick 1 to 900 the run shows the star field alone.
+SKY=30
+mapfile -t shots < <(waits welcome=1 instructions=2 menu=3 rate-empty=4 rate-typed=7 \
+  press-to-start=8 test-start=13 estimate-empty=15 estimate-typed=16 continue-or-quit=17 menu-again=18)
+headless main $SKY 'Space +1 Space +1 1 "0.1" Enter Space +5 Space "0" Enter 2 Space +5 Space "5" Enter Esc 0' \
+  "${shots[@]}" --shot-at-tick "1:200:$OUT/training-run.png" -- -nc
+
+# --- session: welcome screen, calibration, a training run, a single test, quit --------
+session main "Session 1: the whole road of a single test, and quitting with menu key 0"
+start_zerath $SKY -nc
+await_picture welcome "$OUT/welcome.png"
+press space
+calibration_start=$SECONDS
+await_picture instructions "$OUT/instructions.png" 90
+say "the calibration took about $((SECONDS - calibration_start)) s"
+press space
+await_picture menu "$OUT/menu.png"
+press 1
+await_picture rate-prompt "$OUT/rate-empty.png"
+type_text 0.1
+await_picture rate-typed "$OUT/rate-typed.png"
+press Return
+await_picture press-to-start "$OUT/press-to-start.png"
+press space
+await_picture training-run "$OUT/training-run.png" 5
+sleep 2
+await_picture training-run-2s-later "$OUT/training-run.png" 1
+press space
+await_picture rate-prompt-again "$OUT/rate-empty.png"
+type_text 0
+press Return
+await_picture menu-after-training "$OUT/menu.png"
+press 2
+await_picture test-start "$OUT/test-start.png"
+press space
+sleep 3
+shows_none_of single-test-run "$OUT/test-start.png" "$OUT/estimate-empty.png"
+press space
+await_picture estimate-prompt "$OUT/estimate-empty.png"
+type_text 5
+await_picture estimate-typed "$OUT/estimate-typed.png"
+press Return
+await_picture continue-or-quit "$OUT/continue-or-quit.png"
+press Escape
+await_picture menu-after-test "$OUT/menu-again.png"
+press 0
+answer_file_name "$OUT/main.window.results"
+expect_exit 0
+check_results "$OUT/main.window.results"
+grep -q '|    5.0    |' "$OUT/main.window.results" || fail "the estimate 5.0 is not in the results"
+
+# --- session: the window closed at the welcome screen ------------------------------
+session close-welcome "Session 2: closing the window at the welcome screen"
+start_zerath 1
+await_picture welcome "$OUT/welcome.png"
+close_window
+expect_exit 0
+asked_no_file_name
+
+# --- session: an extended key at the welcome screen, one estimate, window closed in a run
+headless closed $SKY 'F1 +1 Space +1 2 F1 +3 Space "5" Enter Space +3' -- -nc
+session closed "Session 3: F1 for 'any key', one estimate, the window closed during the next test's run"
+start_zerath $SKY -nc
+await_picture welcome "$OUT/welcome.png"
+press F1
+# The scan code of F1 must not stay behind and dismiss the instructions.
+await_picture instructions "$OUT/instructions.png" 90
+holds_picture instructions-stay "$OUT/instructions.png" 1
+press space
+await_picture menu "$OUT/menu.png"
+press 2
+await_picture test-start "$OUT/test-start.png"
+press F1
+sleep 3
+shows_none_of single-test-run "$OUT/test-start.png" "$OUT/estimate-empty.png"
+press space
+await_picture estimate-prompt "$OUT/estimate-empty.png"
+type_text 5
+press Return
+await_picture continue-or-quit "$OUT/continue-or-quit.png"
+press space
+sleep 2
+shows_none_of next-test-run "$OUT/continue-or-quit.png" "$OUT/estimate-empty.png"
+close_window
+answer_file_name "$OUT/closed.window.results"
+expect_exit 0
+check_results "$OUT/closed.window.results" "$OUT/closed.results"
+
+# --- session: keys as a person presses them ----------------------------------------
+KEYS=7
+mapfile -t shots < <(waits keys-menu=3 keys-rate-empty=4 keys-rate-full=9 keys-press-to-start=16)
+headless keys $KEYS 'Space +1 Space +1 1 "7777777" Enter "0.1" Enter F1 +60 Space' "${shots[@]}" \
+  --shot-at-tick "1:1234:$OUT/clock-1.png" --shot-at-tick "1:5678:$OUT/clock-2.png" \
+  --shot-at-tick "1:9:$OUT/clock-3.png" -- -s 1
+CLOCK_GLYPHS=("$OUT/clock-1.png" 00:12:34 "$OUT/clock-2.png" 00:56:78 "$OUT/clock-3.png" 00:00:09)
+session keys "Session 4: keys during the calibration, function keys, key repeat, real time, closing at a prompt"
+start_zerath $KEYS -s 1
+await_picture welcome "$OUT/welcome.png"
+# The second key comes 20 ms after the first, while the calibration goes on
+# (4000 ticks: about 0.13 s under Xvfb, where the window is cheap to draw).
+alive || fail "zerath ended before the calibration"
+xdotool key --delay 20 space space
+# The key pressed while calibrating dismisses the instructions by itself.
+await_picture menu-by-buffered-key "$OUT/keys-menu.png" 90
+press F1 F5 F12 Up Down Home End Next Prior Insert Delete Escape a
+holds_picture menu-after-function-keys "$OUT/keys-menu.png" 1
+press 1
+await_picture rate-prompt "$OUT/keys-rate-empty.png"
+press F1 F10 Up Left Right Escape a minus KP_Home
+holds_picture rate-after-function-keys "$OUT/keys-rate-empty.png" 1
+# Held down, a digit repeats; the field takes five characters.
+xdotool keydown 7
+sleep 1.5
+xdotool keyup 7
+await_picture rate-after-key-repeat "$OUT/keys-rate-full.png" 5
+press Return
+await_picture rate-refused "$OUT/keys-rate-empty.png"
+type_text 0.1
+press Return
+await_picture press-to-start "$OUT/keys-press-to-start.png"
+press F1
+sleep 1
+clock0=$(read_clock)
+real0=$(date +%s%N)
+cpu0=$(cpu_ticks)
+say "training run started by F1: the clock reads $clock0 hundredths"
+sleep "$RUN_SECONDS"
+clock1=$(read_clock)
+real1=$(date +%s%N)
+cpu1=$(cpu_ticks)
+python3 -c "
+import os
+sim = ($clock1 - $clock0) / 100; real = ($real1 - $real0) / 1e9
+cpu = ($cpu1 - $cpu0) / os.sysconf('SC_CLK_TCK')
+print(f'  real time: {sim:.2f} simulated s in {real:.2f} real s ({100 * sim / real:.1f} %);'
+      f' zerath used {100 * cpu / real:.0f} % of a CPU')"
+((clock1 > clock0)) || fail "the run did not go on after F1 started it"
+press space
+await_picture rate-prompt-after-run "$OUT/keys-rate-empty.png"
+close_window
+expect_exit 0
+asked_no_file_name
+
+# --- session: the window closed right after the calibration began -------------------
+session close-calibrating "Session 5: closing the window while it calibrates"
+start_zerath 1
+await_picture welcome "$OUT/welcome.png"
+press space
+close_window
+expect_exit 0
+asked_no_file_name
+
+# --- every state of the main loop ended by a close request ---------------------------
+# The end of a key script is the same quit request as a closed window.
+echo "Session 6: a quit request in every state (headless tool)"
+START='Space +1 Space +1'
+ONE_TEST="$START 2 Space +2 Space \"5\" Enter"
+ends=(
+  "welcome||no"
+  "instructions|Space|no"
+  "menu|$START|no"
+  "training prompt|$START 1|no"
+  "training run|$START 1 \"1\" Enter Space +2|no"
+  "single test start|$START 2|no"
+  "single test run|$START 2 Space +2|no"
+  "single test estimate|$START 2 Space +2 Space|no"
+  "after an estimate|$ONE_TEST|yes"
+  "next single test run|$ONE_TEST Space +2|yes"
+  "menu with results|$ONE_TEST Esc|yes"
+  "continuous set-up|$ONE_TEST Esc 3|yes"
+  "continuous run|$ONE_TEST Esc 3 \"1\" Enter Space +5|yes"
+  "continuous estimates|$START 3 \"1\" Enter Space +70|no"
+  "continuous estimates with results|$ONE_TEST Esc 3 \"1\" Enter Space +70|yes"
+)
+n=0
+for e in "${ends[@]}"; do
+  IFS='|' read -r state keys results <<<"$e"
+  n=$((n + 1))
+  ZNAME="quit-$n"
+  rm -f "$OUT/$ZNAME.results"
+  headless "$ZNAME" 11 "$keys" --trace "$OUT/$ZNAME.trace" -- -nc
+  tail -n 1 "$OUT/$ZNAME.trace" | grep -q '"how":"quit_request","status":0' ||
+    fail "$state: the program did not end by the quit request: $(tail -n 1 "$OUT/$ZNAME.trace")"
+  if [[ $results == yes ]]; then
+    check_results "$OUT/$ZNAME.results" >/dev/null
+    grep -q '|    5.0    |' "$OUT/$ZNAME.results" || fail "$state: the estimate is not saved"
+  else
+    [[ ! -e $OUT/$ZNAME.results ]] && ! grep -q Filename "$OUT/$ZNAME.stdout" ||
+      fail "$state: a results file without a complete estimate"
+  fi
+  say "$state: status 0, $([[ $results == yes ]] && echo "the estimate saved" || echo "nothing to save")"
+done
+ZNAME=""
+
+echo "window test passed"

@@ -1,0 +1,56 @@
+#pragma once
+// The raster drawn straight into a 32-bit window surface at a whole-number
+// scale, redrawing only what changed since the last frame: the cheap way to
+// show it where there is no graphics card to do the scaling (a software
+// OpenGL such as llvmpipe, a virtual X server).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/raster.h"
+
+namespace zerath {
+
+// A rectangle of the destination, in its pixels.
+struct DirtyRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where the picture lies in a destination of the given size: the largest
+// whole scale that fits (at least 1), centred; the rest is a black border.
+struct Placement {
+  int scale = 1, left = 0, top = 0;
+  bool operator==(const Placement&) const = default;
+};
+Placement placeFrame(int destWidth, int destHeight);
+
+// A 32-bit destination: the caller's pixel memory, rows pitchBytes apart.
+struct Destination {
+  void* pixels = nullptr;
+  int width = 0, height = 0, pitchBytes = 0;
+};
+
+class ScaledFrame {
+ public:
+  // Draws the raster into dst with the colours given as destination pixel
+  // values and returns the rectangles that changed.  Everything is drawn
+  // (border included) on the first call, after invalidate(), and when the
+  // destination's size or the colours changed; otherwise only the rows
+  // that differ from the previous frame, each band of changed rows as one
+  // rectangle no wider than its changes.
+  std::vector<DirtyRect> draw(const Raster& raster, const std::array<uint32_t, kColours>& colours,
+                              const Destination& dst);
+  void invalidate() { valid_ = false; }
+
+ private:
+  std::vector<DirtyRect> drawAll(const Raster& raster, const Destination& dst);
+  void drawRow(const uint8_t* src, int y, int x0, int x1, const Destination& dst) const;
+
+  bool valid_ = false;
+  Placement placement_;
+  int width_ = 0, height_ = 0;
+  std::array<uint32_t, kColours> colours_{};
+  std::array<uint8_t, kScreenWidth * kScreenHeight> shown_{};
+};
+
+}  // namespace zerath

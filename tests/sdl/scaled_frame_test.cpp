@@ -1,0 +1,122 @@
+#include "platform/sdl/scaled_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zerath {
+namespace {
+
+// A 32-bit destination with padded rows, filled with a marker.
+struct Target {
+  Target(int w, int h) : width(w), height(h), pitch(w + 8), pixels(size_t(pitch) * h, 0x12345678u) {}
+  Destination dst() { return Destination{pixels.data(), width, height, pitch * 4}; }
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * pitch + x]; }
+  int width, height, pitch;
+  std::vector<uint32_t> pixels;
+};
+
+std::array<uint32_t, kColours> greys() {
+  std::array<uint32_t, kColours> c{};
+  for (int i = 0; i < kColours; ++i) c[size_t(i)] = 0xff000000u | uint32_t(i * 17) * 0x010101u;
+  return c;
+}
+
+TEST(ScaledFrame, PlacesThePictureAtTheLargestWholeScaleCentred) {
+  struct Case { int w, h; Placement want; };
+  for (const Case& c : {Case{640, 480, {1, 0, 0}}, Case{1280, 1024, {2, 0, 32}},
+                        Case{1920, 1080, {2, 320, 60}}, Case{2000, 1500, {3, 40, 30}},
+                        Case{600, 400, {1, 0, 0}}}) {
+    EXPECT_EQ(placeFrame(c.w, c.h), c.want) << c.w << "x" << c.h;
+  }
+}
+
+TEST(ScaledFrame, FirstFrameFillsEveryBlockAndBlackensTheBorder) {
+  Raster raster;
+  raster.PutPixel(0, 0, 15);
+  raster.PutPixel(639, 479, 7);
+  Target t(1290, 970);  // scale 2, a border of 5 pixels all round
+  ScaledFrame frame;
+  const auto rects = frame.draw(raster, greys(), t.dst());
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].w, 1290);
+  EXPECT_EQ(rects[0].h, 970);
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(t.at(5 + d % 2, 5 + d / 2), greys()[15]);
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(t.at(1283 + d % 2, 963 + d / 2), greys()[7]);
+  EXPECT_EQ(t.at(7, 5), greys()[0]);
+  EXPECT_EQ(t.at(4, 5), 0xff000000u);
+  EXPECT_EQ(t.at(1289, 969), 0xff000000u);
+  EXPECT_EQ(t.pixels[1290], 0x12345678u);  // the row padding is not touched
+}
+
+TEST(ScaledFrame, RedrawsOnlyTheBandsThatChanged) {
+  Raster raster;
+  Target t(1280, 960);
+  ScaledFrame frame;
+  frame.draw(raster, greys(), t.dst());
+  EXPECT_TRUE(frame.draw(raster, greys(), t.dst()).empty());
+
+  raster.PutPixel(100, 10, 9);
+  raster.PutPixel(300, 11, 9);  // the next row: the same band, widened
+  raster.PutPixel(50, 200, 3);
+  const auto rects = frame.draw(raster, greys(), t.dst());
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(rects[0].x, 200);
+  EXPECT_EQ(rects[0].y, 20);
+  EXPECT_EQ(rects[0].w, 402);
+  EXPECT_EQ(rects[0].h, 4);
+  EXPECT_EQ(rects[1].x, 100);
+  EXPECT_EQ(rects[1].y, 400);
+  EXPECT_EQ(rects[1].w, 2);
+  EXPECT_EQ(rects[1].h, 2);
+  EXPECT_EQ(t.at(601, 23), greys()[9]);
+  EXPECT_EQ(t.at(101, 401), greys()[3]);
+
+  raster.PutPixel(50, 200, 0);  // back to the sky: drawn again
+  frame.draw(raster, greys(), t.dst());
+  EXPECT_EQ(t.at(101, 401), greys()[0]);
+}
+
+TEST(ScaledFrame, NewColoursSizeOrInvalidateRedrawEverything) {
+  Raster raster;
+  Target t(1280, 960);
+  ScaledFrame frame;
+  frame.draw(raster, greys(), t.dst());
+  auto flash = greys();
+  flash[0] = 0xff808080u;  // the sky lit by a bright meteor
+  auto rects = frame.draw(raster, flash, t.dst());
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].w, 1280);
+  EXPECT_EQ(t.at(640, 480), 0xff808080u);
+
+  frame.invalidate();
+  EXPECT_EQ(frame.draw(raster, flash, t.dst()).size(), 1u);
+  Target bigger(1920, 1080);
+  rects = frame.draw(raster, flash, bigger.dst());
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].w, 1920);
+  EXPECT_EQ(bigger.at(319, 60), 0xff000000u);
+  EXPECT_EQ(bigger.at(320, 60), 0xff808080u);
+}
+
+// A window smaller than the surface shows its top-left part and no write
+// goes beyond it (the sanitizer build checks the memory).
+TEST(ScaledFrame, ClipsToADestinationSmallerThanThePicture) {
+  Raster raster;
+  Target t(600, 400);
+  ScaledFrame frame;
+  frame.draw(raster, greys(), t.dst());
+  raster.PutPixel(639, 479, 5);
+  raster.PutPixel(599, 399, 6);
+  const auto rects = frame.draw(raster, greys(), t.dst());
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].x, 599);
+  EXPECT_EQ(rects[0].y, 399);
+  EXPECT_EQ(rects[0].w, 1);
+  EXPECT_EQ(rects[0].h, 1);
+  EXPECT_EQ(t.at(599, 399), greys()[6]);
+  EXPECT_EQ(t.pixels[size_t(399) * t.pitch + 600], 0x12345678u);
+}
+
+}  // namespace
+}  // namespace zerath
