@@ -66,10 +66,13 @@ std::optional<std::string> saveBlock(Console& console, MakeBlock makeBlock) {
     const std::string block = makeBlock();
     std::string why;
     if (!name) {
-      // End of input: no name will come; standard output is the last resort.
+      // End of input: no name will come; standard output is the last resort,
+      // and standard error the one after it.
       console.write("\n");
       if (writeToStandardOutput(block, why)) return std::string();
       console.writeLine("Cannot write the results to standard output: " + why);
+      std::string whyNot;
+      if (writeToStandardError(block, whyNot)) return std::string("(standard error)");
       return std::nullopt;
     }
     if (name->empty()) {
@@ -77,7 +80,10 @@ std::optional<std::string> saveBlock(Console& console, MakeBlock makeBlock) {
       console.writeLine("Cannot write the results to standard output: " + why);
       continue;
     }
-    if (appendToFile(*name, block, why)) return name;
+    if (appendToFile(*name, block, why)) {
+      console.writeLine("The results were appended to " + *name + ".");
+      return name;
+    }
     console.writeLine("Cannot write the results to " + *name + ": " + why);
   }
 }

@@ -69,4 +69,8 @@ bool writeToStandardOutput(std::string_view data, std::string& why) {
   return writeAll(STDOUT_FILENO, data, why);
 }
 
+bool writeToStandardError(std::string_view data, std::string& why) {
+  return writeAll(STDERR_FILENO, data, why);
+}
+
 }  // namespace zerath

@@ -12,5 +12,7 @@ bool appendToFile(const std::string& path, std::string_view data, std::string& w
 
 // Writes data to standard output and flushes it; false with a reason on failure.
 bool writeToStandardOutput(std::string_view data, std::string& why);
+// The same on standard error, the last place a block can go.
+bool writeToStandardError(std::string_view data, std::string& why);
 
 }  // namespace zerath

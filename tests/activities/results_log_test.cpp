@@ -133,7 +133,9 @@ TEST_F(LogFiles, AppendsToAnExistingFile) {
   EXPECT_EQ(writeResultsLog(w.world), 0);
   EXPECT_EQ(readFile(file),
             "earlier text\r\n" + formatResultsBlock(w.world, w.tp.clock.today()));
-  EXPECT_EQ(w.tp.console.output, kPrompt);
+  // The console says where the block went.
+  EXPECT_EQ(w.tp.console.output,
+            std::string(kPrompt) + "The results were appended to " + file.string() + ".\n");
   const auto& e = w.tp.observer.events.back();
   EXPECT_EQ(e.name, "results_written");
   EXPECT_EQ(std::get<std::string>(e.fields.at(0).value), file.string());
@@ -168,25 +170,27 @@ TEST_F(LogFiles, UnwritablePlacesAreAskedAgainAndNothingIsLost) {
   EXPECT_NE(said[0].find("No such file or directory"), std::string::npos);
   EXPECT_NE(said[1].find(readOnly.string()), std::string::npos);
   EXPECT_NE(said[2].find("No space left on device"), std::string::npos);
-  EXPECT_EQ(said[3], kPrompt);
+  EXPECT_EQ(said[3], kPrompt + ("The results were appended to " + good.string() + "."));
 }
 
-// Standard output pointed at a file for the length of a call.
+// Standard output (or error) pointed at a file for the length of a call.
 class CapturedStdout {
  public:
-  explicit CapturedStdout(const fs::path& to) {
+  explicit CapturedStdout(const fs::path& to, int which = STDOUT_FILENO) : which_(which) {
     std::fflush(stdout);
-    saved_ = ::dup(STDOUT_FILENO);
+    std::fflush(stderr);
+    saved_ = ::dup(which_);
     const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(fd, STDOUT_FILENO);
+    ::dup2(fd, which_);
     ::close(fd);
   }
   ~CapturedStdout() {
-    ::dup2(saved_, STDOUT_FILENO);
+    ::dup2(saved_, which_);
     ::close(saved_);
   }
 
  private:
+  int which_;
   int saved_;
 };
 
@@ -211,11 +215,26 @@ TEST_F(LogFiles, NonZeroOnlyWhenTheBlockCannotGoAnywhere) {
   w.tp.console.input = {"", "/dev/full"};  // then the end of input
   int status;
   {
-    CapturedStdout capture("/dev/full");
+    CapturedStdout out("/dev/full");
+    CapturedStdout err("/dev/full", STDERR_FILENO);
     status = writeResultsLog(w.world);
   }
   EXPECT_NE(status, 0);
   EXPECT_EQ(w.tp.observer.count("results_written"), 0);
+}
+
+// With standard output gone at the end of input, standard error takes the block.
+TEST_F(LogFiles, StandardErrorIsTheLastResort) {
+  ExampleWorld w;
+  const fs::path err = dir / "stderr.txt";
+  int status;
+  {
+    CapturedStdout out("/dev/full");
+    CapturedStdout capture(err, STDERR_FILENO);
+    status = writeResultsLog(w.world);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(readFile(err), formatResultsBlock(w.world, w.tp.clock.today()));
 }
 
 // A user who answers the file prompt after midnight: the date is read when

@@ -97,7 +97,8 @@ TEST_F(QuitInEveryState, EndsWithStatusZeroAndSavesExactlyTheCompleteResults) {
       EXPECT_FALSE(fs::exists(file));
       continue;
     }
-    EXPECT_EQ(lp.console.output, kPrompt);
+    EXPECT_EQ(lp.console.output,
+              kPrompt + ("The results were appended to " + file.string() + ".\n"));
     const std::vector<Row> rows = resultRows(readFile(file));
     ASSERT_EQ(rows.size(), c.saved.size());
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_DOUBLE_EQ(rows[i].estimated, c.saved[i]);
