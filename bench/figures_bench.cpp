@@ -24,6 +24,7 @@
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/real_clock.h"
+#include "tick_count_keyboard.h"
 #ifdef ZERATH_FIGURES_WITH_SDL
 #include "platform/sdl/sdl_host.h"
 #endif
@@ -34,25 +35,6 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 double now() { return Seconds(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// No key during the calibration; a key for the instructions screen; during
-// a run, a key after a given number of polls (one poll a tick).
-class TickCountKeyboard : public Keyboard {
- public:
-  void endAfterPolls(int polls) {
-    polls_ = 0;
-    limit_ = polls;
-  }
-  bool keyPressed() override { return ++polls_ >= limit_; }
-  int readKey() override {
-    limit_ = INT_MAX;
-    return ' ';
-  }
-
- private:
-  int polls_ = 0;
-  int limit_ = INT_MAX;
-};
 
 // Presents the raster as the window does, without a window: the palette
 // applied to every pixel.

@@ -17,28 +17,10 @@
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/real_clock.h"
+#include "tick_count_keyboard.h"
 
 namespace zerath {
 namespace {
-
-// No key during the calibration; a key for the instructions screen; during
-// a run, a key after a given number of polls (one poll a tick).
-class TickCountKeyboard : public Keyboard {
- public:
-  void endAfterPolls(int polls) {
-    polls_ = 0;
-    limit_ = polls;
-  }
-  bool keyPressed() override { return ++polls_ >= limit_; }
-  int readKey() override {
-    limit_ = INT_MAX;
-    return ' ';
-  }
-
- private:
-  int polls_ = 0;
-  int limit_ = INT_MAX;
-};
 
 // The real clock, with the real time spent inside its pacing waits added
 // up, so that a run's real time splits into the work of the ticks and the
