@@ -51,10 +51,11 @@ class ConvertingDisplay : public MemoryDisplay {
   std::vector<uint8_t> rgb_;
 };
 
+// The program's state on the given raster, clock and display.
 struct Sky {
-  Sky(Clock& clock, Display& display)
-      : platform{raster, display, keyboard, clock, speaker, console, observer} {}
-  Raster raster;
+  Sky(Raster& raster, Clock& clock, Display& display)
+      : raster(raster), platform{raster, display, keyboard, clock, speaker, console, observer} {}
+  Raster& raster;
   TickCountKeyboard keyboard;
   SilentSpeaker speaker;
   StringConsole console;
@@ -90,10 +91,11 @@ struct Sky {
 };
 
 // Microseconds per tick of a training run at mean interval 1 in its steady
-// state, on the virtual clock (no waits).
-double tickMicros(Display& display) {
+// state, on the virtual clock (no waits), averaged over the given number
+// of ticks; the display presents the raster the sky is drawn on.
+double tickMicros(Raster& raster, Display& display, int ticks) {
   VirtualClock clock;
-  Sky sky(clock, display);
+  Sky sky(raster, clock, display);
   sky.startUp();
   sky.calibrate();
   World& w = *sky.world;
@@ -102,10 +104,9 @@ double tickMicros(Display& display) {
   sky.keyboard.endAfterPolls(INT_MAX);
   startRun(w);
   for (int i = 0; i < 1000; ++i) engineTick(w);  // the sky fills up
-  constexpr int kTicks = 20000;
   double start = now();
-  for (int i = 0; i < kTicks; ++i) engineTick(w);
-  return (now() - start) / kTicks * 1e6;
+  for (int i = 0; i < ticks; ++i) engineTick(w);
+  return (now() - start) / ticks * 1e6;
 }
 
 std::string procStatus(const char* key) {
@@ -118,8 +119,9 @@ std::string procStatus(const char* key) {
 
 void realTimeFigures() {
   RealClock clock;
+  Raster raster;
   MemoryDisplay display;
-  Sky sky(clock, display);
+  Sky sky(raster, clock, display);
   sky.startUp();
   double calibration = sky.calibrate();
   const World& w = *sky.world;
@@ -133,34 +135,14 @@ void realTimeFigures() {
   }
 }
 
-// The sky of tickMicros, but on the raster that the display presents.
-double tickMicrosOn(Raster& raster, Display& display) {
-  VirtualClock clock;
-  TickCountKeyboard keys;
-  SilentSpeaker speaker;
-  StringConsole console;
-  Observer observer;
-  Platform platform{raster, display, keys, clock, speaker, console, observer};
-  auto w = std::make_unique<World>(platform);
-  w->random.reseed(42);
-  deriveRadiantGeometry(w->options, w->geometry);
-  generateStars(w->stars, w->options.num_stars, w->random, raster);
-  startupSchedule(*w);
-  while (w->currentTick != 0 || w->calibrationPhase != 0) engineTick(*w);
-  w->activity = 1;
-  w->meanInterval = 1;
-  keys.endAfterPolls(INT_MAX);
-  startRun(*w);
-  for (int i = 0; i < 1000; ++i) engineTick(*w);
-  constexpr int kTicks = 3000;
-  double start = now();
-  for (int i = 0; i < kTicks; ++i) engineTick(*w);
-  return (now() - start) / kTicks * 1e6;
-}
+// Presenting costs far more than a bare tick, so fewer ticks are measured.
+constexpr int kBareTicks = 20000;
+constexpr int kPresentedTicks = 3000;
 
 void tickFigures() {
+  Raster bareRaster;
   MemoryDisplay none;
-  double bare = tickMicros(none);
+  double bare = tickMicros(bareRaster, none, kBareTicks);
   std::printf("one tick at the heaviest load, not presented: %7.1f us = %5.2f %% of 10 ms\n", bare,
               bare / 100);
 #ifdef ZERATH_FIGURES_WITH_SDL
@@ -169,7 +151,7 @@ void tickFigures() {
     SdlHost host(raster);
     std::string why;
     if (host.open(why)) {
-      double micros = tickMicrosOn(raster, host);
+      double micros = tickMicros(raster, host, kPresentedTicks);
       host.close();
       std::printf("one tick at the heaviest load, presented in the SDL window: %7.1f us = %5.2f %% of 10 ms\n",
                   micros, micros / 100);
@@ -180,7 +162,7 @@ void tickFigures() {
 #endif
   Raster raster;
   ConvertingDisplay converting(raster);
-  double withConversion = tickMicrosOn(raster, converting);
+  double withConversion = tickMicros(raster, converting, kPresentedTicks);
   std::printf("one tick at the heaviest load, palette conversion of every frame: %7.1f us = %5.2f %% of 10 ms\n",
               withConversion, withConversion / 100);
 }

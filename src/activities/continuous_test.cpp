@@ -28,6 +28,8 @@ void buildProfile(World& world) {
   const int n = world.runMinutes;
   const int16_t speed = world.options.speed;
   const size_t base = static_cast<size_t>(world.testCount);
+  // Entries beyond testCount left by an abandoned test go first, so that
+  // every minute of this one starts as a fresh, incomplete entry.
   world.results.resize(base);
   world.results.resize(base + static_cast<size_t>(n));
   double smoothed = 0;

@@ -1,5 +1,6 @@
 #include <initializer_list>
 
+#include "display/palette.h"
 #include "meteors/meteor.h"
 #include "meteors/meteor_path.h"
 #include "platform/rounding.h"
@@ -31,10 +32,7 @@ void drawAtOffsets(Raster& raster, const Segment& s, std::initializer_list<int> 
 void paintHead(Raster& raster, const Segment& s, int d, int h, int duration, bool& sky_flash) {
   if (d > h && d > duration - 2) {
     drawAtOffsets(raster, s, {-2, 0, 2});
-    if (!sky_flash) {
-      raster.SetRGBPalette(0, 2, 2, 2);
-      sky_flash = true;
-    }
+    flashOn(raster, sky_flash);
   } else if (d > h) {
     drawAtOffsets(raster, s, {-1, 1});
   } else {
@@ -71,11 +69,8 @@ void drawBrightMeteor(Meteor& meteor, int32_t tick, Raster& raster, bool& sky_fl
     }
     raster.SetColor(n);
     raster.SetLineStyle(n >= 14 ? 3 : 1);
-    if (n == 14 && d >= duration && sky_flash) {
-      // The flash ends whether or not this segment is on the screen.
-      raster.SetRGBPalette(0, 0, 0, 0);
-      sky_flash = false;
-    }
+    // The flash ends whether or not this segment is on the screen.
+    if (n == 14 && d >= duration) flashOff(raster, sky_flash);
     if (!s.visible) continue;
     meteor.drawn = true;
     if (n == 15)

@@ -34,11 +34,10 @@ double trainFactor(int b, const Options& o, Random& random) {
 }
 
 // Sporadic meteors come from any direction through a random point of the
-// screen.  A point near an edge with the path leading out of the screen can
-// leave no segment wholly on it; such a meteor would never be seen and the
-// engine would stop the program for it, so its direction and point are
-// drawn again until a segment is on the screen.  Nearly every first
-// candidate passes, and then the draws are exactly one direction and one point.
+// screen: exactly one direction and one point are drawn.  There is no
+// visibility test: a point near an edge with the path leading outwards can
+// leave no segment wholly on the screen, and the engine then removes such
+// a meteor quietly (for sporadic meteors an unseen one is no fault).
 void sporadicPath(Meteor& m, const Options& o, Random& random) {
   m.train_step = atLeastOne(roundToInt(trainFactor(m.brightness, o, random) / o.speed));
   // The shower formula with the fixed distance 1000 and velocity 20.
@@ -46,8 +45,6 @@ void sporadicPath(Meteor& m, const Options& o, Random& random) {
   m.angle = 2 * std::numbers::pi * random.uniform();
   m.sin_angle = std::sin(m.angle);
   m.cos_angle = std::cos(m.angle);
-  // No visibility test: a point at the edge with its path leading outwards
-  // can leave the sky unseen, and the engine then removes it quietly.
   const int px = random.randomBelow(640);
   const int py = random.randomBelow(480);
   m.x = static_cast<int16_t>(roundToInt(px - m.duration / 2.0 * m.cos_angle));

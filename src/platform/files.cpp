@@ -13,7 +13,9 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
-// Writes all of data to fd, retrying short and interrupted writes.
+}  // namespace
+
+// Short and interrupted writes are retried until all is written.
 bool writeAll(int fd, std::string_view data, std::string& why) {
   const char* p = data.data();
   size_t left = data.size();
@@ -33,8 +35,6 @@ bool writeAll(int fd, std::string_view data, std::string& why) {
   }
   return true;
 }
-
-}  // namespace
 
 bool appendToFile(const std::string& path, std::string_view data, std::string& why) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);

@@ -10,6 +10,10 @@ namespace zerath {
 // checked.  On failure returns false and says why (the system's reason).
 bool appendToFile(const std::string& path, std::string_view data, std::string& why);
 
+// Writes all of data to the file descriptor; false with the system's reason
+// when it cannot.
+bool writeAll(int fd, std::string_view data, std::string& why);
+
 // Writes data to standard output and flushes it; false with a reason on failure.
 bool writeToStandardOutput(std::string_view data, std::string& why);
 // The same on standard error, the last place a block can go.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
 #include "platform/quit_signal.h"
 
 namespace zerath {
@@ -57,15 +58,8 @@ void PosixConsole::clear() {
 }
 
 void PosixConsole::write(std::string_view text) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(out_, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the console is gone; there is no one left to tell
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
+  std::string ignored;  // the console is gone; there is no one left to tell
+  writeAll(out_, text, ignored);
 }
 
 // Reads byte by byte, so that nothing beyond the line is taken from the

@@ -44,6 +44,16 @@ void sleepUntil(int64_t deadline) {
   }
 }
 
+// Sleeps to shortly before the target and spins the last stretch, which a
+// sleeping thread would miss.  Returns the monotonic time it ended at.
+int64_t sleepThenSpin(int64_t target) {
+  const int64_t start = monotonicNanos();
+  if (target - kSpinNanos > start) sleepUntil(target - kSpinNanos);
+  int64_t now = monotonicNanos();
+  while (now < target) now = monotonicNanos();
+  return now;
+}
+
 std::tm localNow(int& hundredths) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -56,7 +66,9 @@ std::tm localNow(int& hundredths) {
 
 }  // namespace
 
-RealClock::RealClock() { prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0); }
+RealClock::RealClock(std::optional<uint64_t> seed) : seed_(seed) {
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0);
+}
 
 TimeOfDay RealClock::timeOfDay() {
   int hundredths = 0;
@@ -73,24 +85,13 @@ Date RealClock::today() {
 
 int64_t RealClock::monotonicMicros() { return monotonicNanos() / 1000; }
 
-// Spins the last stretch to the target, which a sleeping thread would miss.
-void sleepThenSpin(int64_t target) {
-  const int64_t start = monotonicNanos();
-  if (target - kSpinNanos > start) sleepUntil(target - kSpinNanos);
-  while (monotonicNanos() < target) {
-  }
-}
-
 // The target is shortened by the overshoot of the previous wait, so that a
 // run of waits keeps to the sum of the requested times.
 void RealClock::waitMillis(int ms) {
   if (ms <= 0) return;
-  const int64_t start = monotonicNanos();
-  const int64_t target = start + int64_t{ms} * 1'000'000 - carriedOvershootNanos_;
-  if (target - kSpinNanos > start) sleepUntil(target - kSpinNanos);
-  int64_t now = monotonicNanos();
-  while (now < target) now = monotonicNanos();
-  carriedOvershootNanos_ = std::clamp<int64_t>(now - target, 0, kMaxCarriedNanos);
+  const int64_t target = monotonicNanos() + int64_t{ms} * 1'000'000 - carriedOvershootNanos_;
+  const int64_t woke = sleepThenSpin(target);
+  carriedOvershootNanos_ = std::clamp<int64_t>(woke - target, 0, kMaxCarriedNanos);
 }
 
 // Within a run every tick ends one tick after the previous one, whatever the
@@ -114,6 +115,7 @@ void RealClock::paceTick(int ms, int64_t tickMicros) {
 }
 
 uint64_t RealClock::randomSeed() {
+  if (seed_) return *seed_;
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   const uint64_t time = static_cast<uint64_t>(ts.tv_sec) * kNanosPerSecond +

@@ -2,13 +2,17 @@
 // The machine's clocks: local time of day and date, a monotonic clock, and
 // a millisecond wait that sleeps to absolute deadlines and carries its own
 // overshoot over to the next wait, so that small errors do not add up.
+#include <optional>
+
 #include "platform/clock.h"
 
 namespace zerath {
 
 class RealClock : public Clock {
  public:
-  RealClock();
+  // seed: the random seed to hand out instead of one taken from the clock
+  // (a fixed sky for tests); every other reading is the machine's.
+  explicit RealClock(std::optional<uint64_t> seed = std::nullopt);
   TimeOfDay timeOfDay() override;
   Date today() override;
   int64_t monotonicMicros() override;
@@ -17,6 +21,7 @@ class RealClock : public Clock {
   uint64_t randomSeed() override;
 
  private:
+  std::optional<uint64_t> seed_;
   int64_t carriedOvershootNanos_ = 0;
   // Deadline of the last paced tick (monotonic nanoseconds); 0 when none.
   int64_t paceDeadlineNanos_ = 0;

@@ -163,23 +163,11 @@ TEST(CreateMeteor, DrawsInTheStatedOrder) {
         const double u1 = replay.uniform(), u2 = replay.uniform();
         trainStep = roundToInt(u1 * u2 * std::pow(2.0, (b - 5) / 4.0) * 40 / 300 / 2);
         ppt = 4;
-        // Direction and point are drawn again while no segment is on the screen.
-        auto onScreen = [&](int e) {
-          const int xa = roundToInt(x + (e - 1) * ppt * std::cos(angle));
-          const int xb = roundToInt(x + e * ppt * std::cos(angle));
-          const int ya = roundToInt(y + (e - 1) * ppt * std::sin(angle));
-          const int yb = roundToInt(y + e * ppt * std::sin(angle));
-          return std::min(xa, xb) >= 0 && std::max(xa, xb) <= 639 && std::min(ya, yb) >= 0 &&
-                 std::max(ya, yb) <= 479;
-        };
-        bool visible = false;
-        while (!visible) {
-          angle = 2 * std::numbers::pi * replay.uniform();
-          const int px = replay.randomBelow(640), py = replay.randomBelow(480);
-          x = roundToInt(px - duration / 2.0 * std::cos(angle));
-          y = roundToInt(py - duration / 2.0 * std::sin(angle));
-          for (int e = 1; e <= duration && !visible; ++e) visible = onScreen(e);
-        }
+        // One direction and one point, with no visibility test.
+        angle = 2 * std::numbers::pi * replay.uniform();
+        const int px = replay.randomBelow(640), py = replay.randomBelow(480);
+        x = roundToInt(px - duration / 2.0 * std::cos(angle));
+        y = roundToInt(py - duration / 2.0 * std::sin(angle));
       } else {
         // Candidates are redrawn until accepted; replay until the angle matches.
         for (int tries = 0;; ++tries) {

@@ -42,5 +42,15 @@ TEST(RealClock, SeedsDifferFromCallToCall) {
   EXPECT_NE(clock.randomSeed(), clock.randomSeed());
 }
 
+// A given seed (a fixed sky for tests) replaces the clock's, every time,
+// 0 included.
+TEST(RealClock, GivenSeedIsHandedOutInsteadOfTheClocks) {
+  for (uint64_t seed : {uint64_t{0}, uint64_t{7}, UINT64_MAX}) {
+    RealClock clock(seed);
+    EXPECT_EQ(clock.randomSeed(), seed);
+    EXPECT_EQ(clock.randomSeed(), seed);
+  }
+}
+
 }  // namespace
 }  // namespace zerath

@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 
-#include "platform/headless/fixed_seed_clock.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/headless_observer.h"
 #include "platform/headless/json_trace.h"
@@ -32,23 +31,22 @@ int64_t microsOfDay(const TimeOfDay& t) {
 }
 
 // The program's clock: the real one (with a fixed seed when asked) or a
-// virtual one that starts at the real or the given date and time.
+// virtual one that starts at the real or the given date and time.  The real
+// clock itself holds the seed, so a seeded real-time run keeps the clock's
+// own tick pacing.
 struct ClockChoice {
-  RealClock real;
-  std::unique_ptr<Clock> chosen;
-  Clock& clock() { return chosen ? *chosen : real; }
-};
-
-void chooseClock(const ToolOptions& options, ClockChoice& choice) {
-  if (options.realTime) {
-    if (options.seed) choice.chosen = std::make_unique<FixedSeedClock>(choice.real, *options.seed);
-    return;
+  explicit ClockChoice(const ToolOptions& options)
+      : real(options.realTime ? options.seed : std::nullopt) {
+    if (options.realTime) return;
+    int64_t start = options.timeOfDayMicros.value_or(microsOfDay(real.timeOfDay()));
+    Date date = options.date.value_or(real.today());
+    uint64_t seed = options.seed.value_or(real.randomSeed());
+    virtualClock = std::make_unique<VirtualClock>(start, date, seed);
   }
-  int64_t start = options.timeOfDayMicros.value_or(microsOfDay(choice.real.timeOfDay()));
-  Date date = options.date.value_or(choice.real.today());
-  uint64_t seed = options.seed.value_or(choice.real.randomSeed());
-  choice.chosen = std::make_unique<VirtualClock>(start, date, seed);
-}
+  RealClock real;
+  std::unique_ptr<VirtualClock> virtualClock;
+  Clock& clock() { return virtualClock ? static_cast<Clock&>(*virtualClock) : real; }
+};
 
 void warn(const std::string& line) { std::fprintf(stderr, "zerath-headless: %s\n", line.c_str()); }
 
@@ -79,8 +77,7 @@ int runHeadless(const ToolOptions& options) {
     return 2;
   }
   installQuitSignals();
-  ClockChoice clocks;
-  chooseClock(options, clocks);
+  ClockChoice clocks(options);
 
   Raster raster;
   ShotPlan shots(raster, options.waitShots, options.tickShots, options.finalShot);

@@ -45,13 +45,11 @@ PowerFit fitPower(const std::vector<RatePair>& pairs) {
   return fit;
 }
 
-namespace {
 std::string rateText(double rate) {
   char text[32];
   std::snprintf(text, sizeof text, rate == std::floor(rate) ? "%.0f" : "%.1f", rate);
   return text;
 }
-}  // namespace
 
 std::string describeAt(const PowerFit& fit, double rate) {
   double ratio = fit.at(rate) / rate;

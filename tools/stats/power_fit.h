@@ -21,6 +21,9 @@ struct PowerFit {
 
 PowerFit fitPower(const std::vector<RatePair>& pairs);
 
+// A rate as the summary words it: "10" for a whole number, else "0.3".
+std::string rateText(double rate);
+
 // "40 % too low at 10 per second", "about right at 1 per second".
 std::string describeAt(const PowerFit& fit, double rate);
 

@@ -82,8 +82,8 @@ void printOverall(std::ostream& out, const Analysis& a) {
     out << "  to correct a count, multiply it by";
     for (size_t i = 0; i < rates.size(); ++i) {
       if (i) out << (i + 1 == rates.size() ? " and" : ",");
-      out << " " << format("%.2f", rates[i] / fit.at(rates[i])) << " at "
-          << format(rates[i] == std::floor(rates[i]) ? "%.0f" : "%.1f", rates[i]) << " per second";
+      out << " " << format("%.2f", rates[i] / fit.at(rates[i])) << " at " << rateText(rates[i])
+          << " per second";
     }
     out << ";\n  in general: true rate = (estimate / " << format("%.3g", fit.a) << ")^(1/"
         << format("%.3f", fit.b) << ")\n";

@@ -13,8 +13,9 @@ ShotPlan::ShotPlan(const Raster& raster, std::vector<WaitShot> waits, std::vecto
       waitDone_(waits_.size(), false),
       tickDone_(ticks_.size(), false) {}
 
-void ShotPlan::take(const std::string& file, bool& done) {
-  done = true;
+// A shot that could not be written counts as taken: its failure is kept
+// and reported once, not retried at every later wait or tick.
+void ShotPlan::take(const std::string& file) {
   std::string why;
   if (!writeRasterPng(file, raster_, why)) writeErrors_.push_back(why);
 }
@@ -23,24 +24,23 @@ void ShotPlan::beforeWait() {
   ++waitCount_;
   for (size_t i = 0; i < waits_.size(); ++i) {
     if (waitDone_[i] || waits_[i].wait != waitCount_) continue;
-    bool done = false;
-    take(waits_[i].file, done);
-    waitDone_[i] = done;
+    waitDone_[i] = true;
+    take(waits_[i].file);
   }
 }
 
 void ShotPlan::tickDone(int32_t run, int32_t tick) {
   for (size_t i = 0; i < ticks_.size(); ++i) {
     if (tickDone_[i] || ticks_[i].run != run || ticks_[i].tick != tick) continue;
-    bool done = false;
-    take(ticks_[i].file, done);
-    tickDone_[i] = done;
+    tickDone_[i] = true;
+    take(ticks_[i].file);
   }
 }
 
 void ShotPlan::finalScreen() {
   if (final_.empty() || finalDone_) return;
-  take(final_, finalDone_);
+  finalDone_ = true;
+  take(final_);
 }
 
 std::vector<std::string> ShotPlan::problems() const {

@@ -35,7 +35,7 @@ class ShotPlan {
   std::vector<std::string> problems() const;
 
  private:
-  void take(const std::string& file, bool& done);
+  void take(const std::string& file);
   const Raster& raster_;
   std::vector<WaitShot> waits_;
   std::vector<TickShot> ticks_;

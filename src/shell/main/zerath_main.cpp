@@ -25,16 +25,6 @@
 
 namespace {
 
-// The real clock with the seed replaced; every other reading is the clock's.
-class SeededRealClock : public zerath::RealClock {
- public:
-  explicit SeededRealClock(std::optional<uint64_t> seed) : seed_(seed) {}
-  uint64_t randomSeed() override { return seed_ ? *seed_ : RealClock::randomSeed(); }
-
- private:
-  std::optional<uint64_t> seed_;
-};
-
 // Digits only, no sign, no blanks, no overflow.
 bool parseSeed(const std::string& text, uint64_t& seed) {
   if (text.empty() || text.size() > 20) return false;
@@ -66,7 +56,7 @@ int main(int argc, char** argv) {
   installQuitSignals();
   Raster raster;
   SdlHost host(raster);
-  SeededRealClock clock(seed);
+  RealClock clock(seed);
   PosixConsole console;
   Observer observer;
   Platform platform{raster, host, host, clock, host, console, observer};
