@@ -1,0 +1,102 @@
+// The order in which a tick uses the random generator, and the star that
+// each tick repairs.  A different order of draws gives a different sky for
+// the same seed, so these are checked against a copy of the generator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/engine_steps.h"
+#include "engine_fixture.h"
+#include "meteors/interval.h"
+#include "platform/rounding.h"
+
+namespace zerath {
+namespace {
+
+using testing::EngineSetup;
+
+TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
+  EngineSetup s;
+  s.calibrated();
+  s.world.activity = 1;
+  s.world.meanInterval = 50;
+  Pools& p = s.world.pools;
+  p.nextShowerTick = p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 10;
+  s.world.currentTick = 10;
+
+  // The same creations by hand: pool by pool, create then interval.
+  Random copy = s.world.random;
+  const Options& o = s.world.options;
+  Meteor shower, bright, sporadic;
+  SlowObject slow;
+  shower.start_tick = bright.start_tick = sporadic.start_tick = slow.start_tick = 10;
+  createMeteor(false, shower, o, s.world.geometry, copy);
+  int32_t showerNext = 10 + randomInterval(50, copy);
+  createBrightMeteor(bright, o, s.world.geometry, copy);
+  int32_t brightNext = 10 + randomInterval(roundToInt(std::sqrt(50.0) * 2000), copy);
+  createMeteor(true, sporadic, o, s.world.geometry, copy);
+  int32_t sporadicNext = 10 + randomInterval(6000, copy);
+  createSlowObject(slow, o.speed, copy);
+  int32_t slowNext = 10 + randomInterval(6000, copy);
+
+  createArrivals(s.world);
+  EXPECT_EQ(p.nextShowerTick, showerNext);
+  EXPECT_EQ(p.nextBrightTick, brightNext);
+  EXPECT_EQ(p.nextSporadicTick, sporadicNext);
+  EXPECT_EQ(p.nextSlowTick, slowNext);
+  ASSERT_EQ(p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 4);
+  EXPECT_EQ(p.showerPool.slot(1).end_tick, shower.end_tick);
+  EXPECT_EQ(p.showerPool.slot(1).angle, shower.angle);
+  EXPECT_EQ(p.brightPool.slot(1).angle, bright.angle);
+  EXPECT_EQ(p.sporadicPool.slot(1).angle, sporadic.angle);
+  EXPECT_EQ(p.slowPool.slot(1).angle, slow.angle);
+  EXPECT_EQ(p.showerPool.slot(1).start_tick, 10);
+  EXPECT_FALSE(p.brightPool.slot(1).drawn);
+}
+
+TEST(StartRun, DrawsTheShowerArrivalBeforeTheBrightOne) {
+  EngineSetup s;
+  s.calibrated();
+  s.world.activity = 1;
+  s.world.meanInterval = 37;
+  s.world.options.r = 2.5;
+  Random copy = s.world.random;
+  int32_t shower = randomInterval(37, copy);
+  // round(sqrt(37) x 1000 x 2.5) = round(15206.9...)
+  int32_t bright = randomInterval(15207, copy);
+  // Nothing may arrive on the first tick, so the schedule is what startRun set.
+  Pools& p = s.world.pools;
+  p.nextSporadicTick = p.nextSlowTick = 1 << 30;
+  ASSERT_GT(shower, 1);
+  startRun(s.world);
+  EXPECT_EQ(s.world.currentTick, 1);
+  EXPECT_EQ(p.nextShowerTick, shower);
+  EXPECT_EQ(p.nextBrightTick, bright);
+}
+
+TEST(StarRepair, OneStarATickInTurnAndNoneWithoutStars) {
+  Options o;
+  o.num_stars = 5;
+  o.show_clock = false;
+  EngineSetup s(o);
+  s.calibrated();
+  s.world.activity = 1;
+  Pools& p = s.world.pools;
+  p.nextShowerTick = p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 1 << 30;
+  // Tick t brings back star (t mod 5) + 1: ticks 1..5 repair 2, 3, 4, 5, 1.
+  const int expected[] = {2, 3, 4, 5, 1};
+  for (int t = 1; t <= 5; ++t) {
+    s.tp.raster.ClearViewPort();
+    engineTick(s.world);
+    Raster alone;
+    drawStar(s.world.stars, expected[t - 1], alone);
+    EXPECT_EQ(s.tp.raster.pixels(), alone.pixels()) << "tick " << t;
+  }
+  s.world.options.num_stars = 0;
+  s.tp.raster.ClearViewPort();
+  engineTick(s.world);
+  for (uint8_t px : s.tp.raster.pixels()) ASSERT_EQ(px, 0);
+}
+
+}  // namespace
+}  // namespace zerath
