@@ -21,7 +21,7 @@ void continuousSetup(World& world);
 // One estimate per minute; testCount grows, activity 0.
 void continuousEstimates(World& world);
 
-int16_t rateToInterval(double rate, int16_t speed);
+double rateToInterval(double rate, int16_t speed);
 double randomTestRate(Random& random, int16_t speed);
 
 }  // namespace zerath

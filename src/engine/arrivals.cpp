@@ -3,46 +3,51 @@
 
 #include "engine/engine_steps.h"
 #include "meteors/interval.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 
-int32_t brightMeanInterval(int32_t meanInterval, double r) {
-  return roundToInt(std::sqrt(static_cast<double>(meanInterval)) * 1000.0 * r);
+double brightMeanInterval(double meanInterval, double r) {
+  return std::sqrt(meanInterval) * 1000.0 * r;
 }
 
-int32_t minuteInterval(int16_t speed) { return roundToInt(6000.0 / speed); }
+double minuteInterval(int16_t speed) { return 6000.0 / speed; }
 
 namespace {
 
-// A full pool skips the creation but still draws the next arrival, so the
-// arrivals keep their rhythm and nothing is written beyond the capacity.
+// Every arrival due by the end of this tick is created in it, so a pool
+// may create several objects in one tick; each next arrival is counted
+// from the previous arrival time, not from the tick, which keeps the
+// arrivals a Poisson process of exactly the mean asked for.  A full pool
+// skips the creation but still draws the next arrival, so the arrivals
+// keep their rhythm and nothing is written beyond the capacity.
 template <typename MeteorPool, typename Create>
-void arriveMeteor(World& world, MeteorPool& pool, int32_t& nextTick, int32_t mean,
-                  const char* name, Create create) {
-  if (world.currentTick < nextTick) return;
-  Meteor* m = pool.add();
-  if (m != nullptr) {
-    m->start_tick = world.currentTick;
-    create(*m);
-  }
-  nextTick = world.currentTick + randomInterval(mean, world.random);
-  if (m != nullptr) {
-    m->drawn = false;
-    traceMeteor(world, "create", name, *m);
+void arriveMeteors(World& world, MeteorPool& pool, double& nextTick, double mean, const char* name,
+                   Create create) {
+  while (world.currentTick >= nextTick) {
+    Meteor* m = pool.add();
+    if (m != nullptr) {
+      m->start_tick = world.currentTick;
+      create(*m);
+    }
+    nextTick += randomInterval(mean, world.random);
+    if (m != nullptr) {
+      m->drawn = false;
+      traceMeteor(world, "create", name, *m);
+    }
   }
 }
 
-void arriveSlowObject(World& world) {
+void arriveSlowObjects(World& world) {
   Pools& p = world.pools;
-  if (world.currentTick < p.nextSlowTick) return;
-  SlowObject* o = p.slowPool.add();
-  if (o != nullptr) {
-    o->start_tick = world.currentTick;
-    createSlowObject(*o, world.options.speed, world.random);
+  while (world.currentTick >= p.nextSlowTick) {
+    SlowObject* o = p.slowPool.add();
+    if (o != nullptr) {
+      o->start_tick = world.currentTick;
+      createSlowObject(*o, world.options.speed, world.random);
+    }
+    p.nextSlowTick += randomInterval(minuteInterval(world.options.speed), world.random);
+    if (o != nullptr) traceSlowObject(world, "create", *o);
   }
-  p.nextSlowTick = world.currentTick + randomInterval(minuteInterval(world.options.speed), world.random);
-  if (o != nullptr) traceSlowObject(world, "create", *o);
 }
 
 }  // namespace
@@ -51,18 +56,18 @@ void createArrivals(World& world) {
   Pools& p = world.pools;
   const Options& opt = world.options;
   bool calibrating = world.calibrationPhase != 0;
-  int32_t showerMean = calibrating ? 1 : world.meanInterval;
-  arriveMeteor(world, p.showerPool, p.nextShowerTick, showerMean, "shower", [&](Meteor& m) {
+  double showerMean = calibrating ? 1.0 : world.meanInterval;
+  arriveMeteors(world, p.showerPool, p.nextShowerTick, showerMean, "shower", [&](Meteor& m) {
     createMeteor(false, m, opt, world.geometry, world.random);
   });
   // While calibrating the load is made of shower meteors alone.
   if (calibrating) return;
-  arriveMeteor(world, p.brightPool, p.nextBrightTick, brightMeanInterval(world.meanInterval, opt.r),
+  arriveMeteors(world, p.brightPool, p.nextBrightTick, brightMeanInterval(world.meanInterval, opt.r),
                "bright",
                [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); });
-  arriveMeteor(world, p.sporadicPool, p.nextSporadicTick, minuteInterval(opt.speed), "sporadic",
+  arriveMeteors(world, p.sporadicPool, p.nextSporadicTick, minuteInterval(opt.speed), "sporadic",
                [&](Meteor& m) { createMeteor(true, m, opt, world.geometry, world.random); });
-  arriveSlowObject(world);
+  arriveSlowObjects(world);
 }
 
 namespace {

@@ -22,7 +22,7 @@ void startLoadedMeasurement(World& world, int32_t n) {
   world.calibrationT1 = world.platform.clock.monotonicMicros();
   // The load starts with five meteors at once, first drawn on tick N + 1.
   for (int k = 0; k < 5; ++k) addShowerMeteor(world, n + 1);
-  world.pools.nextShowerTick = n + randomInterval(1, world.random);
+  world.pools.nextShowerTick = n + randomInterval(1.0, world.random);
   world.calibrationPhase = 1;
 }
 

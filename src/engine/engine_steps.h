@@ -11,11 +11,11 @@ namespace zerath {
 // Ticks in one measurement stretch of the calibration: 20 simulated seconds.
 int32_t calibrationTicks(int16_t speed);
 // Mean interval between bright meteors for a mean shower interval M.
-int32_t brightMeanInterval(int32_t meanInterval, double r);
+double brightMeanInterval(double meanInterval, double r);
 // Mean interval of sporadic meteors and slow objects: one a simulated minute.
-int32_t minuteInterval(int16_t speed);
+double minuteInterval(int16_t speed);
 
-// Arrivals of the tick: at most one new object per pool, shower first.
+// Arrivals of the tick: every object due by its end, pool by pool, shower first.
 void createArrivals(World& world);
 // Draws every live object for the current tick, pool by pool in slot order.
 void drawObjects(World& world);

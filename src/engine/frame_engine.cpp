@@ -9,7 +9,6 @@
 #include "engine/engine_steps.h"
 #include "engine/timing.h"
 #include "meteors/interval.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 
@@ -52,7 +51,7 @@ void engineTick(World& world) {
 void startRun(World& world) {
   if (world.activity == 0) return;
   ++world.run;
-  int32_t mean = world.meanInterval;
+  double mean = world.meanInterval;
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, mean);
   Pools& p = world.pools;
   p.nextShowerTick = world.currentTick + randomInterval(mean, world.random);
@@ -82,8 +81,9 @@ void updateActivity(World& world) {
   // The profile has entries up to runMinutes + 1; never read past its end.
   int k = std::clamp(static_cast<int>(std::trunc(pp)), 0, static_cast<int>(profile.size()) - 2);
   double g = std::clamp(pp - k, 0.0, 1.0);
-  double mean = profile[static_cast<size_t>(k)] * (1 - g) + profile[static_cast<size_t>(k) + 1] * g;
-  world.meanInterval = static_cast<int16_t>(std::clamp(roundToInt(mean), 1, 32767));
+  // Unrounded: the rate between two marks glides as smoothly as the
+  // 3-second steps allow, and at a mark it is that minute's own.
+  world.meanInterval = profile[static_cast<size_t>(k)] * (1 - g) + profile[static_cast<size_t>(k) + 1] * g;
 }
 
 }  // namespace zerath

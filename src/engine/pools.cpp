@@ -4,7 +4,6 @@
 #include "engine/engine_steps.h"
 #include "engine/frame_engine.h"
 #include "meteors/interval.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 
@@ -91,7 +90,7 @@ void startupSchedule(World& world) {
   p.slowPool.clear();
   int16_t speed = world.options.speed;
   p.nextShowerTick = calibrationTicks(speed) + 1;
-  int32_t tenSeconds = roundToInt(1000.0 / speed);
+  double tenSeconds = 1000.0 / speed;
   p.nextSporadicTick = randomInterval(tenSeconds, world.random);
   p.nextSlowTick = randomInterval(tenSeconds, world.random);
 }

@@ -45,10 +45,13 @@ struct Pools {
   MeteorPool20 brightPool;
   MeteorPool20 sporadicPool;
   SlowPool20 slowPool;
-  int32_t nextShowerTick = 0;
-  int32_t nextBrightTick = 0;
-  int32_t nextSporadicTick = 0;
-  int32_t nextSlowTick = 0;
+  // Next arrival of each kind, a real time on the tick scale: an arrival at
+  // time a belongs to tick ceil(a), which covers the time from a tick
+  // before its number up to its number, and is created in that tick.
+  double nextShowerTick = 0;
+  double nextBrightTick = 0;
+  double nextSporadicTick = 0;
+  double nextSlowTick = 0;
 };
 
 }  // namespace zerath

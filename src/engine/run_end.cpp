@@ -1,6 +1,7 @@
 // The end-of-run test of every tick and the end of a run.
 #include <algorithm>
 
+#include "display/palette.h"
 #include "engine/engine_steps.h"
 
 namespace zerath {
@@ -9,11 +10,17 @@ void endRun(World& world, const char* how) {
   int32_t lastTick = world.currentTick;
   // A tone switched on at a mark must not outlive the run.
   silenceBeep(world);
+  // Nor a bright meteor's flash: the screens after the run, and the next
+  // runs, would keep a grey sky until another flash ended.
+  if (world.sky_flash) {
+    flashOff(world.raster(), world.sky_flash);
+    world.trace("flash_off");
+  }
   // The next run counts its ticks from 1 again: carry the remaining wait of
   // the two arrivals that a run does not schedule over to that scale.
   Pools& p = world.pools;
-  p.nextSporadicTick = std::max(0, p.nextSporadicTick - lastTick);
-  p.nextSlowTick = std::max(0, p.nextSlowTick - lastTick);
+  p.nextSporadicTick = std::max(0.0, p.nextSporadicTick - lastTick);
+  p.nextSlowTick = std::max(0.0, p.nextSlowTick - lastTick);
   if (how != nullptr) world.trace("run_end", {{"how", how}});
   emptyPools(world);
   world.currentTick = 0;

@@ -29,8 +29,10 @@ void pacingWait(World& world) {
 
 // 1 / M is the expected number of new shower meteors per tick, so the delay
 // moves from the loaded one (M = 1) towards the idle one as M grows.
-int16_t loadWeightedDelay(int16_t idleDelay, int16_t loadedDelay, int32_t meanInterval) {
-  double m = std::max<int32_t>(meanInterval, 1);
+// Means below 1 (rates a hair above 100 / speed per second) lie beyond the
+// loaded measurement and keep its delay.
+int16_t loadWeightedDelay(int16_t idleDelay, int16_t loadedDelay, double meanInterval) {
+  double m = std::max(meanInterval, 1.0);
   double idle = idleDelay, loaded = loadedDelay;
   return clampToDelay(loaded + roundHalfEven((1.0 - 1.0 / m) * (idle - loaded)));
 }

@@ -44,9 +44,11 @@ struct World {
   int64_t calibrationT1 = 0;
   TimeOfDay startTime;
 
-  int16_t meanInterval = 1;
+  // Mean ticks between two shower meteors, a real: every rate is shown as
+  // named, also those between whole numbers of ticks.
+  double meanInterval = 1;
   int32_t runMinutes = 0;
-  std::array<int16_t, 62> activityProfile{};
+  std::array<double, 62> activityProfile{};
 
   // Entry i (from 1) is results[i - 1]; it grows as tests are taken.
   std::vector<TestResult> results;

@@ -1,13 +1,10 @@
 #include "meteors/interval.h"
 
 #include <cmath>
-#include <limits>
-
-#include "platform/rounding.h"
 
 namespace zerath {
 
-int32_t intervalFromUniform(double u, int32_t mean) {
+double intervalFromUniform(double u, double mean) {
   const double y = 1 - 0.99999 * u;
   double tail = 1 - y;
   // u = 0 would take the logarithm of 0.  The generator's smallest step
@@ -15,14 +12,11 @@ int32_t intervalFromUniform(double u, int32_t mean) {
   // an argument of 0 is replaced by 2^-53: the longest wait the generator
   // can otherwise give, about 36.7 x mean.
   if (tail <= 0) tail = 0x1.0p-53;
-  const double wait = std::log(tail) / (-1.0 / mean);
-  // Means far beyond any the program uses could leave the 32-bit range.
-  if (!(wait >= 0)) return 0;
-  if (wait >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return roundToInt(wait);
+  // tail < 0.99999 for every u < 1, so the wait is at least 1e-5 x mean.
+  return std::log(tail) / (-1.0 / mean);
 }
 
-int32_t randomInterval(int32_t mean, Random& random) {
+double randomInterval(double mean, Random& random) {
   return intervalFromUniform(random.uniform(), mean);
 }
 

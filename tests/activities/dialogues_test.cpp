@@ -41,12 +41,12 @@ TEST(Training, ZeroLeavesForTheMenu) {
 }
 
 TEST(Training, RateOutOfRangeRestartsThenSetsTheInterval) {
-  // 0.05 is below the lowest rate and 101 above the bound; 40 is 2.5 ticks, rounded to 2.
+  // 0.05 is below the lowest rate and 101 above the bound; 40 is 2.5 ticks.
   DialogueWorld w(keys({"0.05", "Enter", "101", "Enter", "40", "Enter", " "}));
   w.world.activity = 1;
   trainingDialogue(w.world);
   EXPECT_EQ(w.world.activity, 1);
-  EXPECT_EQ(w.world.meanInterval, 2);
+  EXPECT_EQ(w.world.meanInterval, 2.5);
   EXPECT_EQ(w.promptTexts(),
             std::vector<std::string>(
                 3, "Number of meteors per second (0.1 ... 100, 0 to quit training): "));
@@ -58,7 +58,7 @@ TEST(Training, UnroundedBoundAtSpeedThree) {
   w.world.options.speed = 3;
   w.world.activity = 1;
   trainingDialogue(w.world);
-  EXPECT_EQ(w.world.meanInterval, 1);
+  EXPECT_DOUBLE_EQ(w.world.meanInterval, 100 / 99.9);
   EXPECT_EQ(w.promptTexts().at(0),
             "Number of meteors per second (0.1 ... 33, 0 to quit training): ");
 }
@@ -118,8 +118,8 @@ TEST(ContinuousTest, SetupDrawsSmoothedProfileInOrder) {
     const double x = randomTestRate(twin, 1);
     s[i] = i == 1 ? x : (s[i - 1] + x) / 2;
   }
-  const int16_t first = rateToInterval(randomTestRate(twin, 1), 1);
-  const int16_t last = rateToInterval(randomTestRate(twin, 1), 1);
+  const double first = rateToInterval(randomTestRate(twin, 1), 1);
+  const double last = rateToInterval(randomTestRate(twin, 1), 1);
   ASSERT_EQ(w.world.results.size(), 5u);
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(w.world.results[1 + i].simulated, s[i]);

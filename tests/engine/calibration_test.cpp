@@ -1,6 +1,8 @@
 // The calibration from start-up to the instructions screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine_fixture.h"
 
 namespace zerath {
@@ -51,10 +53,9 @@ TEST(Calibration, OnlyShowerMeteorsAndOnlyAfterTheIdleStretch) {
     EXPECT_EQ(field<int64_t>(creates[k], "start_tick"), 2001);
     EXPECT_FALSE(field<bool>(creates[k], "drawn"));
   }
-  // Mean interval 1 over the 2000 ticks of the loaded stretch.  An interval
-  // of 0 is served on the next tick, so a meteor comes every
-  // E[max(X, 1)] = e^-0.5 / (1 - e^-1) + (1 - e^-0.5) = 1.353 ticks.
-  EXPECT_NEAR(static_cast<double>(creates.size()), 5 + 2000 / 1.353, 60.0);
+  // Mean interval 1 over the 2000 ticks of the loaded stretch: a Poisson
+  // count of mean 2000 (4 standard deviations are 179).
+  EXPECT_NEAR(static_cast<double>(creates.size()), 5 + 2000, 4 * std::sqrt(2000.0));
   // Every meteor still live at the end is released with the shower pool.
   EXPECT_EQ(s.events("remove").size(), creates.size());
 }

@@ -20,53 +20,45 @@ using testing::field;
 // A key due after the given number of simulated milliseconds of waiting.
 std::deque<ScriptedKey> keyAfterMillis(int code, int64_t ms) { return {{code, ms * 1000}}; }
 
-TEST(Arrivals, OnePerPoolPerTickAndAZeroIntervalServedNextTick) {
-  // A mean of one tick gives many intervals of 0.
-  EngineSetup s({}, keyAfterMillis('k', 20000));
-  s.calibrated();
-  s.runToEnd(1, 1);
-  std::map<std::pair<std::string, int32_t>, int> perTick;
-  auto creates = s.events("create");
-  ASSERT_GT(creates.size(), 1000u);
-  for (const auto& e : creates) ++perTick[{field<std::string>(e, "pool"), e.tick}];
-  for (const auto& [key, n] : perTick) EXPECT_EQ(n, 1) << key.first << " tick " << key.second;
-  // A zero interval is served on the next tick, never skipped nor doubled:
-  // a meteor every E[max(X, 1)] = 1.353 ticks for a mean of 1.
-  int32_t ticks = s.events("run_end").at(0).tick;
-  int showers = 0;
-  for (const auto& [key, n] : perTick) showers += key.first == "shower";
-  EXPECT_NEAR(static_cast<double>(showers) / ticks, 1 / 1.353, 0.03);
-}
-
-TEST(Arrivals, ZeroIntervalMakesTheNextCreationComeOnTheFollowingTick) {
+TEST(Arrivals, EveryArrivalDueByTheEndOfATickIsCreatedInIt) {
   EngineSetup s;
   s.calibrated();
   s.world.activity = 1;
   s.world.meanInterval = 1;
   Pools& p = s.world.pools;
   p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 1 << 30;
-  // Find a tick whose draw was 0 and check the tick after it.
-  for (int t = 1; t < 200; ++t) {
+  p.nextShowerTick = 0.5;
+  int several = 0;
+  for (int t = 1; t <= 400; ++t) {
     s.world.currentTick = t;
     int before = p.showerPool.count();
-    bool due = t >= p.nextShowerTick;
+    // The arrivals of tick t are those of times t - 1 < a <= t.
+    double first = p.nextShowerTick;
+    ASSERT_GT(first, t - 1);
     createArrivals(s.world);
-    EXPECT_EQ(p.showerPool.count(), before + (due ? 1 : 0)) << t;
-    EXPECT_LE(p.showerPool.count(), before + 1);
+    int made = p.showerPool.count() - before;
+    EXPECT_EQ(made > 0, first <= t) << t;
+    EXPECT_GT(p.nextShowerTick, t);
+    for (int i = before + 1; i <= p.showerPool.count(); ++i) EXPECT_EQ(p.showerPool.slot(i).start_tick, t);
+    several += made > 1;
   }
+  // At a mean of one tick, a tick holds two or more arrivals 26 % of the time.
+  EXPECT_GT(several, 60);
 }
 
 TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
   EngineSetup s({}, keyAfterMillis('k', 30000));
   s.calibrated();
   // Which ticks each shower meteor was in its pool after the removal step.
-  std::map<int32_t, int> lastSeen;  // by start tick (one creation per tick)
+  std::map<std::pair<int32_t, double>, int> lastSeen;  // by start tick and direction
   class Watcher : public Observer {
    public:
-    explicit Watcher(std::map<int32_t, int>& seen) : seen_(seen) {}
+    explicit Watcher(std::map<std::pair<int32_t, double>, int>& seen) : seen_(seen) {}
     void tickDone(int32_t, int32_t tick) override {
-      for (int i = 1; i <= world->pools.showerPool.count(); ++i)
-        seen_[world->pools.showerPool.slot(i).start_tick] = tick;
+      for (int i = 1; i <= world->pools.showerPool.count(); ++i) {
+        const Meteor& m = world->pools.showerPool.slot(i);
+        seen_[{m.start_tick, m.angle}] = tick;
+      }
     }
     void event(const char* name, int32_t run, int32_t tick,
                std::initializer_list<TraceField> fields) override {
@@ -76,7 +68,7 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
     World* world = nullptr;
 
    private:
-    std::map<int32_t, int>& seen_;
+    std::map<std::pair<int32_t, double>, int>& seen_;
   } watcher(lastSeen);
   Platform platform{s.tp.raster, s.tp.display, s.tp.keyboard, s.tp.clock,
                     s.tp.speaker, s.tp.console, watcher};
@@ -104,7 +96,7 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
     EXPECT_EQ(e.tick, end + 1);
     EXPECT_TRUE(field<bool>(e, "drawn"));
     // Still in the pool when end_tick was over, gone after end_tick + 1.
-    EXPECT_EQ(lastSeen[start], end) << start;
+    EXPECT_EQ((lastSeen[{start, field<double>(e, "angle")}]), end) << start;
     ++checked;
   }
   EXPECT_GT(checked, 100);
@@ -162,7 +154,7 @@ TEST(Clock, NoClockWhenSwitchedOff) {
 }
 
 // A continuous test of the given minutes on a flat profile.
-void setUpContinuous(EngineSetup& s, int32_t minutes, int16_t interval = 200) {
+void setUpContinuous(EngineSetup& s, int32_t minutes, double interval = 200) {
   s.calibrated(100 * s.world.options.speed, 50 * s.world.options.speed);
   s.world.runMinutes = minutes;
   s.world.activityProfile.fill(interval);
@@ -218,18 +210,19 @@ TEST(ContinuousTest, ActivityFollowsTheProfileEveryThreeSeconds) {
   s.world.meanInterval = 40;
   startRun(s.world);
   while (s.world.currentTick != 0) engineTick(s.world);
-  std::map<int32_t, int64_t> updates;
-  for (const auto& e : s.events("activity_update")) updates[e.tick] = field<int64_t>(e, "mean_interval");
+  std::map<int32_t, double> updates;
+  for (const auto& e : s.events("activity_update")) updates[e.tick] = field<double>(e, "mean_interval");
   ASSERT_EQ(updates.size(), 40u);  // ticks 300, 600, ..., 12000
   EXPECT_EQ(updates.begin()->first, 300);
-  // p = 0.55 moves to 0.5625 of the way from entry 0 to entry 1.
-  EXPECT_EQ(updates[300], 74);     // round(40 x 0.4375 + 100 x 0.5625)
-  EXPECT_EQ(updates[3000], 100);   // the mark of minute 1
-  EXPECT_EQ(updates[2400], 100);   // held from 0:24 ...
-  EXPECT_EQ(updates[3600], 100);   // ... to 0:36
-  EXPECT_EQ(updates[6000], 150);   // round(150.5): halves to even
+  // p = 0.55 moves to 0.5625 of the way from entry 0 to entry 1, unrounded.
+  EXPECT_DOUBLE_EQ(updates[300], 73.75);  // 40 x 0.4375 + 100 x 0.5625
+  EXPECT_EQ(updates[3000], 100);          // the mark of minute 1
+  EXPECT_EQ(updates[2400], 100);          // held from 0:24 ...
+  EXPECT_EQ(updates[3600], 100);          // ... to 0:36
+  EXPECT_DOUBLE_EQ(updates[4500], 118.9375);  // 0:45: 0.1875 of the way to entry 2
+  EXPECT_DOUBLE_EQ(updates[6000], 150.5);
   EXPECT_EQ(updates[9000], 201);
-  EXPECT_EQ(updates[12000], 126);  // round(125.5) on the way to entry 3
+  EXPECT_DOUBLE_EQ(updates[12000], 125.5);  // halfway to entry 3
   // The time ended the run on the tick at which the clock read 2:00:00.
   auto end = s.events("run_end");
   ASSERT_EQ(end.size(), 1u);
@@ -237,7 +230,7 @@ TEST(ContinuousTest, ActivityFollowsTheProfileEveryThreeSeconds) {
   EXPECT_EQ(field<std::string>(end[0], "how"), "time");
   EXPECT_EQ(s.world.runMinutes, 2);
   // The delay followed the interval: loaded 50, idle 100.
-  EXPECT_EQ(s.world.tickDelay, loadWeightedDelay(100, 50, 126));
+  EXPECT_EQ(s.world.tickDelay, loadWeightedDelay(100, 50, 125.5));
 }
 
 TEST(ContinuousTest, OtherKeysAreIgnoredAndEscapeCountsTheMarksReached) {
@@ -305,6 +298,28 @@ TEST(EndOfRun, SporadicAndSlowArrivalsCarryTheirRemainingWaitOver) {
   while (s.world.currentTick != 0) engineTick(s.world);
   EXPECT_GE(s.world.pools.nextSlowTick, 0);
   EXPECT_EQ(s.world.pools.nextSporadicTick, 3000);
+}
+
+TEST(EndOfRun, AFlashStillOnIsSwitchedOff) {
+  EngineSetup s;
+  s.calibrated();
+  s.world.activity = 1;
+  s.world.run = 1;
+  s.world.meanInterval = 1000;
+  Pools& p = s.world.pools;
+  p.nextShowerTick = p.nextSporadicTick = p.nextSlowTick = 1 << 30;
+  p.nextBrightTick = 1;
+  while (!s.world.sky_flash && s.world.currentTick < 1000) engineTick(s.world);
+  ASSERT_TRUE(s.world.sky_flash);
+  ASSERT_EQ(s.tp.raster.shownColour(0), (Rgb6{2, 2, 2}));
+  int32_t last = s.world.currentTick;
+  endRun(s.world, "key");
+  EXPECT_FALSE(s.world.sky_flash);
+  EXPECT_EQ(s.tp.raster.shownColour(0), (Rgb6{0, 0, 0}));
+  // Traced like any flash's end, in the run's last tick.
+  auto on = s.events("flash_on"), off = s.events("flash_off");
+  ASSERT_EQ(off.size(), on.size());
+  EXPECT_EQ(off.back().tick, last);
 }
 
 TEST(StartRun, NothingForActivityZeroAndARunCounterOtherwise) {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/engine_steps.h"
 #include "engine_fixture.h"
 #include "meteors/interval.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 namespace {
@@ -24,20 +24,21 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   p.nextShowerTick = p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 10;
   s.world.currentTick = 10;
 
-  // The same creations by hand: pool by pool, create then interval.
+  // The same creations by hand: pool by pool, create then interval, each
+  // next arrival counted from the previous one.
   Random copy = s.world.random;
   const Options& o = s.world.options;
   Meteor shower, bright, sporadic;
   SlowObject slow;
   shower.start_tick = bright.start_tick = sporadic.start_tick = slow.start_tick = 10;
   createMeteor(false, shower, o, s.world.geometry, copy);
-  int32_t showerNext = 10 + randomInterval(50, copy);
+  double showerNext = 10 + randomInterval(50, copy);
   createBrightMeteor(bright, o, s.world.geometry, copy);
-  int32_t brightNext = 10 + randomInterval(roundToInt(std::sqrt(50.0) * 2000), copy);
+  double brightNext = 10 + randomInterval(std::sqrt(50.0) * 2000, copy);
   createMeteor(true, sporadic, o, s.world.geometry, copy);
-  int32_t sporadicNext = 10 + randomInterval(6000, copy);
+  double sporadicNext = 10 + randomInterval(6000, copy);
   createSlowObject(slow, o.speed, copy);
-  int32_t slowNext = 10 + randomInterval(6000, copy);
+  double slowNext = 10 + randomInterval(6000, copy);
 
   createArrivals(s.world);
   EXPECT_EQ(p.nextShowerTick, showerNext);
@@ -54,16 +55,47 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   EXPECT_FALSE(p.brightPool.slot(1).drawn);
 }
 
+TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
+  EngineSetup s;
+  s.calibrated();
+  s.world.activity = 1;
+  s.world.meanInterval = 1.25;
+  Pools& p = s.world.pools;
+  p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 1 << 30;
+  p.nextShowerTick = 3.25;
+  s.world.currentTick = 10;
+  // By hand: arrivals at 3.25, 3.25 + w1, ... up to 10, each created in
+  // this tick; the first time beyond 10 is the next arrival.
+  Random copy = s.world.random;
+  std::vector<double> angles;
+  double next = 3.25;
+  while (next <= 10) {
+    Meteor m;
+    m.start_tick = 10;
+    createMeteor(false, m, s.world.options, s.world.geometry, copy);
+    angles.push_back(m.angle);
+    next += randomInterval(1.25, copy);
+  }
+  ASSERT_GT(angles.size(), 2u);
+  createArrivals(s.world);
+  EXPECT_EQ(p.nextShowerTick, next);
+  ASSERT_EQ(p.showerPool.count(), static_cast<int>(angles.size()));
+  for (size_t i = 0; i < angles.size(); ++i) {
+    EXPECT_EQ(p.showerPool.slot(static_cast<int>(i) + 1).angle, angles[i]);
+    EXPECT_EQ(p.showerPool.slot(static_cast<int>(i) + 1).start_tick, 10);
+  }
+}
+
 TEST(StartRun, DrawsTheShowerArrivalBeforeTheBrightOne) {
   EngineSetup s;
   s.calibrated();
   s.world.activity = 1;
-  s.world.meanInterval = 37;
+  s.world.meanInterval = 1000.0 / 3;
   s.world.options.r = 2.5;
   Random copy = s.world.random;
-  int32_t shower = randomInterval(37, copy);
-  // round(sqrt(37) x 1000 x 2.5) = round(15206.9...)
-  int32_t bright = randomInterval(15207, copy);
+  double shower = randomInterval(1000.0 / 3, copy);
+  // sqrt(333.33...) x 1000 x 2.5, unrounded
+  double bright = randomInterval(std::sqrt(1000.0 / 3) * 2500, copy);
   // Nothing may arrive on the first tick, so the schedule is what startRun set.
   Pools& p = s.world.pools;
   p.nextSporadicTick = p.nextSlowTick = 1 << 30;

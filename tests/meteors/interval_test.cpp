@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
 #include "meteors/interval.h"
@@ -9,23 +8,23 @@
 namespace zerath {
 namespace {
 
-// P(result <= k) = P(-mean ln(0.99999 u) < k + 0.5) = 1 - e^(-(k + 0.5) / mean) / 0.99999.
-double cdf(int k, int mean) { return 1 - std::exp(-(k + 0.5) / mean) / 0.99999; }
+// P(wait <= w) = P(-mean ln(0.99999 u) <= w) = 1 - e^(-w / mean) / 0.99999.
+double cdf(double w, double mean) { return std::max(0.0, 1 - std::exp(-w / mean) / 0.99999); }
 
-// Chi-square over bins given by their upper limits (the last bin is open).
-double chiSquare(int mean, const std::vector<int>& upper, int draws) {
+// Chi-square over bins given by their upper limits in means (the last bin
+// is open).
+double chiSquare(double mean, const std::vector<double>& upper, int draws) {
   Random random(2024);
   std::vector<int> counts(upper.size() + 1, 0);
   for (int i = 0; i < draws; ++i) {
-    const int32_t w = randomInterval(mean, random);
-    EXPECT_GE(w, 0);
+    const double w = randomInterval(mean, random);
     size_t bin = 0;
-    while (bin < upper.size() && w > upper[bin]) ++bin;
+    while (bin < upper.size() && w > upper[bin] * mean) ++bin;
     ++counts[bin];
   }
   double chi = 0, below = 0;
   for (size_t bin = 0; bin <= upper.size(); ++bin) {
-    const double to = bin < upper.size() ? cdf(upper[bin], mean) : 1.0;
+    const double to = bin < upper.size() ? cdf(upper[bin] * mean, mean) : 1.0;
     const double expected = draws * (to - below);
     chi += (counts[bin] - expected) * (counts[bin] - expected) / expected;
     below = to;
@@ -33,48 +32,38 @@ double chiSquare(int mean, const std::vector<int>& upper, int draws) {
   return chi;
 }
 
-TEST(RandomInterval, FollowsTheExponentialDistribution) {
-  // The expected probabilities for mean 1 and 100.
-  EXPECT_NEAR(cdf(0, 1), 0.393, 5e-4);
-  EXPECT_NEAR(cdf(1, 1) - cdf(0, 1), 0.383, 5e-4);
-  EXPECT_NEAR(cdf(2, 1) - cdf(1, 1), 0.141, 5e-4);
-  EXPECT_NEAR(cdf(0, 100), 0.005, 5e-4);
-  // 0.1% points: 5 bins -> 18.47, 7 bins -> 22.46.
-  EXPECT_LT(chiSquare(1, {0, 1, 2, 3}, 200000), 18.47);
-  EXPECT_LT(chiSquare(100, {0, 10, 50, 100, 200, 400}, 200000), 22.46);
+TEST(RandomInterval, FollowsTheExponentialDistributionUnrounded) {
+  // Fine bins below one tick: the waits are not whole ticks any more.
+  const std::vector<double> upper = {0.05, 0.1, 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 5};
+  // 0.1 % points of chi-square with 10 degrees of freedom: 29.59.
+  for (double mean : {1.0, 1.0010010010010009, 2.5, 1000.0 / 3, 6000.0})
+    EXPECT_LT(chiSquare(mean, upper, 200000), 29.59) << mean;
 }
 
-// The mean of the rounded waits is about the mean asked for.
 TEST(RandomInterval, MeanIsTheMeanAskedFor) {
   Random random(7);
-  for (int mean : {3, 100, 6000}) {
+  for (double mean : {1.0, 1.6666666666666667, 100.0, 6000.0}) {
     double sum = 0;
-    const int draws = 100000;
+    const int draws = 200000;
     for (int i = 0; i < draws; ++i) sum += randomInterval(mean, random);
     // The standard error of the mean is mean / sqrt(draws).
-    EXPECT_NEAR(sum / draws, mean, 5.0 * mean / std::sqrt(draws)) << mean;
+    EXPECT_NEAR(sum / draws, mean, 4.0 * mean / std::sqrt(draws)) << mean;
   }
 }
 
-TEST(RandomInterval, ExtremeUniformValues) {
-  struct Case {
-    int32_t mean;
-    int32_t atZero;  // round(mean * 53 ln 2): the generator's smallest step 2^-53
-  } cases[] = {{1, 37}, {100, 3674}, {6000, 220421}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(intervalFromUniform(0.0, c.mean), c.atZero) << c.mean;
-    EXPECT_EQ(intervalFromUniform(0x1.0p-53, c.mean), c.atZero) << c.mean;
-    // Never more than that for any u the generator can give.
-    EXPECT_LE(intervalFromUniform(0x1.0p-52, c.mean), c.atZero);
-    // The largest u gives the shortest wait, mean * 1e-5, which rounds to 0.
-    EXPECT_EQ(intervalFromUniform(std::nextafter(1.0, 0.0), c.mean), 0);
+TEST(RandomInterval, FiniteAndPositiveForEveryUniformValue) {
+  for (double mean : {0.998, 1.0, 2.5, 6000.0}) {
+    // u = 0 stands for the generator's smallest step: mean x 53 ln 2.
+    EXPECT_DOUBLE_EQ(intervalFromUniform(0.0, mean), mean * 53 * std::log(2.0)) << mean;
+    EXPECT_DOUBLE_EQ(intervalFromUniform(0x1.0p-53, mean), intervalFromUniform(0.0, mean));
+    EXPECT_LT(intervalFromUniform(0x1.0p-52, mean), intervalFromUniform(0.0, mean));
+    // The largest u gives the shortest wait, -mean ln 0.99999: never 0,
+    // so a schedule built from waits always moves on.
+    const double shortest = intervalFromUniform(std::nextafter(1.0, 0.0), mean);
+    EXPECT_GT(shortest, 0);
+    EXPECT_NEAR(shortest, -mean * std::log(0.99999), 1e-9 * mean);
+    EXPECT_DOUBLE_EQ(intervalFromUniform(0.5, mean), -mean * std::log(0.499995));
   }
-  // Half a mean: u with -ln(0.99999 u) = 0.5 exactly splits 0 and 1.
-  EXPECT_EQ(intervalFromUniform(std::exp(-0.4) / 0.99999, 1), 0);
-  EXPECT_EQ(intervalFromUniform(std::exp(-0.6) / 0.99999, 1), 1);
-  // A mean far beyond the program's saturates instead of overflowing.
-  EXPECT_EQ(intervalFromUniform(0.0, std::numeric_limits<int32_t>::max()),
-            std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace

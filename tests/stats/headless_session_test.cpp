@@ -1,6 +1,6 @@
-// zerath-stats against the real program: the shown rate against the
-// meteors a long traced run created, and the summary of results files
-// that headless sessions wrote.
+// The real program's trace and results files: the meteors a long traced
+// run created against the rate it was given, and the summary of results
+// files that headless sessions wrote.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/png_writer.h"
-#include "stats/shown_rate.h"
 
 namespace zerath::stats {
 namespace {
@@ -66,8 +65,7 @@ TEST_F(HeadlessSession, TracedTrainingRunsShowTheExpectedRate) {
     const char* rate;
     int speed;
   };
-  // 99.9 and 40 give 1 and 2 ticks between meteors at speed 1, where the
-  // shown rate is far from the drawn one; 7 at speed 2 gives 7 ticks.
+  // Rates that lie between whole numbers of ticks between meteors.
   for (Case c : {Case{"99.9", 1}, Case{"40", 1}, Case{"7", 2}}) {
     SCOPED_TRACE(c.rate);
     // The key after the instructions screen is held back: a key already
@@ -79,18 +77,9 @@ TEST_F(HeadlessSession, TracedTrainingRunsShowTheExpectedRate) {
     std::ifstream trace(dir_ / "t.jsonl");
     RunCount run = countRun1(trace);
     ASSERT_EQ(run.ticks, 60000 / c.speed);
-    int interval = meanIntervalFor(std::stod(c.rate), c.speed);
-    GapMoments gap = gapMomentsBySum(interval);
-    // A renewal count: mean T / E[G], variance T Var[G] / E[G]^3.
-    double expected = run.ticks / gap.mean;
-    double sd = std::sqrt(run.ticks * gap.variance / std::pow(gap.mean, 3));
-    EXPECT_NEAR(run.showerMeteors, expected, 4 * sd);
-    double perSecond = run.showerMeteors / (run.ticks * c.speed / 100.0);
-    EXPECT_NEAR(perSecond, shownRate(std::stod(c.rate), c.speed), 4 * sd / (run.ticks * c.speed / 100.0));
-    if (interval <= 2) {
-      // The plain mean interval would have promised far more.
-      EXPECT_GT(std::fabs(run.ticks / static_cast<double>(interval) - run.showerMeteors), 10 * sd);
-    }
+    // A Poisson count: its variance is its mean.
+    double expected = std::stod(c.rate) * run.ticks * c.speed / 100.0;
+    EXPECT_NEAR(run.showerMeteors, expected, 4 * std::sqrt(expected));
   }
 }
 
@@ -137,7 +126,6 @@ TEST_F(HeadlessSession, ResultsWrittenBySessionsAreSummarisedAndPlotted) {
     size_t at = out.find(expected, from);
     ASSERT_NE(at, std::string::npos) << expected << "\n" << out;
     from = at + 1;
-    EXPECT_NE(out.find("against the shown rate : mean error", at), std::string::npos);
   }
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;

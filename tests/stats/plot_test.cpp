@@ -41,16 +41,15 @@ TEST(Plot, PngOfTheExampleBlockHasItsAxesAndItsPoints) {
   // The axes: left edge and bottom edge of the scatter.
   for (int y = kScatterTop; y <= kScatterBottom; ++y) ASSERT_EQ(at(kPlotLeft, y), ink) << y;
   for (int x = kPlotLeft; x <= kPlotRight; ++x) ASSERT_EQ(at(x, kScatterBottom), ink) << x;
-  // Shown rates 3.2 to 45 and estimates 4 to 35: both axes run from 1 to
-  // 100.  The drawn 41.87 per second means 2 ticks between meteors, shown
-  // as 100 / E[max(X, 1)] meteors per second; its estimate was 35.
-  double gap = 1 + std::exp(-0.75) / (0.99999 * (1 - std::exp(-0.5)));
-  double x = kPlotLeft + std::log10(100 / gap) / 2 * (kPlotRight - kPlotLeft);
+  // Rates 3.2 to 42 and estimates 4 to 35: both axes run from 1 to 100.
+  // The row of 41.9 per second (drawn as 41.87, as its error tells) has
+  // the estimate 35; 12.3 has 10.
   double y = kScatterBottom - std::log10(35.0) / 2 * (kScatterBottom - kScatterTop);
+  double x = kPlotLeft + std::log10(41.87) / 2 * (kPlotRight - kPlotLeft);
   EXPECT_EQ(at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), point) << x << " " << y;
-  // Where the logged rate would have put it, nothing is drawn.
-  double loggedX = kPlotLeft + std::log10(41.87) / 2 * (kPlotRight - kPlotLeft);
-  EXPECT_EQ(at(static_cast<int>(std::lround(loggedX)), static_cast<int>(std::lround(y))), paper);
+  double y10 = kScatterBottom - std::log10(10.0) / 2 * (kScatterBottom - kScatterTop);
+  double x12 = kPlotLeft + std::log10(12.344) / 2 * (kPlotRight - kPlotLeft);
+  EXPECT_EQ(at(static_cast<int>(std::lround(x12)), static_cast<int>(std::lround(y10))), point);
   // The session panel has its axis too.
   for (int y2 = kTrendTop; y2 <= kTrendBottom; ++y2) ASSERT_EQ(at(kPlotLeft, y2), ink) << y2;
 }
@@ -63,7 +62,7 @@ TEST(Plot, AxesSpanTheWholeDecadesOfTheData) {
   text.replace(text.find("   41.9   |   35.0    |   -16.4%"), 32, "   41.9   |  150.0    |   258.2%");
   text.replace(text.find("    3.2   |    4.0    |    24.6%"), 32, "    0.3   |    0.0    |  -100.0%");
   axes = scatterAxes(analyse(parseResultsText(text, "r").blocks));
-  EXPECT_EQ(axes.low, -1);  // the shown 0.3; the estimate of 0 has no place on it
+  EXPECT_EQ(axes.low, -1);  // the rate 0.3; the estimate of 0 has no place on it
   EXPECT_EQ(axes.high, 3);
   EXPECT_DOUBLE_EQ(scatterColumn(axes, 0.1), kPlotLeft);
   EXPECT_DOUBLE_EQ(scatterRow(axes, 1000), kScatterTop);

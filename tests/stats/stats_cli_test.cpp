@@ -37,7 +37,7 @@ class StatsCommand : public ::testing::Test {
   std::ostringstream out_, err_;
 };
 
-TEST_F(StatsCommand, SummaryReproducesEachBlocksOwnLinesAndAddsTheShownRate) {
+TEST_F(StatsCommand, SummaryReproducesEachBlocksOwnLines) {
   std::string a = file("a.txt", testing::exampleBlock("2026/3/9  9:4:7"));
   std::string second = testing::exampleBlock("2026/3/12  20:0:0");
   second.replace(second.find(" -3.6%"), 6, " -3.7%");  // the rows allow -3.7 as well
@@ -51,7 +51,7 @@ TEST_F(StatsCommand, SummaryReproducesEachBlocksOwnLinesAndAddsTheShownRate) {
   EXPECT_NE(out.find("against the logged rate: mean error  -3.6 %, RMS error  20.3 %"), std::string::npos);
   EXPECT_NE(out.find("against the logged rate: mean error  -3.7 %, RMS error  20.3 %"), std::string::npos);
   EXPECT_EQ(out.find("note: the block's own"), std::string::npos);
-  EXPECT_NE(out.find("against the shown rate : mean error"), std::string::npos);
+  EXPECT_EQ(out.find("shown"), std::string::npos);
   EXPECT_NE(out.find("all blocks: 2 blocks, 6 estimates"), std::string::npos);
   EXPECT_NE(out.find("personal calibration:\n  estimate = "), std::string::npos);
   EXPECT_NE(out.find("  you estimate "), std::string::npos);
@@ -59,12 +59,12 @@ TEST_F(StatsCommand, SummaryReproducesEachBlocksOwnLinesAndAddsTheShownRate) {
   EXPECT_EQ(err_.str(), "zerath-stats: warning: " + b + ":1: skipped 1 line outside a results block\n");
 }
 
-TEST_F(StatsCommand, ShownRateErrorsOfTheExampleBlock) {
-  // 12.345 -> 8 ticks -> 12.41/s shown; 3.21 -> 31 ticks -> 3.224/s;
-  // 41.87 -> 2 ticks -> 45.44/s.  Errors -19.45, 24.06, -22.98 %.
+TEST_F(StatsCommand, FitAndTrendOfTheExampleBlockAreAgainstTheLoggedRate) {
   EXPECT_EQ(run({file("a.txt", testing::exampleBlock())}), kAllRead);
-  EXPECT_NE(out_.str().find("against the shown rate : mean error  -6.1 %, RMS error  22.2 %"), std::string::npos)
-      << out_.str();
+  std::string out = out_.str();
+  // The rows' rates as drawn: 3.21 (from 3.2 and +24.6 %) to 41.87.
+  EXPECT_NE(out.find("estimates, rates 3.2 to 41.9 per second"), std::string::npos) << out;
+  EXPECT_NE(out.find("   3 estimates   20.3 %\n"), std::string::npos) << out;
 }
 
 TEST_F(StatsCommand, EditedSummaryIsPointedOut) {
@@ -114,8 +114,9 @@ TEST_F(StatsCommand, CsvHasOneRowPerEstimate) {
   while (std::getline(lines, line)) rows.push_back(line);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].rfind("file,block_line,date,time,speed,simulated,estimated,error_percent,", 0), 0u);
-  EXPECT_EQ(rows[1], "\"" + a + "\",1,2026-03-09,09:04:07,1,12.3,10.0,-19.0,12.3440,8,12.4140,-19.45");
-  EXPECT_EQ(rows[3].substr(rows[3].find(",1,41.9,")), ",1,41.9,35.0,-16.4,41.8705,2,45.4436,-22.98");
+  EXPECT_EQ(rows[0], "file,block_line,date,time,speed,simulated,estimated,error_percent,drawn_rate");
+  EXPECT_EQ(rows[1], "\"" + a + "\",1,2026-03-09,09:04:07,1,12.3,10.0,-19.0,12.3440");
+  EXPECT_EQ(rows[3].substr(rows[3].find(",1,41.9,")), ",1,41.9,35.0,-16.4,41.8705");
 }
 
 TEST_F(StatsCommand, InstalledToolRunsOnAFile) {

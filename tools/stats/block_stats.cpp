@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "stats/shown_rate.h"
 
 namespace zerath::stats {
 
@@ -41,23 +40,15 @@ double drawnRate(const LogRow& row) {
 
 BlockStats analyseBlock(const LogBlock& block) {
   BlockStats stats;
-  Moments logged, shown;
+  Moments logged;
   for (const LogRow& row : block.rows) {
-    RowStats r;
-    r.simulated = drawnRate(row);
-    r.meanInterval = meanIntervalFor(r.simulated, block.speed);
-    r.shown = 100.0 / (block.speed * expectedGapTicks(r.meanInterval));
-    r.shownError = (row.estimated - r.shown) / r.shown;
-    stats.rows.push_back(r);
+    stats.rows.push_back(RowStats{drawnRate(row)});
     logged.add(row.percent);
-    shown.add(100 * r.shownError);
   }
   stats.rowsMean = logged.mean();
   stats.rowsRms = logged.rms();
   stats.summaryConsistent = std::fabs(stats.rowsMean - block.printedMean) <= 2 * kHalfDigit &&
                             std::fabs(stats.rowsRms - block.printedRms) <= 2 * kHalfDigit;
-  stats.shownMean = shown.mean();
-  stats.shownRms = shown.rms();
   return stats;
 }
 

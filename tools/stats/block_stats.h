@@ -1,5 +1,5 @@
 #pragma once
-// The numbers of one block: its errors against the logged and the shown rate.
+// The numbers of one block: its rows' rates and errors.
 #include <vector>
 
 #include "stats/results_file.h"
@@ -8,9 +8,6 @@ namespace zerath::stats {
 
 struct RowStats {
   double simulated = 0;  // best value of the drawn rate (see drawnRate)
-  int meanInterval = 1;  // ticks between shower meteors it gave
-  double shown = 0;      // meteors per second the sky showed on average
-  double shownError = 0; // (estimated - shown) / shown
 };
 
 struct BlockStats {
@@ -21,9 +18,6 @@ struct BlockStats {
   double rowsMean = 0;
   double rowsRms = 0;
   bool summaryConsistent = true;
-  // Against the shown rate, in percent.
-  double shownMean = 0;
-  double shownRms = 0;
 };
 
 // The drawn rate as closely as the row tells it: the printed rate and the

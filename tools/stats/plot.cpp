@@ -22,7 +22,7 @@ void setPalette(Raster& raster) {
   const Entry entries[] = {
       {kPaper, 63, 63, 63},       {kInk, 0, 0, 0},          {kGrid, 54, 54, 54},
       {kPerfectLine, 30, 30, 30}, {kPoint, 0, 16, 52},      {kFitCurve, 56, 8, 0},
-      {kShownTrend, 0, 16, 52},   {kLoggedTrend, 40, 40, 40},
+      {kTrend, 0, 16, 52},
   };
   for (const Entry& e : entries) {
     raster.SetRGBPalette(e.colour, e.red, e.green, e.blue);
@@ -64,9 +64,9 @@ void drawScatterFrame(Raster& raster, const LogAxes& axes) {
       raster.Line(kPlotLeft, my, kPlotLeft + 3, my);
     }
   }
-  text(raster, 10, 4, "Estimate against shown rate, meteors per second (log-log)");
+  text(raster, 10, 4, "Estimate against logged rate, meteors per second (log-log)");
   text(raster, 10, kScatterTop - 14, "estimate");
-  std::string xLabel = "shown rate";
+  std::string xLabel = "logged rate";
   text(raster, (kPlotLeft + kPlotRight) / 2 - textWidth(xLabel) / 2, kScatterBottom + 18, xLabel);
 }
 
@@ -103,7 +103,7 @@ void drawLegend(Raster& raster, const Analysis& a, int plotted, int zeros) {
     raster.SetColor(kFitCurve);
     raster.Line(x, y + 3, x + 12, y + 3);
     char fit[96];
-    std::snprintf(fit, sizeof fit, "fit: estimate = %.3g * shown^%.3f", a.fit.a, a.fit.b);
+    std::snprintf(fit, sizeof fit, "fit: estimate = %.3g * rate^%.3f", a.fit.a, a.fit.b);
     text(raster, x + 20, y, fit);
   }
 }
@@ -126,8 +126,8 @@ void drawScatter(Raster& raster, const Analysis& a) {
         ++zeros;
         continue;
       }
-      double shown = a.stats[i].rows[k].shown;
-      marker(raster, roundToInt(scatterColumn(axes, shown)), roundToInt(scatterRow(axes, estimate)), kPoint);
+      double rate = a.stats[i].rows[k].simulated;
+      marker(raster, roundToInt(scatterColumn(axes, rate)), roundToInt(scatterRow(axes, estimate)), kPoint);
       ++plotted;
     }
   drawLegend(raster, a, plotted, zeros);
@@ -136,7 +136,7 @@ void drawScatter(Raster& raster, const Analysis& a) {
 void drawTrend(Raster& raster, const Analysis& a) {
   size_t n = a.chronological.size();
   double highest = 0;
-  for (size_t i : a.chronological) highest = std::max({highest, a.stats[i].shownRms, a.blocks[i].printedRms});
+  for (size_t i : a.chronological) highest = std::max(highest, a.blocks[i].printedRms);
   double top = std::max(10.0, std::ceil(highest / 10) * 10);
   auto column = [&](size_t k) {
     return roundToInt(kPlotLeft + (k + 0.5) * (kPlotRight - kPlotLeft) / static_cast<double>(n));
@@ -148,7 +148,7 @@ void drawTrend(Raster& raster, const Analysis& a) {
   raster.SetColor(kInk);
   raster.Line(kPlotLeft, kTrendTop, kPlotLeft, kTrendBottom);
   raster.Line(kPlotLeft, kTrendBottom, kPlotRight, kTrendBottom);
-  text(raster, 10, kTrendTop - 28, "RMS error per session in % (blue: vs shown rate, grey: vs logged rate)");
+  text(raster, 10, kTrendTop - 28, "RMS error per session in %");
   for (double v : {0.0, top / 2, top}) {
     std::string label = std::to_string(static_cast<int>(v));
     text(raster, kPlotLeft - 6 - textWidth(label), row(v) - 4, label);
@@ -168,8 +168,7 @@ void drawTrend(Raster& raster, const Analysis& a) {
       marker(raster, x, y, colour);
     }
   };
-  series(kLoggedTrend, [&](size_t i) { return a.blocks[i].printedRms; });
-  series(kShownTrend, [&](size_t i) { return a.stats[i].shownRms; });
+  series(kTrend, [&](size_t i) { return a.blocks[i].printedRms; });
 }
 
 }  // namespace
@@ -186,7 +185,7 @@ LogAxes scatterAxes(const Analysis& a) {
   for (size_t i = 0; i < a.blocks.size(); ++i)
     for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
       include(a.blocks[i].rows[k].estimated);
-      include(a.stats[i].rows[k].shown);
+      include(a.stats[i].rows[k].simulated);
     }
   LogAxes axes;
   if (!any) return axes;

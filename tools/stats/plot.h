@@ -1,6 +1,6 @@
 #pragma once
 // The picture of --plot: on top a log-log scatter of the estimates against
-// the shown rate with the line of perfect estimates and the fitted curve,
+// the logged rate with the line of perfect estimates and the fitted curve,
 // under it the RMS error of each session.  Drawn with the program's own
 // raster and font.
 #include <string>
@@ -27,8 +27,7 @@ enum PlotColour {
   kPerfectLine = 3,
   kPoint = 4,
   kFitCurve = 5,
-  kShownTrend = 6,
-  kLoggedTrend = 7,
+  kTrend = 6,
 };
 
 // Both axes of the scatter span the same whole decades, from 10^low to

@@ -14,13 +14,13 @@ PowerFit fitPower(const std::vector<RatePair>& pairs) {
   std::vector<std::pair<double, double>> logs;
   for (const RatePair& p : pairs) {
     // A zero estimate has no logarithm; it says "I saw none", not a scale.
-    if (!(p.estimated > 0) || !(p.shown > 0)) continue;
-    double x = std::log(p.shown), y = std::log(p.estimated);
+    if (!(p.estimated > 0) || !(p.rate > 0)) continue;
+    double x = std::log(p.rate), y = std::log(p.estimated);
     logs.emplace_back(x, y);
     sx += x;
     sy += y;
-    if (fit.points == 0 || p.shown < fit.lowestRate) fit.lowestRate = p.shown;
-    if (fit.points == 0 || p.shown > fit.highestRate) fit.highestRate = p.shown;
+    if (fit.points == 0 || p.rate < fit.lowestRate) fit.lowestRate = p.rate;
+    if (fit.points == 0 || p.rate > fit.highestRate) fit.highestRate = p.rate;
     ++fit.points;
   }
   if (fit.points < 2) return fit;

@@ -1,12 +1,12 @@
 #pragma once
-// estimate = a * shown^b, fitted by least squares on the logarithms.
+// estimate = a * rate^b, fitted by least squares on the logarithms.
 #include <string>
 #include <vector>
 
 namespace zerath::stats {
 
 struct RatePair {
-  double shown = 0;
+  double rate = 0;
   double estimated = 0;
 };
 
@@ -15,7 +15,7 @@ struct PowerFit {
   double a = 0, b = 0;
   int points = 0;       // estimates used (those above 0)
   double logScatter = 0;  // RMS of the residuals of ln(estimate)
-  double lowestRate = 0, highestRate = 0;  // range of shown rates fitted
+  double lowestRate = 0, highestRate = 0;  // range of rates fitted
   double at(double rate) const;
 };
 

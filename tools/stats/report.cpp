@@ -35,20 +35,16 @@ void printBlock(std::ostream& out, size_t number, const LogBlock& block, const B
       << format("%.1f", stats.rowsMean) << " %, " << format("%.1f", stats.rowsRms) << " %)\n";
   if (!stats.summaryConsistent)
     out << "  note: the block's own two lines do not follow from its rows; the file may have been edited\n";
-  out << "  against the shown rate : mean error " << format("%5.1f", stats.shownMean) << " %, RMS error "
-      << format("%5.1f", stats.shownRms) << " %\n";
 }
 
 void printOverall(std::ostream& out, const Analysis& a) {
   size_t estimates = 0, zeros = 0;
-  double loggedSquares = 0, loggedSum = 0, shownSquares = 0, shownSum = 0;
+  double loggedSquares = 0, loggedSum = 0;
   for (size_t i = 0; i < a.blocks.size(); ++i)
     for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
-      double logged = a.blocks[i].rows[k].percent, shown = 100 * a.stats[i].rows[k].shownError;
+      double logged = a.blocks[i].rows[k].percent;
       loggedSum += logged;
       loggedSquares += logged * logged;
-      shownSum += shown;
-      shownSquares += shown * shown;
       ++estimates;
       zeros += a.blocks[i].rows[k].estimated == 0;
     }
@@ -57,8 +53,6 @@ void printOverall(std::ostream& out, const Analysis& a) {
       << plural(estimates, "estimate", "estimates") << "\n";
   out << "  against the logged rate (from the rows): mean error " << format("%5.1f", loggedSum / n)
       << " %, RMS error " << format("%5.1f", std::sqrt(loggedSquares / n)) << " %\n";
-  out << "  against the shown rate                 : mean error " << format("%5.1f", shownSum / n)
-      << " %, RMS error " << format("%5.1f", std::sqrt(shownSquares / n)) << " %\n";
   out << "personal calibration";
   if (zeros) out << " (" << plural(zeros, "estimate", "estimates") << " of 0 left out)";
   out << ":\n";
@@ -67,8 +61,8 @@ void printOverall(std::ostream& out, const Analysis& a) {
     out << "  not enough estimates above 0 at different rates for a fit\n";
     return;
   }
-  out << "  estimate = " << format("%.3g", fit.a) << " * shown^" << format("%.3f", fit.b) << "  ("
-      << plural(static_cast<size_t>(fit.points), "estimate", "estimates") << ", shown rates "
+  out << "  estimate = " << format("%.3g", fit.a) << " * rate^" << format("%.3f", fit.b) << "  ("
+      << plural(static_cast<size_t>(fit.points), "estimate", "estimates") << ", rates "
       << format("%.1f", fit.lowestRate) << " to " << format("%.1f", fit.highestRate)
       << " per second, scatter about the fit x/ " << format("%.2f", std::exp(fit.logScatter)) << ")\n";
   std::vector<double> rates = ratesToDescribe(fit);
@@ -91,15 +85,14 @@ void printOverall(std::ostream& out, const Analysis& a) {
 }
 
 void printTrend(std::ostream& out, const Analysis& a) {
-  out << "RMS error against the shown rate, session by session (in date order):\n";
+  out << "RMS error, session by session (in date order):\n";
   std::vector<double> rms;
   for (size_t k = 0; k < a.chronological.size(); ++k) {
     size_t i = a.chronological[k];
-    rms.push_back(a.stats[i].shownRms);
+    rms.push_back(a.blocks[i].printedRms);
     char row[160];
-    std::snprintf(row, sizeof row, "  %3zu  %-20s %4zu estimates  %5.1f %%  (logged %5.1f %%)\n", k + 1,
-                  dateText(a.blocks[i].when).c_str(), a.blocks[i].rows.size(), a.stats[i].shownRms,
-                  a.blocks[i].printedRms);
+    std::snprintf(row, sizeof row, "  %3zu  %-20s %4zu estimates  %5.1f %%\n", k + 1,
+                  dateText(a.blocks[i].when).c_str(), a.blocks[i].rows.size(), a.blocks[i].printedRms);
     out << row;
   }
   if (rms.size() < 2) {
@@ -137,7 +130,7 @@ Analysis analyse(std::vector<LogBlock> blocks) {
   for (const LogBlock& block : a.blocks) {
     a.stats.push_back(analyseBlock(block));
     for (size_t k = 0; k < block.rows.size(); ++k)
-      pairs.push_back({a.stats.back().rows[k].shown, block.rows[k].estimated});
+      pairs.push_back({a.stats.back().rows[k].simulated, block.rows[k].estimated});
   }
   a.chronological.resize(a.blocks.size());
   std::iota(a.chronological.begin(), a.chronological.end(), size_t{0});
@@ -172,7 +165,7 @@ void printSummary(std::ostream& out, const Analysis& a) {
 
 void printCsv(std::ostream& out, const Analysis& a) {
   out << "file,block_line,date,time,speed,simulated,estimated,error_percent,"
-         "drawn_rate,mean_interval,shown_rate,shown_error_percent\n";
+         "drawn_rate\n";
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const LogBlock& b = a.blocks[i];
     char when[64];
@@ -182,8 +175,8 @@ void printCsv(std::ostream& out, const Analysis& a) {
       const LogRow& row = b.rows[k];
       const RowStats& s = a.stats[i].rows[k];
       char values[256];
-      std::snprintf(values, sizeof values, "%d,%.1f,%.1f,%.1f,%.4f,%d,%.4f,%.2f", b.speed, row.simulated,
-                    row.estimated, row.percent, s.simulated, s.meanInterval, s.shown, 100 * s.shownError);
+      std::snprintf(values, sizeof values, "%d,%.1f,%.1f,%.1f,%.4f", b.speed, row.simulated, row.estimated,
+                    row.percent, s.simulated);
       out << csvField(b.file) << "," << b.line << "," << when << "," << values << "\n";
     }
   }
