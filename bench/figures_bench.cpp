@@ -6,12 +6,19 @@
 //     10 ms, without presenting the frame and with presenting it (through the
 //     SDL window when a display is there, else the palette conversion that
 //     every presentation does);
+//   - the most shower meteors alive at once in a 10-minute training run at
+//     a mean interval of 1 tick, the highest rate (the pool holds 2000);
 //   - the memory the program holds.
 //
-//   build/bench/figures_bench            (about 70 seconds)
+//   build/bench/figures_bench [OPTION...]     (about 75 seconds)
+//
+// The options are the program's own (-v 10 -pt 5 -r 1 is the heaviest
+// load: slow, long-lived meteors with long trails).
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -24,6 +31,7 @@
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/real_clock.h"
+#include "shell/options.h"
 #include "tick_count_keyboard.h"
 #ifdef ZERATH_FIGURES_WITH_SDL
 #include "platform/sdl/sdl_host.h"
@@ -51,6 +59,23 @@ class ConvertingDisplay : public MemoryDisplay {
   std::vector<uint8_t> rgb_;
 };
 
+// The settings of every figure, from the command line.
+Options settings;
+
+// Counts the shower meteors alive, from the creations and removals the
+// engine reports, and keeps the most there were at once.
+class LiveShowerMeteors : public Observer {
+ public:
+  int live = 0, peak = 0;
+  void event(const char* name, int32_t, int32_t, std::initializer_list<TraceField> fields) override {
+    bool create = std::strcmp(name, "create") == 0;
+    if (!create && std::strcmp(name, "remove") != 0) return;
+    if (std::get<std::string>(fields.begin()->value) != "shower") return;
+    live += create ? 1 : -1;
+    peak = std::max(peak, live);
+  }
+};
+
 // The program's state on the given raster, clock and display.
 struct Sky {
   Sky(Raster& raster, Clock& clock, Display& display)
@@ -59,7 +84,7 @@ struct Sky {
   TickCountKeyboard keyboard;
   SilentSpeaker speaker;
   StringConsole console;
-  Observer observer;
+  LiveShowerMeteors observer;
   Platform platform;
   std::unique_ptr<World> world = std::make_unique<World>(platform);
 
@@ -67,6 +92,7 @@ struct Sky {
   void startUp() {
     World& w = *world;
     w.random.reseed(42);
+    w.options = settings;
     deriveRadiantGeometry(w.options, w.geometry);
     generateStars(w.stars, w.options.num_stars, w.random, raster);
     startupSchedule(w);
@@ -78,7 +104,7 @@ struct Sky {
     return now() - start;
   }
   // Real seconds of a training run of the given simulated seconds.
-  double trainingRun(int16_t meanInterval, int simulatedSeconds) {
+  double trainingRun(double meanInterval, int simulatedSeconds) {
     World& w = *world;
     w.activity = 1;
     w.meanInterval = meanInterval;
@@ -117,6 +143,23 @@ std::string procStatus(const char* key) {
   return " ?";
 }
 
+int peakLiveShowerMeteors() {
+  Raster raster;
+  MemoryDisplay none;
+  VirtualClock clock;
+  Sky sky(raster, clock, none);
+  sky.startUp();
+  sky.calibrate();
+  sky.observer.peak = 0;
+  World& w = *sky.world;
+  w.activity = 1;
+  w.meanInterval = 1;
+  sky.keyboard.endAfterPolls(60000 / w.options.speed);
+  startRun(w);
+  while (w.currentTick != 0) engineTick(w);
+  return sky.observer.peak;
+}
+
 void realTimeFigures() {
   RealClock clock;
   Raster raster;
@@ -131,7 +174,7 @@ void realTimeFigures() {
     constexpr int kSeconds = 30;
     double real = sky.trainingRun(interval, kSeconds);
     std::printf("real s per simulated s at %5.1f meteors/s (mean interval %4d): %.5f  (%+.3f %%)\n",
-                100.0 / interval, interval, real / kSeconds, (real / kSeconds - 1) * 100);
+                100.0 / (interval * w.options.speed), interval, real / kSeconds, (real / kSeconds - 1) * 100);
   }
 }
 
@@ -170,10 +213,20 @@ void tickFigures() {
 }  // namespace
 }  // namespace zerath
 
-int main() {
-  std::printf("zerath figures (speed 1, default settings)\n");
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (zerath::parseOptionWords(words, zerath::settings) != zerath::ParseOutcome::Valid) {
+    std::fprintf(stderr, "usage: figures_bench [the program's options]\n");
+    return 2;
+  }
+  std::printf("zerath figures (the program's options:");
+  for (const std::string& word : words) std::printf(" %s", word.c_str());
+  std::printf(words.empty() ? " none)\n" : ")\n");
   zerath::realTimeFigures();
   zerath::tickFigures();
+  std::printf("most shower meteors alive at once in a 10-minute training run at a mean interval of 1 tick: %d of "
+              "2000\n",
+              zerath::peakLiveShowerMeteors());
   std::printf("memory held: resident%s, peak%s; one program state %zu bytes\n",
               zerath::procStatus("VmRSS").c_str(), zerath::procStatus("VmHWM").c_str(),
               sizeof(zerath::World));

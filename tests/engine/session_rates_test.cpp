@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "arrival_log.h"
@@ -71,7 +72,11 @@ TEST_P(SingleTestRates, MeteorsShownMatchTheRecordedRatesInEveryBand) {
     keys += " +" + std::to_string(seconds) + " Space \"1\" Enter" + (i < tests ? " Space" : " Esc 0");
   ArrivalLog log = sessionWithResults({"-s", std::to_string(speed)}, keys, 700 + speed, tests);
   ASSERT_EQ(log.runs.size(), static_cast<size_t>(tests));
-  std::vector<Band> bands = {{0.1, 3}, {3, 10}, {10, 30}, {30, 100}};
+  // The bands divide each speed's range of rates alike: at speed 1, 0.1
+  // to 3, 3 to 10, 10 to 30 and 30 to 100 per second.
+  std::vector<Band> bands;
+  for (auto [low, high] : {std::pair{0.0, 3.0}, {3.0, 10.0}, {10.0, 30.0}, {30.0, 101.0}})
+    bands.push_back({low / speed, high / speed});
   for (auto& [number, run] : log.runs) {
     double rate = log.recorded.at(number);
     // The run showed the recorded rate's interval.
@@ -83,7 +88,7 @@ TEST_P(SingleTestRates, MeteorsShownMatchTheRecordedRatesInEveryBand) {
       }
   }
   for (const Band& b : bands) {
-    ASSERT_GT(b.expected, 100) << b.low;
+    ASSERT_GT(b.expected, testing::kSanitized ? 20 : 400) << b.low;  // every band is met
     EXPECT_TRUE(withinPoisson(static_cast<double>(b.counted), b.expected)) << b.low;
   }
 }
