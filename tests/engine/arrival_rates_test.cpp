@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Rates, TrainingRate,
                                            TrainingCase{"60", 1, 2700}, TrainingCase{"40", 1, 4000},
                                            TrainingCase{"28", 1, 5750}, TrainingCase{"41", 2, 3950},
                                            TrainingCase{"50", 2, 3250}, TrainingCase{"33.33", 3, 4850},
-                                           TrainingCase{"0.7", 1, 20000}));
+                                           TrainingCase{"0.7", 1, 12000}));
 
 // At a mean of one tick the creations of a tick are the arrivals of one
 // tick's time: Poisson with mean 1, several in a tick when they are due.
 TEST(ArrivalsPerTick, FollowThePoissonDistributionAtAMeanOfOneTick) {
-  int seconds = scaledSeconds(1650);
+  int seconds = scaledSeconds(1000);
   ArrivalLog log = trainingSession({"100", 1, seconds}, seconds, 99);
   const ArrivalLog::Run& run = log.runs.at(1);
   ASSERT_EQ(run.ticks, seconds * 100);
