@@ -511,7 +511,10 @@
     closeCanvas();
   }
 
-  // Closing or reloading: the program ends by its own quit path, here and now.
+  // Closing or reloading: the program ends by its own quit path, here and
+  // now.  Its file is complete in memory by the time it asks the browser to
+  // store it (the fsync after the write, which waits for IndexedDB and so
+  // outlives the page): the mirror takes it at once.
   function goingAway() {
     if (!started || ended || quitting) return;
     quitting = true;
@@ -522,9 +525,10 @@
       consoleInput.hidden = true;
       wokeAt = performance.now();
       consoleReadLine(wake);
-      return;
+    } else {
+      wakePending();
     }
-    wakePending();
+    if (fs && !ended) mirrorFiles();
   }
 
   function commandWords() {
