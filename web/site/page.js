@@ -23,7 +23,8 @@
 //   lastTick    {run, tick, at}: the latest tick and when it ended (ms)
 //   runStart    {run, at}: when tick 1 of the latest run ended
 //   work        {ticks, totalMs, maxMs}: the program's own time per tick,
-//               from waking to its next wait; reset() starts it anew
+//               from waking to its next wait; resetWork() starts it anew
+//   paints      {frames, totalMs}: the canvas uploads and their time
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
 "use strict";
@@ -61,6 +62,7 @@
     lastTick: null,
     runStart: null,
     work: { ticks: 0, totalMs: 0, maxMs: 0 },
+    paints: { frames: 0, totalMs: 0 },
     welcomeAt: null,
     exitStatus: null,
     release() {
@@ -68,6 +70,7 @@
     },
     resetWork() {
       test.work = { ticks: 0, totalMs: 0, maxMs: 0 };
+      test.paints = { frames: 0, totalMs: 0 };
     },
   };
   window.zerathTest = test;
@@ -139,6 +142,7 @@
   function paint() {
     paintRequested = false;
     if (!frame || !canvasOpen) return;
+    const begun = performance.now();
     const heap = Module.HEAPU8;
     const palette = new Uint32Array(heap.buffer, frame.rgba, 16);
     const pixels = heap.subarray(frame.pixels, frame.pixels + kWidth * kHeight);
@@ -146,6 +150,8 @@
     context.putImageData(image, 0, 0);
     paintedVersion = frame.version;
     test.painted = true;
+    test.paints.frames += 1;
+    test.paints.totalMs += performance.now() - begun;
     if (test.welcomeAt === null) test.welcomeAt = performance.now();
   }
 
