@@ -68,18 +68,22 @@ test("welcome, calibration, instructions and menu are the headless tool's pictur
   const { context, page } = await freshPage("?seed=7");
   await atKeyWait(page, 1);
   await expectCanvas(page, path.join(dir, "welcome.png"), "welcome screen");
-  // Under load, with meteors: the calibration's second half.
+  // Under load, with meteors: the calibration's second half.  F1 is any key
+  // too, read whole: its scan code must not dismiss the instructions.
   await page.evaluate(() => {
     zerathTest.holdAt = { run: 0, tick: 2500 };
   });
-  await page.keyboard.press("Space");
+  await page.keyboard.press("F1");
   await atHold(page);
   await expectCanvas(page, path.join(dir, "calibration.png"), "calibration at tick 2500");
   await page.evaluate(() => zerathTest.release());
-  await atKeyWait(page, 2);
-  await expectCanvas(page, path.join(dir, "instructions.png"), "instructions screen");
-  await page.keyboard.press("Space");
+  // The 0 and the scan code of F1 were two reads.
   await atKeyWait(page, 3);
+  await expectCanvas(page, path.join(dir, "instructions.png"), "instructions screen");
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await page.evaluate(() => zerathTest.keyWaits), 3, "the instructions wait for a key");
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 4);
   await expectCanvas(page, path.join(dir, "menu.png"), "menu");
   await page.keyboard.press("0");
   await expectEnded(page, 0);
@@ -178,6 +182,31 @@ test("a closed page is a quit request that saves the results", async () => {
   const text = files["zerath-results.txt"].toString("latin1");
   assert.match(text, /\r\n   +[0-9.]+   \|    3\.0    \|/);
   assert.equal(text.match(/\|    3\.0    \|/g).length, 1);
+  await context.close();
+});
+
+test("an empty file name shows the block on the page console and stores nothing", async () => {
+  const { context, page } = await freshPage("?seed=3");
+  await atKeyWait(page, 1);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 2);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 3);
+  await page.keyboard.press("2");
+  await page.keyboard.press("Space");
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.keyboard.press("Space");
+  await typeText(page, "4");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("0");
+  await answerFileName(page, "");
+  await expectEnded(page, 0);
+  const shown = await page.evaluate(() => document.getElementById("console-text").textContent);
+  assert.match(shown, /test data: \ndate      : [0-9/]+  [0-9:]+\nparameters: -s 1 -r 2\.0 -v 50 -rp -50 50 -pt 3 -st 300\n/);
+  assert.match(shown, /\|    4\.0    \|/);
+  assert.match(shown, /mean squared error: +[0-9.]+%\n\n$/);
+  assert.deepEqual(Object.keys(await storedFiles(page)), []);
   await context.close();
 });
 

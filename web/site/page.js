@@ -14,8 +14,9 @@
 // program's own quit path writes the complete results before the page goes.
 //
 // Test hook, window.zerathTest (read by tests/web, not used by the page):
-//   keyWaits    blocking key reads the program has begun (counted as
-//               zerath-headless --shot-at-wait counts them)
+//   keyWaits    key reads the program has begun, one per character (an
+//               extended key is two), as zerath-headless --shot-at-wait
+//               counts them
 //   waiting     true while the program waits in a key read
 //   painted     true when the canvas shows the program's latest picture
 //   holdAt      {run, tick}: hold the program after that tick (run 0 is the
