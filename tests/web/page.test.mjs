@@ -54,6 +54,25 @@ async function endRunAt(page, run, tick, startKey = "Space") {
   await page.evaluate(() => zerathTest.release());
 }
 
+// Through the welcome screen, the calibration and the instructions.
+async function toMenu(page) {
+  await atKeyWait(page, 1);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 2);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 3);
+}
+
+// A single test stopped after about a second, with an estimate typed.
+async function oneSingleTest(page, estimate) {
+  await page.keyboard.press("2");
+  await page.keyboard.press("Space");
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.keyboard.press("Space");
+  await typeText(page, estimate);
+  await page.keyboard.press("Enter");
+}
+
 async function answerFileName(page, name) {
   await page.waitForSelector("#console-input:not([hidden])", { timeout: 30000 });
   await page.type("#console-input", name);
@@ -98,11 +117,7 @@ test("a training run and a single test: the downloaded file holds the headless t
   const expected = fs.readFileSync(path.join(dir, "session.txt"));
 
   const { context, page } = await freshPage("?seed=11");
-  await atKeyWait(page, 1);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 2);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 3);
+  await toMenu(page);
   await page.keyboard.press("1");
   await typeText(page, "5");
   await page.keyboard.press("Enter");
@@ -136,11 +151,7 @@ test("a reload in the middle of a test keeps the complete estimates", async () =
   const expected = fs.readFileSync(path.join(dir, "zerath-results.txt"));
 
   const { context, page } = await freshPage("?seed=5");
-  await atKeyWait(page, 1);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 2);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 3);
+  await toMenu(page);
   await page.keyboard.press("2");
   await endRunAt(page, 1, ends[1]);
   await typeText(page, "7");
@@ -161,17 +172,8 @@ test("a reload in the middle of a test keeps the complete estimates", async () =
 
 test("a closed page is a quit request that saves the results", async () => {
   const { context, page } = await freshPage("?seed=3");
-  await atKeyWait(page, 1);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 2);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 3);
-  await page.keyboard.press("2");
-  await page.keyboard.press("Space");
-  await new Promise((resolve) => setTimeout(resolve, 1500));
-  await page.keyboard.press("Space");
-  await typeText(page, "3");
-  await page.keyboard.press("Enter");
+  await toMenu(page);
+  await oneSingleTest(page, "3");
   await page.waitForFunction(() => zerathTest.waiting);
   await page.close();
 
@@ -187,17 +189,8 @@ test("a closed page is a quit request that saves the results", async () => {
 
 test("an empty file name shows the block on the page console and stores nothing", async () => {
   const { context, page } = await freshPage("?seed=3");
-  await atKeyWait(page, 1);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 2);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 3);
-  await page.keyboard.press("2");
-  await page.keyboard.press("Space");
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  await page.keyboard.press("Space");
-  await typeText(page, "4");
-  await page.keyboard.press("Enter");
+  await toMenu(page);
+  await oneSingleTest(page, "4");
   await page.keyboard.press("Escape");
   await page.keyboard.press("0");
   await answerFileName(page, "");
