@@ -4,6 +4,7 @@
 # WebAssembly and the size of the site.  About 80 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/web_setup.sh --browser
 ./scripts/web.sh --build >/dev/null
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 ZERATH_SITE=$PWD/build-web/site node tests/web/figures.mjs

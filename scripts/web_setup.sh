@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what the page needs to build and to be tested, when missing:
-# Emscripten, Chromium, Node.js and npm (Debian's packages; npm only when no
-# npm came with Node.js).
+# Installs what the page needs, when missing: Emscripten and python3 to build
+# and serve it; with --browser also Chromium, Node.js and npm to test it
+# (Debian's packages; npm only when none came with Node.js).
 set -euo pipefail
-packages=(emscripten chromium python3)
+packages=(emscripten python3)
 command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
+if [[ ${1:-} == --browser ]]; then
+  packages+=(chromium)
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -211,5 +211,10 @@ test("a bad command line shows the usage text on the page console", async () => 
   assert.equal(await page.evaluate(() => document.getElementById("console-text").textContent), usage);
   await page.keyboard.press("Space");
   await expectEnded(page, 2);
+  // A seed that is no number is refused, never taken for a random one.
+  await page.goto(`${server.url}?seed=7x`);
+  await expectEnded(page, 2);
+  assert.match(await page.evaluate(() => document.getElementById("console-text").textContent),
+    /^zerath: \?seed= wants a decimal number from 0 to 18446744073709551615\n$/);
   await context.close();
 });
