@@ -203,6 +203,34 @@ test("an empty file name shows the block on the page console and stores nothing"
   await context.close();
 });
 
+test("a run frozen in the background goes on at its pace and does not race to catch up", async () => {
+  const { context, page } = await freshPage("?seed=7");
+  await toMenu(page);
+  await page.keyboard.press("1");
+  await typeText(page, "1");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => zerathTest.lastTick.run === 1 && zerathTest.lastTick.tick > 50);
+  // As a browser holds a page in the background: no task runs for 3 s.
+  const cdp = await page.createCDPSession();
+  await cdp.send("Page.setWebLifecycleState", { state: "frozen" });
+  const frozenAt = await page.evaluate(() => zerathTest.lastTick.tick);
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await cdp.send("Page.setWebLifecycleState", { state: "active" });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  // Ticks behind real time since the run began: the 300 ticks missed while
+  // frozen stay missed.  A run that raced to catch up would be level again.
+  const behind = await page.evaluate(() => {
+    const { tick, at } = zerathTest.lastTick;
+    return Math.round((at - zerathTest.runStart.at) / 10) + 1 - tick;
+  });
+  assert.ok(behind > 150, `${behind} ticks behind real time after a stall of 300`);
+  const now = await page.evaluate(() => zerathTest.lastTick.tick);
+  assert.ok(now - frozenAt >= 50, `only ${now - frozenAt} ticks in the second after the stall`);
+  await page.keyboard.press("Space");
+  await context.close();
+});
+
 test("a bad command line shows the usage text on the page console", async () => {
   const { context, page } = await freshPage("?args=-s%209");
   const usage = fs.readFileSync(path.join(root, "tests/shell/fixtures/usage.txt"), "latin1");
