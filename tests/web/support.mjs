@@ -49,13 +49,16 @@ export async function launchBrowser() {
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
   if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-chromium-"));
+  const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
     headless: true,
     args,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "zerath-chromium-")),
+    userDataDir: profile,
     defaultViewport: { width: 1024, height: 768 },
   });
+  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
+  return browser;
 }
 
 // Opens the page with the given address query; page errors fail the test.
