@@ -34,9 +34,23 @@ Date WebClock::today() {
 
 int64_t WebClock::monotonicMicros() { return std::llround(page::nowMillis() * 1000.0); }
 
-// Every sleep is also the browser's turn.
+// Every sleep is also the browser's turn.  A deadline that has passed
+// already (a tick that ran late) does not wait, but still lets the browser
+// paint and take keys once a frame.
 void WebClock::sleepUntil(int64_t deadlineMicros) {
-  page::sleepUntil(static_cast<double>(deadlineMicros) / 1000.0);
+  const int64_t now = monotonicMicros();
+  if (deadlineMicros > now)
+    page::sleepUntil(static_cast<double>(deadlineMicros) / 1000.0);
+  else if (now - lastYieldMicros_ >= kFrameMicros)
+    page::yieldToBrowser();
+  else
+    return;
+  lastYieldMicros_ = monotonicMicros();
+}
+
+void WebClock::yieldIfFrameDue() {
+  if (monotonicMicros() - lastYieldMicros_ < kFrameMicros) return;
+  page::yieldToBrowser();
   lastYieldMicros_ = monotonicMicros();
 }
 
@@ -48,14 +62,12 @@ void WebClock::waitMillis(int ms) {
 }
 
 void WebClock::paceTick(int ms, int64_t tickMicros) {
-  const int64_t now = monotonicMicros();
-  const std::optional<int64_t> deadline = schedule_.next(now, int64_t{ms} * 1000, tickMicros);
-  if (deadline) {
+  const std::optional<int64_t> deadline =
+      schedule_.next(monotonicMicros(), int64_t{ms} * 1000, tickMicros);
+  if (deadline)
     sleepUntil(*deadline);
-  } else if (now - lastYieldMicros_ >= kFrameMicros) {
-    page::yieldToBrowser();
-    lastYieldMicros_ = monotonicMicros();
-  }
+  else
+    yieldIfFrameDue();
 }
 
 uint64_t WebClock::randomSeed() {

@@ -22,6 +22,7 @@ class WebClock : public Clock {
 
  private:
   void sleepUntil(int64_t deadlineMicros);
+  void yieldIfFrameDue();
   std::optional<uint64_t> seed_;
   TickSchedule schedule_;  // in monotonic microseconds
   int64_t carriedOvershootMicros_ = 0;
