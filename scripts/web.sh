@@ -3,8 +3,8 @@
 #   scripts/web.sh           install what is missing, build into build-web/ and serve
 #                            the page on http://127.0.0.1:8080/
 #   scripts/web.sh --build   build only: the site is build-web/site/ (index.html,
-#                            zerath.js, zerath.wasm, page.js, page.css), for any
-#                            static file server
+#                            zerath.js, zerath.wasm, the page's scripts and style),
+#                            for any static file server
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/web_setup.sh
