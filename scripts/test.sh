@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   scripts/test.sh             the suite, then the real-window test
+#   scripts/test.sh             the suite, then the real-window test and the page
+#                               in a real browser
 #   scripts/test.sh --sanitize  the suite under AddressSanitizer and UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,3 +11,4 @@ dir=build
 [[ ${1:-} == --sanitize ]] && dir=build-sanitize
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 [[ ${1:-} == --sanitize ]] || ./scripts/window_test.sh "$dir"
+[[ ${1:-} == --sanitize ]] || ./scripts/web_test.sh "$dir"

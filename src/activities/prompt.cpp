@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "display/text.h"
+#include "platform/decimal.h"
 #include "engine/world.h"
 
 namespace zerath {
@@ -43,20 +44,12 @@ bool editEntry(Keyboard& keyboard, int key, std::string& entry, int maxLength) {
   return key == kKeyEnter;
 }
 
+// Either run of digits around the point may be empty: "5.", ".5" and a
+// lone "." read as 5, 0.5 and 0.
 std::optional<double> convertDecimal(const std::string& text) {
   if (text.empty()) return std::nullopt;
-  size_t points = 0;
-  for (char c : text) points += c == '.';
-  if (points > 1) return std::nullopt;
-  // Either run of digits around the point may be empty: complete them so
-  // that "5.", ".5" and a lone "." read as 5, 0.5 and 0.
-  std::string full = text;
-  if (full.front() == '.') full.insert(full.begin(), '0');
-  if (full.back() == '.') full.push_back('0');
   double value = 0;
-  auto [end, ec] = std::from_chars(full.data(), full.data() + full.size(), value,
-                                   std::chars_format::fixed);
-  if (ec != std::errc() || end != full.data() + full.size()) return std::nullopt;
+  if (!decimalToDouble(text, 0, value)) return std::nullopt;
   return value;
 }
 

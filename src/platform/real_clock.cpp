@@ -94,24 +94,11 @@ void RealClock::waitMillis(int ms) {
   carriedOvershootNanos_ = std::clamp<int64_t>(woke - target, 0, kMaxCarriedNanos);
 }
 
-// Within a run every tick ends one tick after the previous one, whatever the
-// work of the tick took, so the run keeps to real time even where the
-// calibrated delay is off by its rounding.  A wait of 0 outside a schedule
-// (the calibration) does not wait, and after a pause (the
-// dialogues between runs) or a stall of more than a tick the schedule starts
-// again from the requested wait.
+// The schedule keeps each tick to its own deadline (tick_schedule.h).
 void RealClock::paceTick(int ms, int64_t tickMicros) {
-  const int64_t now = monotonicNanos();
-  const int64_t period = tickMicros * 1000;
-  const bool onSchedule =
-      period > 0 && paceDeadlineNanos_ != 0 && now - paceDeadlineNanos_ < 2 * period;
-  if (!onSchedule && ms <= 0) {
-    paceDeadlineNanos_ = 0;
-    return;
-  }
-  const int64_t target = onSchedule ? paceDeadlineNanos_ + period : now + int64_t{ms} * 1'000'000;
-  sleepThenSpin(target);
-  paceDeadlineNanos_ = target;
+  const std::optional<int64_t> deadline =
+      schedule_.next(monotonicNanos(), int64_t{ms} * 1'000'000, tickMicros * 1000);
+  if (deadline) sleepThenSpin(*deadline);
 }
 
 uint64_t RealClock::randomSeed() {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "platform/tick_schedule.h"
 
 namespace zerath {
 
@@ -23,8 +24,7 @@ class RealClock : public Clock {
  private:
   std::optional<uint64_t> seed_;
   int64_t carriedOvershootNanos_ = 0;
-  // Deadline of the last paced tick (monotonic nanoseconds); 0 when none.
-  int64_t paceDeadlineNanos_ = 0;
+  TickSchedule schedule_;  // in monotonic nanoseconds
 };
 
 }  // namespace zerath

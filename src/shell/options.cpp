@@ -6,6 +6,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "platform/decimal.h"
+
 namespace zerath {
 
 namespace {
@@ -17,7 +19,7 @@ bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; 
 struct RealShape {
   bool valid = false;
   size_t mantissaEnd = 0;  // index of the exponent letter, or the word's size
-  long exponent = 0;       // saturated, for telling overflow from underflow
+  long exponent = 0;       // saturated: far past the range of a double either way
 };
 
 RealShape realShape(const std::string& w) {
@@ -49,25 +51,6 @@ RealShape realShape(const std::string& w) {
   return shape;
 }
 
-// The power of ten of the leading significant digit of the mantissa, plus
-// one: positive for values of 1 and more.  Only used when the conversion
-// is out of range, to tell overflow (no value) from underflow (zero).
-long decimalMagnitude(const std::string& w, const RealShape& shape) {
-  long intDigits = 0, leadingFractionZeros = 0;
-  bool seenNonZero = false, inFraction = false;
-  for (size_t i = 0; i < shape.mantissaEnd; ++i) {
-    const char c = w[i];
-    if (c == '.') {
-      inFraction = true;
-    } else if (isDigit(c)) {
-      if (c != '0') seenNonZero = true;
-      if (!inFraction && seenNonZero) ++intDigits;
-      if (inFraction && !seenNonZero) ++leadingFractionZeros;
-    }
-  }
-  return (intDigits > 0 ? intDigits : -leadingFractionZeros) + shape.exponent;
-}
-
 template <typename T>
 bool inRange(T value, T low, T high) {
   return value >= low && value <= high;
@@ -91,7 +74,7 @@ bool parseIntegerWord(const std::string& word, long& value) {
   return true;
 }
 
-// The grammar is checked here rather than left to the library, which would
+// The grammar is checked here rather than left to a library, which would
 // also take "inf", "nan" and hexadecimal forms.  A value too large for a
 // double does not convert; one too small becomes zero.
 bool parseRealWord(const std::string& word, double& value) {
@@ -99,17 +82,9 @@ bool parseRealWord(const std::string& word, double& value) {
   if (!shape.valid) return false;
   const bool negative = word[0] == '-';
   const size_t start = (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  const std::string_view mantissa(word.data() + start, shape.mantissaEnd - start);
   double magnitude = 0.0;
-  const char* first = word.data() + start;
-  const char* last = word.data() + word.size();
-  const auto [end, ec] = std::from_chars(first, last, magnitude, std::chars_format::general);
-  if (end != last) return false;
-  if (ec == std::errc::result_out_of_range) {
-    if (decimalMagnitude(word, shape) > 0) return false;
-    magnitude = 0.0;
-  } else if (ec != std::errc() || !std::isfinite(magnitude)) {
-    return false;
-  }
+  if (!decimalToDouble(mantissa, shape.exponent, magnitude)) return false;
   value = negative ? -magnitude : magnitude;
   return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/headless/tool_options.h"
+#include "headless/tool_options.h"
 
 namespace zerath {
 

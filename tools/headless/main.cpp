@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "headless_run.h"
-#include "platform/headless/tool_options.h"
+#include "headless/tool_options.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
+
+#include "platform/decimal.h"
 
 namespace zerath {
 namespace {
@@ -60,8 +61,7 @@ bool parseSeconds(std::string_view text, int64_t& micros) {
   }
   if (dots > 1 || digits == 0) return false;
   double seconds = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (!decimalToDouble(text, 0, seconds)) return false;
   if (!(seconds <= kMaxHoldSeconds)) return false;
   micros = std::llround(seconds * 1e6);
   return true;

@@ -5,8 +5,7 @@
 // number (0 to 2^64-1), the random generator is seeded with it instead of
 // the clock, so that the window shows the same sky as
 // `zerath-headless --seed N`.  A value that is not such a number is refused
-// (exit status 2), so that a mistyped seed never passes silently for a
-// random one.
+// (exit status 2).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,32 +20,15 @@
 #include "platform/raster.h"
 #include "platform/real_clock.h"
 #include "platform/sdl/sdl_host.h"
+#include "shell/main/seed_text.h"
 #include "shell/program.h"
-
-namespace {
-
-// Digits only, no sign, no blanks, no overflow.
-bool parseSeed(const std::string& text, uint64_t& seed) {
-  if (text.empty() || text.size() > 20) return false;
-  uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  seed = value;
-  return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zerath;
   std::optional<uint64_t> seed;
   if (const char* text = std::getenv("ZERATH_SEED")) {
     uint64_t value = 0;
-    if (!parseSeed(text, value)) {
+    if (!parseSeedText(text, value)) {
       std::fprintf(stderr, "zerath: ZERATH_SEED wants a decimal number from 0 to %llu\n",
                    static_cast<unsigned long long>(UINT64_MAX));
       return 2;

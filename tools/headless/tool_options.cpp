@@ -1,4 +1,4 @@
-#include "platform/headless/tool_options.h"
+#include "headless/tool_options.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the page needs, when missing: Emscripten and python3 to build
+# and serve it; with --browser also Chromium, Node.js and npm to test it
+# (Debian's packages; npm only when none came with Node.js).
+set -euo pipefail
+packages=(emscripten python3)
+command -v node >/dev/null || packages+=(nodejs)
+if [[ ${1:-} == --browser ]]; then
+  packages+=(chromium)
+  command -v npm >/dev/null || packages+=(npm)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "zerath: installing ${missing[*]}"
+  sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

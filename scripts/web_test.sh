@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The page in a real browser: Debian's chromium, headless, driven over the
+# DevTools protocol by puppeteer-core (tests/web), with real key events; its
+# canvas and its stored files compared with zerath-headless's pictures and
+# files for the same seed and keys.
+#
+#   scripts/web_test.sh [BUILD-DIR]      (default: build, for zerath-headless)
+#
+# Installs what is missing (scripts/web_setup.sh --browser), builds the site into
+# build-web/site and the test's node modules from package-lock.json; no
+# browser is ever downloaded.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BIN=$(cd "${1:-build}" && pwd)
+[[ -x $BIN/zerath-headless ]] || { echo "web test: $BIN/zerath-headless is not built"; exit 1; }
+./scripts/web_setup.sh --browser
+./scripts/web.sh --build >/dev/null
+(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+ZERATH_SITE=$PWD/build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
+  node --test tests/web/page.test.mjs

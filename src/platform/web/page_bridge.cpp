@@ -1,0 +1,126 @@
+// The calls into the page's script.  Each is a thin hand-over to Module.page
+// (web/page.js), where the page keeps its state; the suspending ones are
+// listed in the link's ASYNCIFY_IMPORTS (web/CMakeLists.txt).
+#include "platform/web/page_bridge.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+// clang-format off
+EM_JS(void, zerath_show_frame, (const uint8_t* pixels, const uint32_t* rgba, double version), {
+  Module.page.showFrame(pixels, rgba, version);
+});
+EM_JS(int, zerath_open_canvas, (), { return Module.page.openCanvas() ? 1 : 0; });
+EM_JS(void, zerath_close_canvas, (), { Module.page.closeCanvas(); });
+EM_JS(int, zerath_key_waiting, (), { return Module.page.keyWaiting() ? 1 : 0; });
+EM_JS(int, zerath_take_key, (), { return Module.page.takeKey(); });
+EM_JS(void, zerath_wait_for_key, (), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.waitForKey(wakeUp); });
+});
+EM_JS(void, zerath_key_wait, (int begins), { Module.page.keyWait(begins !== 0); });
+EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
+EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
+EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
+EM_JS(void, zerath_console_write, (const char* text, int length), {
+  Module.page.consoleWrite(UTF8ToString(text, length));
+});
+EM_JS(int, zerath_console_read_line, (), {
+  return Asyncify.handleSleep(function(wakeUp) {
+    Module.page.consoleReadLine(function(line) { wakeUp(line === null ? -1 : lengthBytesUTF8(line)); });
+  });
+});
+EM_JS(void, zerath_console_take_line, (char* buffer, int size), {
+  stringToUTF8(Module.page.takeLine(), buffer, size);
+});
+EM_JS(void, zerath_console_wait_key, (), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.consoleWaitKey(wakeUp); });
+});
+EM_JS(void, zerath_sleep_until, (double deadline), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.sleepUntil(deadline, wakeUp); });
+});
+EM_JS(void, zerath_yield, (), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.yieldNow(wakeUp); });
+});
+EM_JS(void, zerath_local_time, (int* out), {
+  var d = new Date();
+  var fields = [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes(),
+                d.getSeconds(), Math.floor(d.getMilliseconds() / 10)];
+  for (var i = 0; i < 7; ++i) HEAP32[(out >> 2) + i] = fields[i];
+});
+EM_JS(int, zerath_seed_length, (), {
+  var seed = Module.page.seedText();
+  return seed === null ? -1 : lengthBytesUTF8(seed);
+});
+EM_JS(void, zerath_seed_copy, (char* buffer, int size), {
+  stringToUTF8(Module.page.seedText() || "", buffer, size);
+});
+EM_JS(void, zerath_mount_results, (const char* folder), {
+  var path = UTF8ToString(folder);
+  return Asyncify.handleSleep(function(wakeUp) {
+    FS.mkdir(path);
+    FS.mount(IDBFS, {}, path);
+    FS.syncfs(true, function(error) { Module.page.storageReady(FS, path, error, wakeUp); });
+  });
+});
+EM_JS(int, zerath_holds_at, (int run, int tick), { return Module.page.holdsAt(run, tick) ? 1 : 0; });
+EM_JS(void, zerath_hold, (), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.page.hold(wakeUp); });
+});
+EM_JS(void, zerath_program_ended, (int status), { Module.page.programEnded(status); });
+// clang-format on
+
+namespace zerath::page {
+
+void showFrame(const uint8_t* pixels, const uint32_t* rgba, uint64_t version) {
+  zerath_show_frame(pixels, rgba, static_cast<double>(version));
+}
+bool openCanvas() { return zerath_open_canvas() != 0; }
+void closeCanvas() { zerath_close_canvas(); }
+
+bool keyWaiting() { return zerath_key_waiting() != 0; }
+int takeKey() { return zerath_take_key(); }
+void waitForKey() { zerath_wait_for_key(); }
+void keyWaitBegins() { zerath_key_wait(1); }
+void keyWaitEnds() { zerath_key_wait(0); }
+
+bool quitting() { return zerath_quitting() != 0; }
+void tone(int hz) { zerath_tone(hz); }
+
+void consoleClear() { zerath_console_clear(); }
+void consoleWrite(std::string_view text) {
+  zerath_console_write(text.data(), static_cast<int>(text.size()));
+}
+
+std::optional<std::string> consoleReadLine() {
+  const int length = zerath_console_read_line();
+  if (length < 0) return std::nullopt;
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  zerath_console_take_line(buffer.data(), static_cast<int>(buffer.size()));
+  return std::string(buffer.data());
+}
+
+void consoleWaitKey() { zerath_console_wait_key(); }
+
+double nowMillis() { return emscripten_get_now(); }
+void sleepUntil(double deadlineMillis) { zerath_sleep_until(deadlineMillis); }
+void yieldToBrowser() { zerath_yield(); }
+void localTime(int out[7]) { zerath_local_time(out); }
+
+std::optional<std::string> seedText() {
+  const int length = zerath_seed_length();
+  if (length < 0) return std::nullopt;
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  zerath_seed_copy(buffer.data(), static_cast<int>(buffer.size()));
+  return std::string(buffer.data());
+}
+
+void mountResultsFolder(const char* folder) { zerath_mount_results(folder); }
+
+void tickDone(int32_t run, int32_t tick) {
+  if (zerath_holds_at(run, tick)) zerath_hold();
+}
+
+void programEnded(int status) { zerath_program_ended(status); }
+
+}  // namespace zerath::page

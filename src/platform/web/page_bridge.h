@@ -1,0 +1,65 @@
+#pragma once
+// The page around the program: the calls into the page's script
+// (web/page.js, reached as Module.page).  Only src/platform/web uses them.
+//
+// Calls marked "suspends" return to the browser until the page wakes the
+// program again (Asyncify); the page wakes every one of them at once while
+// it is going away, so that the program can end and save its results.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zerath::page {
+
+// The program's picture: where the pixels and the palette (16 RGBA words)
+// are, and the raster's version.  The page paints it at its next animation
+// frame when the version is new.
+void showFrame(const uint8_t* pixels, const uint32_t* rgba, uint64_t version);
+// Graphics mode (the canvas) and text mode (the console).
+bool openCanvas();
+void closeCanvas();
+
+// The keys the page has queued, as the program's codes.
+bool keyWaiting();
+int takeKey();
+// Suspends until a key is queued (or the page goes).
+void waitForKey();
+// Counts a blocking key read for the test hook.
+void keyWaitBegins();
+void keyWaitEnds();
+
+// True once the page is going away (closed, reloaded) or the program was
+// asked to end: the program's way out is the quit path.
+bool quitting();
+
+void tone(int hz);  // 0: silence
+
+void consoleClear();
+void consoleWrite(std::string_view text);
+// Suspends until a line was typed on the page console; nothing when no line
+// will come.
+std::optional<std::string> consoleReadLine();
+// Suspends until any key.
+void consoleWaitKey();
+
+// Milliseconds on the page's monotonic clock (performance.now()).
+double nowMillis();
+// Suspends until the monotonic clock reaches the deadline.
+void sleepUntil(double deadlineMillis);
+// Suspends for as short as the browser allows: lets it paint and deliver events.
+void yieldToBrowser();
+// The browser's local date and time: year, month, day, hour, minute, second, hundredths.
+void localTime(int out[7]);
+
+// The ?seed= of the page address, when there is one.
+std::optional<std::string> seedText();
+// Suspends until the stored results files are in the program's folder.
+void mountResultsFolder(const char* folder);
+// The tick observer of the test hook: suspends while the page holds the
+// program at this tick.
+void tickDone(int32_t run, int32_t tick);
+// The program has ended with this status.
+void programEnded(int status);
+
+}  // namespace zerath::page

@@ -1,0 +1,43 @@
+#pragma once
+// The page's canvas, keyboard and speaker.  The page (web/page.js) keeps the
+// key queue, paints the canvas at its animation frames and plays the tone;
+// this side hands the raster over and reads the keys as the program expects
+// them.
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/raster.h"
+#include "platform/speaker.h"
+
+namespace zerath {
+
+class WebHost : public Display, public Keyboard, public Speaker {
+ public:
+  explicit WebHost(Raster& raster) : raster_(raster) {}
+
+  // Display: the canvas on the page; closing it shows the page console.
+  bool open(std::string& why) override;
+  // Hands the raster to the page, which paints it at the next animation
+  // frame: never more than one upload a frame, and no tick waits for one.
+  // Throws QuitRequest once the page is going away.
+  void present() override;
+  void close() override;
+  bool isOpen() const override { return open_; }
+
+  // Keyboard: the page's queue.  Both throw QuitRequest once the page goes.
+  bool keyPressed() override;
+  int readKey() override;
+
+  // Speaker: a square tone in Web Audio, heard once a key was pressed.
+  void toneOn(int frequencyHz) override;
+  void toneOff() override;
+
+ private:
+  void handOver();
+  Raster& raster_;
+  bool open_ = false;
+  uint64_t handedVersion_ = 0;
+  bool handed_ = false;
+  uint32_t rgba_[kColours] = {};
+};
+
+}  // namespace zerath

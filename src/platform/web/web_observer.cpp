@@ -1,0 +1,9 @@
+#include "platform/web/web_observer.h"
+
+#include "platform/web/page_bridge.h"
+
+namespace zerath {
+
+void WebObserver::tickDone(int32_t run, int32_t tick) { page::tickDone(run, tick); }
+
+}  // namespace zerath

@@ -1,0 +1,14 @@
+#pragma once
+// The test hook's view of the run: the page may hold the program after a
+// given tick (window.zerathTest.holdAt), so that a test can read the canvas
+// at that moment, as zerath-headless --shot-at-tick takes a picture.
+#include "platform/observer.h"
+
+namespace zerath {
+
+class WebObserver : public Observer {
+ public:
+  void tickDone(int32_t run, int32_t tick) override;
+};
+
+}  // namespace zerath

@@ -1,0 +1,97 @@
+// The page's figures in one run in headless chromium:
+//   - the time from loading the page to the welcome screen, and the calibration;
+//   - real seconds per simulated second of a 30 s training run at 0.1 and at
+//     100 meteors per second (ticks end at deadlines on performance.now());
+//   - the cost of one engine tick at the heaviest load (100 per second) in
+//     WebAssembly, as a fraction of its 10 ms, and of painting the canvas;
+//   - the size of the site folder.
+//
+//   node tests/web/figures.mjs        (scripts/web_figures.sh builds first; about 80 s)
+import fs from "node:fs";
+import path from "node:path";
+import { atHold, atKeyWait, launchBrowser, openPage, serveSite, site, typeText } from "./support.mjs";
+
+const kSeconds = 30;
+const kTickMs = 10;
+
+async function hookValue(page, name) {
+  return page.evaluate((n) => JSON.parse(JSON.stringify(zerathTest[n])), name);
+}
+
+// A training run at the rate, held once it has run the simulated seconds:
+// real milliseconds from the end of tick 1 to the end of the last tick.
+async function realPerSimulated(page, run, rate) {
+  await typeText(page, rate);
+  await page.keyboard.press("Enter");
+  const ticks = kSeconds * 100;
+  await page.evaluate((r, t) => {
+    zerathTest.holdAt = { run: r, tick: t };
+  }, run, ticks + 1);
+  await page.keyboard.press("Space");
+  await atHold(page, (kSeconds + 30) * 1000);
+  const start = await hookValue(page, "runStart");
+  const last = await hookValue(page, "lastTick");
+  await page.keyboard.press("Space");
+  await page.evaluate(() => zerathTest.release());
+  return (last.at - start.at) / 1000 / kSeconds;
+}
+
+// The program's own time per tick between ticks 1000 and 3000 of a run at
+// 100 per second, when the sky is full.
+async function tickCost(page, run) {
+  await typeText(page, "100");
+  await page.keyboard.press("Enter");
+  await page.evaluate((r) => {
+    zerathTest.holdAt = { run: r, tick: 1000 };
+  }, run);
+  await page.keyboard.press("Space");
+  await atHold(page);
+  await page.evaluate((r) => {
+    zerathTest.resetWork();
+    zerathTest.holdAt = { run: r, tick: 3000 };
+    zerathTest.release();
+  }, run);
+  await atHold(page);
+  const work = await hookValue(page, "work");
+  const paints = await hookValue(page, "paints");
+  await page.keyboard.press("Space");
+  await page.evaluate(() => zerathTest.release());
+  return { work, paints };
+}
+
+function folderBytes(dir) {
+  return fs.readdirSync(dir).reduce((sum, name) => sum + fs.statSync(path.join(dir, name)).size, 0);
+}
+
+const server = await serveSite();
+const browser = await launchBrowser();
+try {
+  const page = await openPage(browser, server.url, "?seed=1");
+  await atKeyWait(page, 1);
+  const welcome = await hookValue(page, "welcomeAt");
+  console.log(`page load to the welcome screen: ${welcome.toFixed(0)} ms`);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 2);
+  const calibrationStart = await hookValue(page, "runStart");
+  const calibrationEnd = await hookValue(page, "lastTick");
+  console.log(`calibration: ${((calibrationEnd.at - calibrationStart.at) / 1000).toFixed(2)} s real for 40 simulated s`);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 3);
+  await page.keyboard.press("1");
+  for (const [run, rate] of [[1, "0.1"], [2, "100"]]) {
+    const ratio = await realPerSimulated(page, run, rate);
+    console.log(`real s per simulated s at ${rate.padStart(5)} meteors/s: ${ratio.toFixed(5)}  (${((ratio - 1) * 100).toFixed(3)} %)`);
+  }
+  const { work, paints } = await tickCost(page, 3);
+  const mean = work.totalMs / work.ticks;
+  console.log(`one engine tick at 100 meteors/s in WebAssembly: ${(mean * 1000).toFixed(0)} us mean, ` +
+    `${(work.maxMs * 1000).toFixed(0)} us at most over ${work.ticks} ticks: ${(mean / kTickMs).toFixed(3)} of its ${kTickMs} ms`);
+  console.log(`painting the canvas: ${(paints.totalMs / paints.frames * 1000).toFixed(0)} us per frame, ` +
+    `${paints.frames} frames in ${work.ticks} ticks`);
+  const bytes = folderBytes(site);
+  console.log(`site folder: ${bytes} bytes (${(bytes / 1024).toFixed(0)} KiB) in ${fs.readdirSync(site).length} files`);
+  await page.keyboard.press("0");
+} finally {
+  await browser.close();
+  server.close();
+}

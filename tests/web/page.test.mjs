@@ -1,0 +1,248 @@
+// The page in headless chromium with real key events: the same screens as
+// zerath-headless for the same seed and keys, the same results block in the
+// browser's storage, nothing complete lost by a reload or a closed page.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { after, before, test } from "node:test";
+import {
+  atHold, atKeyWait, canvasRgb, fromLineTwo, launchBrowser, openPage, out, pixelDifference, readPng,
+  root, runEnds, runHeadless, serveSite, storedFiles, typeText,
+} from "./support.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serveSite();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+});
+
+// Each test in its own profile: its own storage, its own last file name.
+async function freshPage(query) {
+  const context = await browser.createBrowserContext();
+  return { context, page: await openPage(context, server.url, query) };
+}
+
+async function expectCanvas(page, pngFile, what) {
+  const png = readPng(pngFile);
+  const shown = await canvasRgb(page);
+  const diff = pixelDifference(shown, png.rgb, png.width);
+  assert.equal(diff.count, 0, `${what}: ${diff.count} pixels differ, the first at ${JSON.stringify(diff.first)}`);
+}
+
+async function expectEnded(page, status) {
+  await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, { timeout: 60000 });
+  assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), String(status));
+  assert.deepEqual(page.errors, []);
+}
+
+// Holds the run at the tick where the headless tool's run ended, presses the
+// key that ends it there, and lets it go on.
+async function endRunAt(page, run, tick, startKey = "Space") {
+  await page.evaluate((r, t) => {
+    zerathTest.holdAt = { run: r, tick: t };
+  }, run, tick);
+  await page.keyboard.press(startKey);
+  await atHold(page);
+  await page.keyboard.press("Space");
+  await page.evaluate(() => zerathTest.release());
+}
+
+// Through the welcome screen, the calibration and the instructions.
+async function toMenu(page) {
+  await atKeyWait(page, 1);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 2);
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 3);
+}
+
+// A single test stopped after about a second, with an estimate typed.
+async function oneSingleTest(page, estimate) {
+  await page.keyboard.press("2");
+  await page.keyboard.press("Space");
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.keyboard.press("Space");
+  await typeText(page, estimate);
+  await page.keyboard.press("Enter");
+}
+
+async function answerFileName(page, name) {
+  await page.waitForSelector("#console-input:not([hidden])", { timeout: 30000 });
+  await page.type("#console-input", name);
+  await page.keyboard.press("Enter");
+}
+
+test("welcome, calibration, instructions and menu are the headless tool's pictures", async () => {
+  const dir = fs.mkdtempSync(path.join(out, "screens-"));
+  runHeadless(dir, ["--seed", "7", "--keys", "Space +1 Space +1 0", "--shot-at-wait", "1:welcome.png",
+    "--shot-at-wait", "2:instructions.png", "--shot-at-wait", "3:menu.png",
+    "--shot-at-tick", "0:2500:calibration.png"]);
+  const { context, page } = await freshPage("?seed=7");
+  await atKeyWait(page, 1);
+  await expectCanvas(page, path.join(dir, "welcome.png"), "welcome screen");
+  // Under load, with meteors: the calibration's second half.  F1 is any key
+  // too, read whole: its scan code must not dismiss the instructions.
+  await page.evaluate(() => {
+    zerathTest.holdAt = { run: 0, tick: 2500 };
+  });
+  await page.keyboard.press("F1");
+  await atHold(page);
+  await expectCanvas(page, path.join(dir, "calibration.png"), "calibration at tick 2500");
+  await page.evaluate(() => zerathTest.release());
+  // The 0 and the scan code of F1 were two reads.
+  await atKeyWait(page, 3);
+  await expectCanvas(page, path.join(dir, "instructions.png"), "instructions screen");
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await page.evaluate(() => zerathTest.keyWaits), 3, "the instructions wait for a key");
+  await page.keyboard.press("Space");
+  await atKeyWait(page, 4);
+  await expectCanvas(page, path.join(dir, "menu.png"), "menu");
+  await page.keyboard.press("0");
+  await expectEnded(page, 0);
+  await context.close();
+});
+
+test("a training run and a single test: the downloaded file holds the headless tool's block", async () => {
+  const dir = fs.mkdtempSync(path.join(out, "session-"));
+  runHeadless(dir, ["--seed", "11", "--trace", "trace.jsonl", "--keys",
+    'Space +1 Space +1 1 "5" Enter Space +2 Space "0" Enter 2 Space +3 Space "7" Enter Esc 0'], "session.txt\n");
+  const ends = runEnds(path.join(dir, "trace.jsonl"));
+  const expected = fs.readFileSync(path.join(dir, "session.txt"));
+
+  const { context, page } = await freshPage("?seed=11");
+  await toMenu(page);
+  await page.keyboard.press("1");
+  await typeText(page, "5");
+  await page.keyboard.press("Enter");
+  await endRunAt(page, 1, ends[1]);
+  await typeText(page, "0");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("2");
+  await endRunAt(page, 2, ends[2]);
+  await typeText(page, "7");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("0");
+  await answerFileName(page, "session.txt");
+  await expectEnded(page, 0);
+  assert.match(await page.evaluate(() => document.getElementById("console").textContent),
+    /Filename for storing\/appending the test data: session\.txt\nThe results were appended to session\.txt\./);
+
+  const files = await storedFiles(page);
+  assert.deepEqual(Object.keys(files), ["session.txt"]);
+  assert.ok(files["session.txt"].includes(Buffer.from("|    7.0    |")), "the estimate is in the file");
+  assert.equal(fromLineTwo(files["session.txt"]), fromLineTwo(expected));
+  await context.close();
+});
+
+test("a reload in the middle of a test keeps the complete estimates", async () => {
+  const dir = fs.mkdtempSync(path.join(out, "reload-"));
+  // The end of the key script is a quit request during the second test's run.
+  runHeadless(dir, ["--seed", "5", "--trace", "trace.jsonl", "--keys",
+    'Space +1 Space +1 2 Space +3 Space "7" Enter Space +2'], "zerath-results.txt\n");
+  const ends = runEnds(path.join(dir, "trace.jsonl"));
+  const expected = fs.readFileSync(path.join(dir, "zerath-results.txt"));
+
+  const { context, page } = await freshPage("?seed=5");
+  await toMenu(page);
+  await page.keyboard.press("2");
+  await endRunAt(page, 1, ends[1]);
+  await typeText(page, "7");
+  await page.keyboard.press("Enter");
+  // The next test's run is in progress when the page reloads.
+  await page.evaluate(() => {
+    zerathTest.holdAt = { run: 2, tick: 150 };
+  });
+  await page.keyboard.press("Space");
+  await atHold(page);
+  await page.reload();
+  await atKeyWait(page, 1);
+  const files = await storedFiles(page);
+  assert.deepEqual(Object.keys(files), ["zerath-results.txt"]);
+  assert.equal(fromLineTwo(files["zerath-results.txt"]), fromLineTwo(expected));
+  await context.close();
+});
+
+test("a closed page is a quit request that saves the results", async () => {
+  const { context, page } = await freshPage("?seed=3");
+  await toMenu(page);
+  await oneSingleTest(page, "3");
+  await page.waitForFunction(() => zerathTest.waiting);
+  await page.close();
+
+  const again = await openPage(context, server.url, "?seed=3");
+  await atKeyWait(again, 1);
+  const files = await storedFiles(again);
+  assert.deepEqual(Object.keys(files), ["zerath-results.txt"]);
+  const text = files["zerath-results.txt"].toString("latin1");
+  assert.match(text, /\r\n   +[0-9.]+   \|    3\.0    \|/);
+  assert.equal(text.match(/\|    3\.0    \|/g).length, 1);
+  await context.close();
+});
+
+test("an empty file name shows the block on the page console and stores nothing", async () => {
+  const { context, page } = await freshPage("?seed=3");
+  await toMenu(page);
+  await oneSingleTest(page, "4");
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("0");
+  await answerFileName(page, "");
+  await expectEnded(page, 0);
+  const shown = await page.evaluate(() => document.getElementById("console-text").textContent);
+  assert.match(shown, /test data: \ndate      : [0-9/]+  [0-9:]+\nparameters: -s 1 -r 2\.0 -v 50 -rp -50 50 -pt 3 -st 300\n/);
+  assert.match(shown, /\|    4\.0    \|/);
+  assert.match(shown, /mean squared error: +[0-9.]+%\n\n$/);
+  assert.deepEqual(Object.keys(await storedFiles(page)), []);
+  await context.close();
+});
+
+test("a run frozen in the background goes on at its pace and does not race to catch up", async () => {
+  const { context, page } = await freshPage("?seed=7");
+  await toMenu(page);
+  await page.keyboard.press("1");
+  await typeText(page, "1");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => zerathTest.lastTick.run === 1 && zerathTest.lastTick.tick > 50);
+  // As a browser holds a page in the background: no task runs for 3 s.
+  const cdp = await page.createCDPSession();
+  await cdp.send("Page.setWebLifecycleState", { state: "frozen" });
+  const frozenAt = await page.evaluate(() => zerathTest.lastTick.tick);
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await cdp.send("Page.setWebLifecycleState", { state: "active" });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  // Ticks behind real time since the run began: the 300 ticks missed while
+  // frozen stay missed.  A run that raced to catch up would be level again.
+  const behind = await page.evaluate(() => {
+    const { tick, at } = zerathTest.lastTick;
+    return Math.round((at - zerathTest.runStart.at) / 10) + 1 - tick;
+  });
+  assert.ok(behind > 150, `${behind} ticks behind real time after a stall of 300`);
+  const now = await page.evaluate(() => zerathTest.lastTick.tick);
+  assert.ok(now - frozenAt >= 50, `only ${now - frozenAt} ticks in the second after the stall`);
+  await page.keyboard.press("Space");
+  await context.close();
+});
+
+test("a bad command line shows the usage text on the page console", async () => {
+  const { context, page } = await freshPage("?args=-s%209");
+  const usage = fs.readFileSync(path.join(root, "tests/shell/fixtures/usage.txt"), "latin1");
+  await page.waitForFunction((text) => document.getElementById("console-text").textContent === text,
+    { timeout: 30000 }, usage).catch(() => {});
+  assert.equal(await page.evaluate(() => document.getElementById("console-text").textContent), usage);
+  await page.keyboard.press("Space");
+  await expectEnded(page, 2);
+  // A seed that is no number is refused, never taken for a random one.
+  await page.goto(`${server.url}?seed=7x`);
+  await expectEnded(page, 2);
+  assert.match(await page.evaluate(() => document.getElementById("console-text").textContent),
+    /^zerath: \?seed= wants a decimal number from 0 to 18446744073709551615\n$/);
+  await context.close();
+});

@@ -1,0 +1,154 @@
+// What the browser tests share: the site on a local server, headless
+// chromium from the system, zerath-headless for the pictures and files the
+// page must match, and reading the canvas.
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+import { readRgbPng } from "./png.mjs";
+
+const here = path.dirname(new URL(import.meta.url).pathname);
+export const root = path.resolve(here, "../..");
+export const site = path.resolve(process.env.ZERATH_SITE || path.join(root, "build-web/site"));
+export const headlessTool = path.resolve(process.env.ZERATH_HEADLESS || path.join(root, "build/zerath-headless"));
+export const out = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-web-test-"));
+
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
+
+// The site on 127.0.0.1 at a free port; resolves to {url, close}.
+export async function serveSite() {
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/\/$/, "/index.html");
+    const file = path.join(site, path.normalize(name));
+    fs.readFile(file, (error, data) => {
+      if (error || !file.startsWith(site)) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream" });
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+function chromiumPath() {
+  for (const dir of (process.env.PATH || "").split(":")) {
+    const candidate = path.join(dir, "chromium");
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error("chromium is not on PATH (scripts/web_setup.sh installs it)");
+}
+
+// Debian's chromium, headless, in a fresh profile, with no connection of its own.
+export async function launchBrowser() {
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
+  if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-chromium-"));
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args,
+    userDataDir: profile,
+    defaultViewport: { width: 1024, height: 768 },
+  });
+  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
+  return browser;
+}
+
+// Opens the page with the given address query; page errors fail the test.
+export async function openPage(browser, base, query = "") {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(String(error)));
+  await page.goto(base + query);
+  return page;
+}
+
+// Runs zerath-headless in dir; stdin answers the file name prompt.
+export function runHeadless(dir, args, stdin = "") {
+  const result = spawnSync(headlessTool, ["--timeout", "120", ...args], { cwd: dir, input: stdin, encoding: "latin1" });
+  if (result.status !== 0) throw new Error(`zerath-headless ${args.join(" ")}: status ${result.status}: ${result.stderr}`);
+  return result;
+}
+
+export function readPng(file) {
+  return readRgbPng(fs.readFileSync(file));
+}
+
+// Waits until the program waits for key number n with its picture painted.
+export async function atKeyWait(page, n, timeout = 60000) {
+  await page.waitForFunction((k) => zerathTest.keyWaits === k && zerathTest.waiting && zerathTest.painted,
+    { timeout }, n);
+}
+
+// Waits until the program is held after the tick set in holdAt, its picture painted.
+export async function atHold(page, timeout = 60000) {
+  await page.waitForFunction(() => zerathTest.held && zerathTest.painted, { timeout });
+}
+
+// The canvas as RGB bytes.
+export async function canvasRgb(page) {
+  const rgba = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    return Array.from(data);
+  });
+  const rgb = Buffer.alloc((rgba.length / 4) * 3);
+  for (let i = 0; i < rgba.length / 4; ++i)
+    for (let k = 0; k < 3; ++k) rgb[i * 3 + k] = rgba[i * 4 + k];
+  return rgb;
+}
+
+// The number of pixels that differ, and the first of them.
+export function pixelDifference(a, b, width) {
+  let count = 0;
+  let first = null;
+  for (let i = 0; i < a.length; i += 3) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) {
+      if (!first) first = { x: (i / 3) % width, y: Math.floor(i / 3 / width) };
+      ++count;
+    }
+  }
+  return { count, first };
+}
+
+// Presses the keys of a string one by one (digits, a point).
+export async function typeText(page, text) {
+  for (const c of text) await page.keyboard.press(c === " " ? "Space" : c);
+}
+
+// The stored results files listed on the page: name -> exact bytes of the link.
+export async function storedFiles(page) {
+  const files = await page.evaluate(async () => {
+    const found = {};
+    for (const link of document.querySelectorAll("#results a[download]")) {
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      found[link.download] = Array.from(bytes);
+    }
+    return found;
+  });
+  return Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes)]));
+}
+
+// The run_end ticks of a headless trace, run by run.
+export function runEnds(traceFile) {
+  const ends = {};
+  for (const line of fs.readFileSync(traceFile, "utf8").split("\n")) {
+    if (!line.includes('"event":"run_end"')) continue;
+    const event = JSON.parse(line);
+    ends[event.run] = event.tick;
+  }
+  return ends;
+}
+
+// A results block from its second line on (the first holds the date and time).
+export function fromLineTwo(bytes) {
+  const text = bytes.toString("latin1");
+  return text.slice(text.indexOf("\r\n") + 2);
+}

@@ -1,0 +1,446 @@
+// zerath in the browser: the page around the program (with keys.js,
+// sound.js and results_store.js).
+//
+// The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
+// waits return to the browser and the page wakes it again (Asyncify).  The
+// page keeps the key queue, paints the canvas at animation frames, plays
+// the tone, shows the console, and keeps the results files: in IndexedDB
+// (Emscripten's IDBFS, the program's own folder), mirrored into
+// localStorage at once, because IndexedDB is written later than a closing
+// page may live.
+//
+// Closing or reloading the page is a quit request: the program is woken at
+// once from inside the pagehide handler, every wait returns at once, the
+// file name prompt is answered with the name the page shows, and the
+// program's own quit path writes the complete results before the page goes.
+//
+// Test hook, window.zerathTest (read by tests/web, not used by the page):
+//   keyWaits    key reads the program has begun, one per character (an
+//               extended key is two), as zerath-headless --shot-at-wait
+//               counts them
+//   waiting     true while the program waits in a key read
+//   painted     true when the canvas shows the program's latest picture
+//   holdAt      {run, tick}: hold the program after that tick (run 0 is the
+//               calibration, 1 the first run) until release(); held says so
+//   lastTick    {run, tick, at}: the latest tick and when it ended (ms)
+//   runStart    {run, at}: when tick 1 of the latest run ended
+//   work        {ticks, totalMs, maxMs}: the program's own time per tick,
+//               from waking to its next wait; resetWork() starts it anew
+//   paints      {frames, totalMs}: the canvas uploads and their time
+//   welcomeAt   when the first picture was painted (ms since navigation)
+//   exitStatus  the program's exit status once it has ended
+import { keyCodes } from "./keys.js";
+import { ResultsStore } from "./results_store.js";
+import { Speaker } from "./sound.js";
+
+const kWidth = 640;
+const kHeight = 480;
+const kMaxQueuedKeys = 1024;
+const kDefaultName = "zerath-results.txt";
+const kLastNameKey = "zerath-last-name";
+const params = new URLSearchParams(location.search);
+const canvas = document.getElementById("screen");
+const context = canvas.getContext("2d", { alpha: false });
+const image = context.createImageData(kWidth, kHeight);
+const image32 = new Uint32Array(image.data.buffer);
+const consoleText = document.getElementById("console-text");
+const consoleInput = document.getElementById("console-input");
+const store = new ResultsStore(document.getElementById("results-list"),
+  document.getElementById("results-none"));
+const speaker = new Speaker();
+
+const test = {
+  keyWaits: 0,
+  waiting: false,
+  painted: false,
+  holdAt: null,
+  held: false,
+  lastTick: null,
+  runStart: null,
+  work: { ticks: 0, totalMs: 0, maxMs: 0 },
+  paints: { frames: 0, totalMs: 0 },
+  welcomeAt: null,
+  exitStatus: null,
+  release() {
+    if (pending && pending.kind === "hold") wakePending();
+  },
+  resetWork() {
+    test.work = { ticks: 0, totalMs: 0, maxMs: 0 };
+    test.paints = { frames: 0, totalMs: 0 };
+  },
+};
+window.zerathTest = test;
+
+// The one place the program waits, when it waits: {kind, wake}.
+let pending = null;
+let started = false;
+let ended = false;
+let quitting = false;
+let quitLinesAnswered = 0;
+let canvasOpen = false;
+let keys = [];
+let frame = null;  // {pixels, rgba, version} as the program handed it over
+let paintedVersion = -1;
+let paintRequested = false;
+let line = "";
+let wokeAt = null;
+const yieldChannel = new MessageChannel();
+let yieldWake = null;
+yieldChannel.port1.onmessage = () => {
+  const wake = yieldWake;
+  yieldWake = null;
+  if (wake) wake();
+};
+
+// --- waking the program ------------------------------------------------------
+
+function suspend(kind, wake) {
+  pending = { kind, wake };
+}
+
+// Runs the program on until its next wait; the time it takes is its work.
+function resume(wake, value) {
+  pending = null;
+  wokeAt = performance.now();
+  wake(value);
+}
+
+function wakePending(value) {
+  if (!pending) return;
+  const { wake } = pending;
+  resume(wake, value);
+}
+
+function noteWorkEnd() {
+  if (wokeAt === null) return;
+  const ms = performance.now() - wokeAt;
+  wokeAt = null;
+  test.work.ticks += 1;
+  test.work.totalMs += ms;
+  test.work.maxMs = Math.max(test.work.maxMs, ms);
+}
+
+// --- the canvas ----------------------------------------------------------------
+
+function showFrame(pixels, rgba, version) {
+  frame = { pixels, rgba, version };
+  test.painted = paintedVersion === version;
+  if (!test.painted && !paintRequested) {
+    paintRequested = true;
+    requestAnimationFrame(paint);
+  }
+}
+
+// The raster's colour numbers through the palette into the canvas: one
+// upload per animation frame at most, while the program is suspended.
+function paint() {
+  paintRequested = false;
+  if (!frame || !canvasOpen) return;
+  const begun = performance.now();
+  const heap = Module.HEAPU8;
+  const palette = new Uint32Array(heap.buffer, frame.rgba, 16);
+  const pixels = heap.subarray(frame.pixels, frame.pixels + kWidth * kHeight);
+  for (let i = 0; i < pixels.length; ++i) image32[i] = palette[pixels[i] & 15];
+  context.putImageData(image, 0, 0);
+  paintedVersion = frame.version;
+  test.painted = true;
+  test.paints.frames += 1;
+  test.paints.totalMs += performance.now() - begun;
+  if (test.welcomeAt === null) test.welcomeAt = performance.now();
+}
+
+function openCanvas() {
+  canvasOpen = true;
+  document.body.classList.add("graphics");
+  rescale();
+  return true;
+}
+
+function closeCanvas() {
+  canvasOpen = false;
+  keys = [];
+  document.body.classList.remove("graphics");
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+}
+
+// The largest whole number of device pixels per program pixel that fits.
+function rescale() {
+  const stage = document.getElementById("stage");
+  const ratio = window.devicePixelRatio || 1;
+  const full = document.fullscreenElement !== null;
+  const top = full ? 0 : stage.getBoundingClientRect().top + window.scrollY;
+  const width = window.innerWidth * ratio;
+  const height = Math.max(window.innerHeight - top, kHeight / ratio) * ratio;
+  const scale = Math.max(1, Math.floor(Math.min(width / kWidth, height / kHeight)));
+  canvas.style.width = `${(kWidth * scale) / ratio}px`;
+  canvas.style.height = `${(kHeight * scale) / ratio}px`;
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else {
+    const stage = document.getElementById("stage");
+    if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+  }
+}
+
+// --- keys --------------------------------------------------------------------------
+
+function onKeyDown(event) {
+  if (event.target === consoleInput) return;  // the console line takes its own keys
+  speaker.start();
+  if (event.key === "F11") {
+    event.preventDefault();
+    if (!event.repeat) toggleFullScreen();
+    return;
+  }
+  if (pending && pending.kind === "anykey") {
+    event.preventDefault();
+    wakePending();
+    return;
+  }
+  if (!canvasOpen) return;
+  const codes = keyCodes(event);
+  if (!codes) return;
+  event.preventDefault();  // no scrolling by Space, no Back by Backspace, no focus move by Tab
+  // An extended key is two codes; it goes in whole or not at all.
+  if (keys.length + codes.length > kMaxQueuedKeys) return;
+  keys.push(...codes);
+  if (pending && pending.kind === "key") wakePending();
+}
+
+function keyWait(begins) {
+  test.waiting = begins;
+  if (begins) test.keyWaits += 1;
+}
+
+// --- the console -------------------------------------------------------------------------
+
+function consoleWrite(text) {
+  consoleText.textContent += text;
+  consoleText.scrollTop = consoleText.scrollHeight;
+}
+
+function saveName() {
+  try {
+    return localStorage.getItem(kLastNameKey) || kDefaultName;
+  } catch (e) {
+    return kDefaultName;
+  }
+}
+
+function showSaveName() {
+  document.getElementById("save-name").textContent = saveName();
+}
+
+// While the page goes, the name it shows answers the prompt, and the end
+// of input answers any further one (then the block goes to the console).
+function consoleReadLine(wake) {
+  if (quitting) {
+    quitLinesAnswered += 1;
+    const answer = quitLinesAnswered === 1 ? saveName() : null;
+    line = answer || "";
+    if (answer !== null) consoleWrite(answer + "\n");
+    wake(answer);
+    return;
+  }
+  consoleInput.hidden = false;
+  consoleInput.value = "";
+  consoleInput.focus();
+  suspend("line", wake);
+}
+
+function onConsoleEnter(event) {
+  if (event.key !== "Enter" || !pending || pending.kind !== "line") return;
+  event.preventDefault();
+  line = consoleInput.value;
+  consoleInput.value = "";
+  consoleInput.hidden = true;
+  consoleWrite(line + "\n");
+  if (line !== "") {
+    try {
+      localStorage.setItem(kLastNameKey, line);
+    } catch (e) {
+      // no storage for the name: the default stays
+    }
+    showSaveName();
+  }
+  wakePending(line);
+}
+
+// --- time ------------------------------------------------------------------------------------
+
+function sleepUntil(deadline, wake) {
+  noteWorkEnd();
+  const delay = deadline - performance.now();
+  if (quitting || delay <= 0) {
+    wokeAt = performance.now();
+    wake();
+    return;
+  }
+  suspend("sleep", wake);
+  // Timers never fire early when asked for whole milliseconds rounded up.
+  setTimeout(() => {
+    if (pending && pending.wake === wake) wakePending();
+  }, Math.ceil(delay));
+}
+
+// A turn for the browser without a timer's minimum delay.
+function yieldNow(wake) {
+  if (quitting) {
+    wake();
+    return;
+  }
+  suspend("yield", wake);
+  yieldWake = () => {
+    if (pending && pending.wake === wake) wakePending();
+  };
+  yieldChannel.port2.postMessage(0);
+}
+
+function holdsAt(run, tick) {
+  const now = performance.now();
+  test.lastTick = { run, tick, at: now };
+  if (tick === 1) test.runStart = { run, at: now };
+  const at = test.holdAt;
+  if (quitting || !at || at.run !== run || at.tick !== tick) return false;
+  test.holdAt = null;
+  return true;
+}
+
+function hold(wake) {
+  if (quitting) {
+    wake();
+    return;
+  }
+  test.held = true;
+  suspend("hold", (value) => {
+    test.held = false;
+    wake(value);
+  });
+}
+
+function storageReady(FS, path, error, wake) {
+  if (error) consoleWrite(`(browser storage is not available: ${error}; results last as long as the page)\n`);
+  store.attach(FS, path);
+  wake();
+}
+
+// --- the start and the end ---------------------------------------------------------------
+
+function programEnded(status) {
+  ended = true;
+  pending = null;
+  speaker.tone(0);
+  store.saved();
+  test.exitStatus = status;
+  document.body.dataset.exitStatus = String(status);
+  document.getElementById("exit-status").textContent = String(status);
+  document.getElementById("ended").hidden = false;
+  closeCanvas();
+}
+
+// Closing or reloading: the program ends by its own quit path, here and
+// now.  Its file is complete in memory by the time it asks the browser to
+// store it (the fsync after the write, which waits for IndexedDB and so
+// outlives the page): the mirror takes it at once.
+function goingAway() {
+  if (!started || ended || quitting) return;
+  quitting = true;
+  if (pending && pending.kind === "line") {
+    // The prompt is answered as any prompt is while the page goes.
+    const { wake } = pending;
+    pending = null;
+    consoleInput.hidden = true;
+    wokeAt = performance.now();
+    consoleReadLine(wake);
+  } else {
+    wakePending();
+  }
+  if (!ended) store.mirror();
+}
+
+function commandWords() {
+  const text = params.get("args");
+  return text === null ? [] : text.split(" ").filter((word) => word !== "");
+}
+
+// The options form writes the words into the address and starts anew.
+function startWithOptions(event) {
+  event.preventDefault();
+  const form = event.target;
+  const words = [];
+  const value = (name) => form.elements[name].value.trim();
+  for (const [name, option] of [["s", "-s"], ["r", "-r"], ["v", "-v"], ["pt", "-pt"], ["st", "-st"]])
+    if (value(name) !== "") words.push(option, value(name));
+  if (value("rpx") !== "" || value("rpy") !== "") words.push("-rp", value("rpx") || "-50", value("rpy") || "50");
+  if (form.elements.b.checked) words.push("-b");
+  if (form.elements.nc.checked) words.push("-nc");
+  const next = new URLSearchParams();
+  if (words.length) next.set("args", words.join(" "));
+  if (params.has("seed")) next.set("seed", params.get("seed"));
+  location.search = next.toString();
+}
+
+window.Module = {
+  arguments: commandWords(),
+  print: (text) => consoleWrite(text.replace(/\r$/, "") + "\n"),
+  printErr: (text) => consoleWrite(text.replace(/\r$/, "") + "\n"),
+  onRuntimeInitialized: () => {
+    started = true;
+  },
+  onAbort: (what) => {
+    consoleWrite(`zerath failed: ${what}\n`);
+    if (!ended) programEnded(1);
+  },
+  page: {
+    showFrame, openCanvas, closeCanvas,
+    keyWaiting: () => keys.length > 0,
+    takeKey: () => (keys.length ? keys.shift() : 0),
+    waitForKey: (wake) => {
+      noteWorkEnd();
+      if (quitting || keys.length) wake();
+      else suspend("key", wake);
+    },
+    keyWait,
+    quitting: () => quitting,
+    tone: (hz) => speaker.tone(hz),
+    consoleClear: () => {
+      consoleText.textContent = "";
+    },
+    consoleWrite,
+    consoleReadLine,
+    takeLine: () => line,
+    consoleWaitKey: (wake) => {
+      if (quitting) wake();
+      else suspend("anykey", wake);
+    },
+    sleepUntil,
+    yieldNow,
+    seedText: () => params.get("seed"),
+    storageReady,
+    holdsAt,
+    hold,
+    programEnded,
+  },
+};
+
+window.addEventListener("keydown", onKeyDown);
+consoleInput.addEventListener("keydown", onConsoleEnter);
+window.addEventListener("pagehide", goingAway);
+window.addEventListener("resize", rescale);
+document.addEventListener("fullscreenchange", rescale);
+document.getElementById("fullscreen").addEventListener("click", () => {
+  toggleFullScreen();
+  canvas.focus();
+});
+document.getElementById("restart").addEventListener("click", () => location.reload());
+document.getElementById("options").addEventListener("submit", startWithOptions);
+document.getElementById("args-shown").textContent = commandWords().join(" ") || "(none)";
+showSaveName();
+rescale();
+
+const script = document.createElement("script");
+script.src = "zerath.js";
+document.body.append(script);
