@@ -193,6 +193,11 @@ test("an empty file name shows the block on the page console and stores nothing"
   await oneSingleTest(page, "4");
   await page.keyboard.press("Escape");
   await page.keyboard.press("0");
+  // Outside the stored folder a file would be lost with the page: refused,
+  // and the name is asked for again.
+  await answerFileName(page, "../outside.txt");
+  await page.waitForFunction(() => /Cannot write the results to \.\.\/outside\.txt: .+\n.*Filename/s
+    .test(document.getElementById("console-text").textContent), { timeout: 30000 });
   await answerFileName(page, "");
   await expectEnded(page, 0);
   const shown = await page.evaluate(() => document.getElementById("console-text").textContent);

@@ -60,6 +60,13 @@ EM_JS(void, zerath_mount_results, (const char* folder), {
   return Asyncify.handleSleep(function(wakeUp) {
     FS.mkdir(path);
     FS.mount(IDBFS, {}, path);
+    // Only this folder is kept in the browser's storage.  A file created
+    // anywhere else would be reported as appended and then lost with the
+    // page, so the other folders refuse new files, as a folder that cannot
+    // be written does on the desktop, and the name is asked for again.
+    ["/", "/tmp", "/home", "/home/web_user", "/dev"].forEach(function(folder) {
+      try { FS.chmod(folder, 0x16d); } catch (e) {}  // r-x for everyone
+    });
     FS.syncfs(true, function(error) { Module.page.storageReady(FS, path, error, wakeUp); });
   });
 });
