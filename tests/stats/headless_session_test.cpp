@@ -3,6 +3,8 @@
 // files that headless sessions wrote.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +22,10 @@ class HeadlessSession : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(ZERATH_HEADLESS_BIN)) << ZERATH_HEADLESS_BIN;
-    dir_ = fs::temp_directory_path() /
-           ("zerath-stats-session-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    // A folder of its own, so that two checkouts testing at once never share it.
+    std::string pattern = (fs::temp_directory_path() / "zerath-stats-session-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
   }
   void TearDown() override { fs::remove_all(dir_); }
   // Runs a shell command in the test's directory; returns its exit status.
