@@ -8,9 +8,11 @@
 namespace zerath {
 
 // Anything the program buffered for standard error goes out first, to the
-// real one.  When /dev/null cannot be opened, nothing is muted.
+// real one.  A closed standard error stays closed, and when /dev/null cannot
+// be opened nothing is muted.
 MutedStderr::MutedStderr() {
   std::fflush(stderr);
+  if (::fcntl(STDERR_FILENO, F_GETFD) == -1) return;
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return;
   saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
