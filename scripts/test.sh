@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test.
-#   scripts/test.sh             the suite, the real-window test, the install and package
+#   scripts/test.sh             the suite, then the real-window test
 #   scripts/test.sh --sanitize  the suite under AddressSanitizer and UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,4 +10,4 @@ dir=build
 [[ ${1:-} == --sanitize ]] && dir=build-sanitize
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 [[ ${1:-} == --sanitize ]] || ./scripts/window_test.sh "$dir"
-[[ ${1:-} == --sanitize ]] || ./scripts/package_test.sh "$dir"
+[[ ${1:-} == --sanitize ]] || ./scripts/package_test.sh "$dir"  # cmake --install and the .deb
