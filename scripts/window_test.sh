@@ -201,6 +201,7 @@ cpu = ($cpu1 - $cpu0) / os.sysconf('SC_CLK_TCK')
 print(f'  real time: {sim:.2f} simulated s in {real:.2f} real s ({100 * sim / real:.1f} %);'
       f' zerath used {100 * cpu / real:.0f} % of a CPU')"
 ((clock1 > clock0)) || fail "the run did not go on after F1 started it"
+check_memory 40960
 press space
 await_picture rate-prompt-after-run "$OUT/keys-rate-empty.png"
 close_window
