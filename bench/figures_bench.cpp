@@ -9,9 +9,17 @@
 //   - the memory the program holds.
 //
 //   build/bench/figures_bench            (about 70 seconds)
+//
+// With --presenting [SECONDS] only the real time a tick at the heaviest load
+// takes in a real-time run (default 10 s each), without presenting and
+// presented in the SDL window, in the window as it opens and at full
+// screen: run it on displays of the sizes of interest, e.g. under
+// `Xvfb -screen 0 3840x2160x24`.
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -167,10 +175,103 @@ void tickFigures() {
               withConversion, withConversion / 100);
 }
 
+#ifdef ZERATH_FIGURES_WITH_SDL
+// The real clock, keeping how long each tick was busy: the real time from
+// the end of one tick's wait to the start of the next one's.
+class BusyClock : public Clock {
+ public:
+  TimeOfDay timeOfDay() override { return real_.timeOfDay(); }
+  Date today() override { return real_.today(); }
+  int64_t monotonicMicros() override { return real_.monotonicMicros(); }
+  void waitMillis(int ms) override { real_.waitMillis(ms); }
+  void paceTick(int ms, int64_t tickMicros) override {
+    const double start = now();
+    if (lastEnd > 0) {
+      busy += start - lastEnd;
+      ++ticks;
+    }
+    real_.paceTick(ms, tickMicros);
+    lastEnd = now();
+  }
+  uint64_t randomSeed() override { return real_.randomSeed(); }
+  void reset() {
+    busy = 0;
+    ticks = 0;
+    lastEnd = 0;
+  }
+  double microsPerTick() const { return ticks ? busy / ticks * 1e6 : 0; }
+
+ private:
+  RealClock real_;
+  double busy = 0, lastEnd = 0;
+  long ticks = 0;
+};
+
+// A real-time training run at the heaviest load (a shower meteor every tick
+// on average): the real time each tick is busy, of the 10 ms it has.
+double busyMicros(Sky& sky, BusyClock& clock, int seconds) {
+  clock.reset();
+  sky.trainingRun(1, seconds);
+  return clock.microsPerTick();
+}
+
+// The same run without presenting, and presented in the SDL window as it
+// opens and at full screen.  Between ticks the program sleeps, so the
+// processor is idle and slow to wake: a tick costs more real time here than
+// in the bench's figures on a busy processor.
+int presentingFigures(int seconds) {
+  BusyClock clock;
+  double bare = 0;
+  {
+    Raster raster;
+    MemoryDisplay none;
+    Sky sky(raster, clock, none);
+    sky.startUp();
+    sky.calibrate();
+    bare = busyMicros(sky, clock, seconds);
+  }
+  std::printf("one tick at the heaviest load in real time, not presented: %6.1f us = %5.2f %% of 10 ms\n",
+              bare, bare / 100);
+  Raster raster;
+  SdlHost host(raster);
+  std::string why;
+  if (!host.open(why)) {
+    std::printf("no display for the SDL window: %s\n", why.c_str());
+    return 1;
+  }
+  Sky sky(raster, clock, host);
+  sky.startUp();
+  sky.calibrate();
+  for (bool full : {false, true}) {
+    host.setFullScreen(full);
+    for (int i = 0; i < 50; ++i) {  // the desktop resizes the window
+      host.present();
+      clock.waitMillis(10);
+    }
+    const SdlHost::ShownSize shown = host.shownSize();
+    const double micros = busyMicros(sky, clock, seconds);
+    std::printf("presented %-11s %4dx%-4d at scale %d: %6.1f us = %5.2f %% of 10 ms"
+                " (presenting %+6.1f us = %5.2f %%)\n",
+                full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, micros,
+                micros / 100, micros - bare, (micros - bare) / 100);
+  }
+  host.close();
+  std::printf("memory held: resident%s, peak%s\n", procStatus("VmRSS").c_str(), procStatus("VmHWM").c_str());
+  return 0;
+}
+#endif
+
 }  // namespace
 }  // namespace zerath
 
-int main() {
+int main(int argc, char** argv) {
+#ifdef ZERATH_FIGURES_WITH_SDL
+  if (argc >= 2 && std::string(argv[1]) == "--presenting")
+    return zerath::presentingFigures(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 10);
+#else
+  (void)argc;
+  (void)argv;
+#endif
   std::printf("zerath figures (speed 1, default settings)\n");
   zerath::realTimeFigures();
   zerath::tickFigures();

@@ -1,8 +1,7 @@
 #pragma once
 // The raster drawn straight into a 32-bit window surface at a whole-number
-// scale, redrawing only what changed since the last frame: the cheap way to
-// show it where there is no graphics card to do the scaling (a software
-// OpenGL such as llvmpipe, a virtual X server).
+// scale by the processor, redrawing only what changed since the last frame,
+// so that the window needs no OpenGL.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -30,21 +29,29 @@ struct Destination {
   int width = 0, height = 0, pitchBytes = 0;
 };
 
+// The picture is compared in tiles of this many pixels; a frame sends the
+// display only the tiles that changed.
+constexpr int kTileWidth = 16;
+constexpr int kTileHeight = 8;
+
 class ScaledFrame {
  public:
   // Draws the raster into dst with the colours given as destination pixel
   // values and returns the rectangles that changed.  Everything is drawn
   // (border included) on the first call, after invalidate(), and when the
-  // destination's size or the colours changed; otherwise only the rows
-  // that differ from the previous frame, each band of changed rows as one
-  // rectangle no wider than its changes.
+  // destination's size or the colours changed.  Otherwise only the pixels
+  // that differ from the previous frame are drawn, and the rectangles are
+  // the changed tiles, neighbours in a row of tiles joined: a sky of many
+  // small meteors then costs the display a small part of the picture.
   std::vector<DirtyRect> draw(const Raster& raster, const std::array<uint32_t, kColours>& colours,
                               const Destination& dst);
   void invalidate() { valid_ = false; }
 
  private:
   std::vector<DirtyRect> drawAll(const Raster& raster, const Destination& dst);
+  std::vector<DirtyRect> drawChanges(const uint8_t* src, const Destination& dst);
   void drawRow(const uint8_t* src, int y, int x0, int x1, const Destination& dst) const;
+  void addTiles(int tileRow, int first, int last, const Destination& dst, std::vector<DirtyRect>& rects) const;
 
   bool valid_ = false;
   Placement placement_;

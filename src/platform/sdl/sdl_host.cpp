@@ -329,6 +329,18 @@ int SdlHost::readKey() {
   return code;
 }
 
+void SdlHost::setFullScreen(bool on) {
+  if (!impl_->window) return;
+  const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (full != on) impl_->toggleFullScreen();
+}
+
+SdlHost::ShownSize SdlHost::shownSize() const {
+  SDL_Surface* surface = impl_->window ? surfaceOf(impl_->window) : nullptr;
+  if (!surface) return {};
+  return {surface->w, surface->h, placeFrame(surface->w, surface->h).scale};
+}
+
 void SdlHost::toneOn(int frequencyHz) { impl_->audio.setTone(frequencyHz); }
 void SdlHost::toneOff() { impl_->audio.setTone(0); }
 
