@@ -85,7 +85,7 @@ std::vector<DirtyRect> ScaledFrame::drawChanges(const uint8_t* src, const Destin
     for (int y = tileRow * kTileHeight; y < (tileRow + 1) * kTileHeight; ++y) {
       const size_t at = static_cast<size_t>(y) * kScreenWidth;
       const uint8_t* now = src + at;
-      const uint8_t* before = shown_.data() + at;
+      uint8_t* before = shown_.data() + at;
       if (std::memcmp(now, before, kScreenWidth) == 0) continue;
       for (int t = 0; t < kTilesAcross;) {
         if (!tileDiffers(now + t * kTileWidth, before + t * kTileWidth)) {
@@ -95,8 +95,9 @@ std::vector<DirtyRect> ScaledFrame::drawChanges(const uint8_t* src, const Destin
         const int start = t;
         while (t < kTilesAcross && tileDiffers(now + t * kTileWidth, before + t * kTileWidth)) dirty[t++] = true;
         drawRow(now, y, start * kTileWidth, t * kTileWidth, dst);
+        std::memcpy(before + start * kTileWidth, now + start * kTileWidth,
+                    static_cast<size_t>(t - start) * kTileWidth);
       }
-      std::memcpy(shown_.data() + at, now, kScreenWidth);
     }
     for (int t = 0; t < kTilesAcross;) {
       if (!dirty[t]) {
