@@ -15,6 +15,8 @@
 // presented in the SDL window, in the window as it opens and at full
 // screen: run it on displays of the sizes of interest, e.g. under
 // `Xvfb -screen 0 3840x2160x24`.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/stars.h"
@@ -176,8 +179,16 @@ void tickFigures() {
 }
 
 #ifdef ZERATH_FIGURES_WITH_SDL
-// The real clock, keeping how long each tick was busy: the real time from
-// the end of one tick's wait to the start of the next one's.
+// This thread's processor time in seconds.
+double threadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The real clock, keeping how long each tick was busy: the real time and
+// the processor time from the end of one tick's wait to the start of the
+// next one's.  The two differ by the time spent waiting for the X server.
 class BusyClock : public Clock {
  public:
   TimeOfDay timeOfDay() override { return real_.timeOfDay(); }
@@ -185,34 +196,39 @@ class BusyClock : public Clock {
   int64_t monotonicMicros() override { return real_.monotonicMicros(); }
   void waitMillis(int ms) override { real_.waitMillis(ms); }
   void paceTick(int ms, int64_t tickMicros) override {
-    const double start = now();
-    if (lastEnd > 0) {
-      busy += start - lastEnd;
-      ++ticks;
+    const double start = now(), cpu = threadCpu();
+    if (lastEnd_ > 0) {
+      busy_ += start - lastEnd_;
+      busyCpu_ += cpu - lastEndCpu_;
+      ++ticks_;
     }
     real_.paceTick(ms, tickMicros);
-    lastEnd = now();
+    lastEnd_ = now();
+    lastEndCpu_ = threadCpu();
   }
   uint64_t randomSeed() override { return real_.randomSeed(); }
   void reset() {
-    busy = 0;
-    ticks = 0;
-    lastEnd = 0;
+    busy_ = busyCpu_ = lastEnd_ = lastEndCpu_ = 0;
+    ticks_ = 0;
   }
-  double microsPerTick() const { return ticks ? busy / ticks * 1e6 : 0; }
+  // Microseconds per tick: real time, processor time.
+  std::pair<double, double> perTick() const {
+    if (ticks_ == 0) return {0, 0};
+    return {busy_ / ticks_ * 1e6, busyCpu_ / ticks_ * 1e6};
+  }
 
  private:
   RealClock real_;
-  double busy = 0, lastEnd = 0;
-  long ticks = 0;
+  double busy_ = 0, busyCpu_ = 0, lastEnd_ = 0, lastEndCpu_ = 0;
+  long ticks_ = 0;
 };
 
 // A real-time training run at the heaviest load (a shower meteor every tick
-// on average): the real time each tick is busy, of the 10 ms it has.
-double busyMicros(Sky& sky, BusyClock& clock, int seconds) {
+// on average): how long each tick is busy, of the 10 ms it has.
+std::pair<double, double> busyMicros(Sky& sky, BusyClock& clock, int seconds) {
   clock.reset();
   sky.trainingRun(1, seconds);
-  return clock.microsPerTick();
+  return clock.perTick();
 }
 
 // The same run without presenting, and presented in the SDL window as it
@@ -221,7 +237,7 @@ double busyMicros(Sky& sky, BusyClock& clock, int seconds) {
 // in the bench's figures on a busy processor.
 int presentingFigures(int seconds) {
   BusyClock clock;
-  double bare = 0;
+  std::pair<double, double> bare;
   {
     Raster raster;
     MemoryDisplay none;
@@ -230,8 +246,9 @@ int presentingFigures(int seconds) {
     sky.calibrate();
     bare = busyMicros(sky, clock, seconds);
   }
-  std::printf("one tick at the heaviest load in real time, not presented: %6.1f us = %5.2f %% of 10 ms\n",
-              bare, bare / 100);
+  std::printf("one tick at the heaviest load in real time, not presented: %6.1f us real = %5.2f %% of 10 ms,"
+              " %6.1f us processor = %5.2f %%\n",
+              bare.first, bare.first / 100, bare.second, bare.second / 100);
   Raster raster;
   SdlHost host(raster);
   std::string why;
@@ -249,11 +266,12 @@ int presentingFigures(int seconds) {
       clock.waitMillis(10);
     }
     const SdlHost::ShownSize shown = host.shownSize();
-    const double micros = busyMicros(sky, clock, seconds);
-    std::printf("presented %-11s %4dx%-4d at scale %d: %6.1f us = %5.2f %% of 10 ms"
-                " (presenting %+6.1f us = %5.2f %%)\n",
-                full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, micros,
-                micros / 100, micros - bare, (micros - bare) / 100);
+    const auto [real, cpu] = busyMicros(sky, clock, seconds);
+    std::printf("presented %-11s %4dx%-4d at scale %d: %6.1f us real = %5.2f %%, %6.1f us processor = %5.2f %%;"
+                " presenting adds %+6.1f us real = %5.2f %%, %+6.1f us processor = %5.2f %%\n",
+                full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, real, real / 100,
+                cpu, cpu / 100, real - bare.first, (real - bare.first) / 100, cpu - bare.second,
+                (cpu - bare.second) / 100);
   }
   host.close();
   std::printf("memory held: resident%s, peak%s\n", procStatus("VmRSS").c_str(), procStatus("VmHWM").c_str());

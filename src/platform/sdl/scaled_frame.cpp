@@ -1,6 +1,7 @@
 #include "platform/sdl/scaled_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/sdl/window_scale.h"
@@ -22,19 +23,8 @@ uint32_t* rowOf(const Destination& dst, int y) {
                                      static_cast<ptrdiff_t>(y) * dst.pitchBytes);
 }
 
-static_assert(kScreenWidth % kTileWidth == 0 && kScreenHeight % kTileHeight == 0);
+static_assert(kScreenHeight % kTileHeight == 0);
 constexpr int kTilesAcross = kScreenWidth / kTileWidth;
-
-// Two 8-byte words, not a call of memcmp: this runs 19200 times a frame.
-static_assert(kTileWidth == 16);
-bool tileDiffers(const uint8_t* a, const uint8_t* b) {
-  uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, a, 8);
-  std::memcpy(&a1, a + 8, 8);
-  std::memcpy(&b0, b, 8);
-  std::memcpy(&b1, b + 8, 8);
-  return ((a0 ^ b0) | (a1 ^ b1)) != 0;
-}
 
 }  // namespace
 
@@ -76,36 +66,57 @@ void ScaledFrame::addTiles(int tileRow, int first, int last, const Destination& 
   if (r.w > 0 && r.h > 0) rects.push_back(r);
 }
 
-// Draws the runs of changed tiles in every row and reports the changed
-// tiles of each row of tiles.
-std::vector<DirtyRect> ScaledFrame::drawChanges(const uint8_t* src, const Destination& dst) {
+// The pixels of the piece of row y from column x0 that differ from the
+// frame shown before, each as a scale x scale block; returns whether there
+// were any.  Most pieces a meteor touches change in a pixel or two, and the
+// window's memory is slow to write: only those pixels are written.
+bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Destination& dst) {
+  const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x0);
+  uint8_t* shown = shown_.data() + at;
+  const uint8_t* now = src + at;
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, now, 8);
+  std::memcpy(&a1, now + 8, 8);
+  std::memcpy(&b0, shown, 8);
+  std::memcpy(&b1, shown + 8, 8);
+  if (a0 == b0 && a1 == b1) return false;
+  const Placement p = placement_;
+  const int top = p.top + y * p.scale;
+  const int rows = std::min(p.scale, dst.height - top);
+  for (int k = 0; k < kTileWidth; ++k) {
+    if (now[k] == shown[k]) continue;
+    shown[k] = now[k];
+    const uint32_t c = colours_[now[k] & 15];
+    const int left = p.left + (x0 + k) * p.scale;
+    const int width = std::min(p.scale, dst.width - left);
+    for (int dy = 0; dy < rows; ++dy) {
+      uint32_t* out = rowOf(dst, top + dy) + left;
+      for (int dx = 0; dx < width; ++dx) out[dx] = c;
+    }
+  }
+  return true;
+}
+
+// Draws what changed in the touched pieces of every row and reports the
+// tiles that hold changes, row of tiles by row of tiles.
+std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
+                                                const Destination& dst) {
   std::vector<DirtyRect> rects;
   for (int tileRow = 0; tileRow < kScreenHeight / kTileHeight; ++tileRow) {
-    std::array<bool, kTilesAcross> dirty{};
+    uint64_t tiles = 0;
     for (int y = tileRow * kTileHeight; y < (tileRow + 1) * kTileHeight; ++y) {
-      const size_t at = static_cast<size_t>(y) * kScreenWidth;
-      const uint8_t* now = src + at;
-      uint8_t* before = shown_.data() + at;
-      if (std::memcmp(now, before, kScreenWidth) == 0) continue;
-      for (int t = 0; t < kTilesAcross;) {
-        if (!tileDiffers(now + t * kTileWidth, before + t * kTileWidth)) {
-          ++t;
-          continue;
-        }
-        const int start = t;
-        while (t < kTilesAcross && tileDiffers(now + t * kTileWidth, before + t * kTileWidth)) dirty[t++] = true;
-        drawRow(now, y, start * kTileWidth, t * kTileWidth, dst);
-        std::memcpy(before + start * kTileWidth, now + start * kTileWidth,
-                    static_cast<size_t>(t - start) * kTileWidth);
+      for (uint64_t marks = touched[static_cast<size_t>(y)]; marks != 0; marks &= marks - 1) {
+        const int t = std::countr_zero(marks);
+        if (drawChangedPixels(src, y, t * kTileWidth, dst)) tiles |= uint64_t{1} << t;
       }
     }
     for (int t = 0; t < kTilesAcross;) {
-      if (!dirty[t]) {
+      if (!(tiles >> t & 1)) {
         ++t;
         continue;
       }
       const int start = t;
-      while (t < kTilesAcross && dirty[t]) ++t;
+      while (t < kTilesAcross && (tiles >> t & 1)) ++t;
       addTiles(tileRow, start, t - 1, dst, rects);
     }
   }
@@ -119,11 +130,10 @@ std::vector<DirtyRect> ScaledFrame::drawAll(const Raster& raster, const Destinat
   return {DirtyRect{0, 0, dst.width, dst.height}};
 }
 
-std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster,
+std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster, const Raster::TouchMarks& touched,
                                          const std::array<uint32_t, kColours>& colours,
                                          const Destination& dst) {
   const Placement placement = placeFrame(dst.width, dst.height);
-  const uint8_t* src = raster.pixels().data();
   std::vector<DirtyRect> rects;
   if (!valid_ || placement != placement_ || colours != colours_ || dst.width != width_ ||
       dst.height != height_) {
@@ -132,9 +142,9 @@ std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster,
     width_ = dst.width;
     height_ = dst.height;
     rects = drawAll(raster, dst);
-    std::memcpy(shown_.data(), src, shown_.size());
+    std::memcpy(shown_.data(), raster.pixels().data(), shown_.size());
   } else {
-    rects = drawChanges(src, dst);  // keeps shown_ up to date row by row
+    rects = drawTouched(raster.pixels().data(), touched, dst);
   }
   valid_ = true;
   return rects;

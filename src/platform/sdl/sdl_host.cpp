@@ -78,11 +78,11 @@ SDL_Surface* surfaceOf(SDL_Window* window) {
 struct SdlHost::Impl {
   explicit Impl(Raster& r) : raster(r) {}
 
-  Raster& raster;
+  Raster& raster;  // its marks of what was drawn are taken by each frame
   bool videoStarted = false;
   SDL_Window* window = nullptr;
   // The raster is scaled by the processor straight into the window's
-  // surface, only the rows that changed.
+  // surface, only the pieces that were drawn into.
   ScaledFrame surfaceFrame;
   std::chrono::steady_clock::time_point lastShown{};
   std::chrono::microseconds frameInterval{16'667};
@@ -260,8 +260,8 @@ void SdlHost::Impl::show(bool now) {
   lastShown = time;
 }
 
-// Draws the changed rows into the window surface and sends only those to
-// the display.  The surface is fetched each time: SDL renews it when the
+// Draws what was drawn into since the last frame into the window surface
+// and sends only that to the display.  The surface is fetched each time: SDL renews it when the
 // window's size changes (full screen), and the frame is then drawn whole,
 // centred at the largest whole scale that fits.
 bool SdlHost::Impl::showOnSurface() {
@@ -275,8 +275,10 @@ bool SdlHost::Impl::showOnSurface() {
     colours[static_cast<size_t>(c)] = SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const auto rects = surfaceFrame.draw(
-      raster, colours, Destination{surface->pixels, surface->w, surface->h, surface->pitch});
+  // Taken only here, where the frame is drawn: marks of frames held back
+  // add up until then.
+  const auto rects = surfaceFrame.draw(raster, raster.takeTouched(), colours,
+                                       Destination{surface->pixels, surface->w, surface->h, surface->pitch});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (rects.empty()) return true;
   std::vector<SDL_Rect> sdlRects;
