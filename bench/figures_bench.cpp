@@ -14,14 +14,24 @@
 //
 // The options are the program's own (-v 10 -pt 5 -r 1 is the heaviest
 // load: slow, long-lived meteors with long trails).
+//
+// With --presenting [SECONDS] only the real time a tick at the heaviest load
+// takes in a real-time run (default 10 s each), without presenting and
+// presented in the SDL window, in the window as it opens and at full
+// screen: run it on displays of the sizes of interest, e.g. under
+// `Xvfb -screen 0 3840x2160x24`.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/stars.h"
@@ -210,10 +220,115 @@ void tickFigures() {
               withConversion, withConversion / 100);
 }
 
+#ifdef ZERATH_FIGURES_WITH_SDL
+// This thread's processor time in seconds.
+double threadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The real clock, keeping how long each tick was busy: the real time and
+// the processor time from the end of one tick's wait to the start of the
+// next one's.  The two differ by the time spent waiting for the X server.
+class BusyClock : public Clock {
+ public:
+  TimeOfDay timeOfDay() override { return real_.timeOfDay(); }
+  Date today() override { return real_.today(); }
+  int64_t monotonicMicros() override { return real_.monotonicMicros(); }
+  void waitMillis(int ms) override { real_.waitMillis(ms); }
+  void paceTick(int ms, int64_t tickMicros) override {
+    const double start = now(), cpu = threadCpu();
+    if (lastEnd_ > 0) {
+      busy_ += start - lastEnd_;
+      busyCpu_ += cpu - lastEndCpu_;
+      ++ticks_;
+    }
+    real_.paceTick(ms, tickMicros);
+    lastEnd_ = now();
+    lastEndCpu_ = threadCpu();
+  }
+  uint64_t randomSeed() override { return real_.randomSeed(); }
+  void reset() {
+    busy_ = busyCpu_ = lastEnd_ = lastEndCpu_ = 0;
+    ticks_ = 0;
+  }
+  // Microseconds per tick: real time, processor time.
+  std::pair<double, double> perTick() const {
+    if (ticks_ == 0) return {0, 0};
+    return {busy_ / ticks_ * 1e6, busyCpu_ / ticks_ * 1e6};
+  }
+
+ private:
+  RealClock real_;
+  double busy_ = 0, busyCpu_ = 0, lastEnd_ = 0, lastEndCpu_ = 0;
+  long ticks_ = 0;
+};
+
+// A real-time training run at the heaviest load (a shower meteor every tick
+// on average): how long each tick is busy, of the 10 ms it has.
+std::pair<double, double> busyMicros(Sky& sky, BusyClock& clock, int seconds) {
+  clock.reset();
+  sky.trainingRun(1, seconds);
+  return clock.perTick();
+}
+
+// The same run without presenting, and presented in the SDL window as it
+// opens and at full screen.  Between ticks the program sleeps, so the
+// processor is idle and slow to wake: a tick costs more real time here than
+// in the bench's figures on a busy processor.
+int presentingFigures(int seconds) {
+  BusyClock clock;
+  std::pair<double, double> bare;
+  {
+    Raster raster;
+    MemoryDisplay none;
+    Sky sky(raster, clock, none);
+    sky.startUp();
+    sky.calibrate();
+    bare = busyMicros(sky, clock, seconds);
+  }
+  std::printf("one tick at the heaviest load in real time, not presented: %6.1f us real = %5.2f %% of 10 ms,"
+              " %6.1f us processor = %5.2f %%\n",
+              bare.first, bare.first / 100, bare.second, bare.second / 100);
+  Raster raster;
+  SdlHost host(raster);
+  std::string why;
+  if (!host.open(why)) {
+    std::printf("no display for the SDL window: %s\n", why.c_str());
+    return 1;
+  }
+  Sky sky(raster, clock, host);
+  sky.startUp();
+  sky.calibrate();
+  for (bool full : {false, true}) {
+    host.setFullScreen(full);
+    for (int i = 0; i < 50; ++i) {  // the desktop resizes the window
+      host.present();
+      clock.waitMillis(10);
+    }
+    const SdlHost::ShownSize shown = host.shownSize();
+    const auto [real, cpu] = busyMicros(sky, clock, seconds);
+    std::printf("presented %-11s %4dx%-4d at scale %d: %6.1f us real = %5.2f %%, %6.1f us processor = %5.2f %%;"
+                " presenting adds %+6.1f us real = %5.2f %%, %+6.1f us processor = %5.2f %%\n",
+                full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, real, real / 100,
+                cpu, cpu / 100, real - bare.first, (real - bare.first) / 100, cpu - bare.second,
+                (cpu - bare.second) / 100);
+  }
+  host.close();
+  std::printf("memory held: resident%s, peak%s\n", procStatus("VmRSS").c_str(), procStatus("VmHWM").c_str());
+  return 0;
+}
+#endif
+
 }  // namespace
 }  // namespace zerath
 
 int main(int argc, char** argv) {
+#ifdef ZERATH_FIGURES_WITH_SDL
+  if (argc >= 2 && std::string(argv[1]) == "--presenting")
+    return zerath::presentingFigures(argc >= 3 ? std::max(1, std::atoi(argv[2])) : 10);
+#endif
   std::vector<std::string> words(argv + 1, argv + argc);
   if (zerath::parseOptionWords(words, zerath::settings) != zerath::ParseOutcome::Valid) {
     std::fprintf(stderr, "usage: figures_bench [the program's options]\n");

@@ -12,3 +12,4 @@ dir=build
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 [[ ${1:-} == --sanitize ]] || ./scripts/window_test.sh "$dir"
 [[ ${1:-} == --sanitize ]] || ./scripts/web_test.sh "$dir"
+[[ ${1:-} == --sanitize ]] || ./scripts/package_test.sh "$dir"  # cmake --install and the .deb

@@ -39,6 +39,18 @@ rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
 g++ -std=c++20 -Wall -Wextra -Werror -O1 "$ROOT/tests/window/send_close.cpp" -o "$SEND_CLOSE" -lX11 ||
   fail "cannot build send_close (libx11-dev missing?)"
 
+# --- no display at all: the program's own two lines, and nothing from the libraries --
+echo "Session 0: no display"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER "$BIN/zerath" </dev/null \
+  >"$OUT/no-display.stdout" 2>"$OUT/no-display.stderr"
+status=$?
+((status == 1)) || fail "without a display zerath ended with status $status, not 1"
+[[ $(sed -n 1p "$OUT/no-display.stdout") == "Cannot initialize correct graphics mode! Sorry..." ]] ||
+  fail "without a display zerath said: $(head -n 2 "$OUT/no-display.stdout")"
+[[ $(sed -n 2p "$OUT/no-display.stdout") == "("*")" ]] || fail "without a display zerath gave no reason"
+[[ -s $OUT/no-display.stderr ]] && fail "without a display zerath wrote on standard error: $(head -n 3 "$OUT/no-display.stderr")"
+say "status 1, \"Cannot initialize correct graphics mode! Sorry...\" and $(sed -n 2p "$OUT/no-display.stdout")"
+
 # --- the virtual display ---------------------------------------------------------
 # Xvfb picks a free display number itself and writes it to -displayfd.
 exec {DFD}<> <(:)
@@ -201,6 +213,7 @@ cpu = ($cpu1 - $cpu0) / os.sysconf('SC_CLK_TCK')
 print(f'  real time: {sim:.2f} simulated s in {real:.2f} real s ({100 * sim / real:.1f} %);'
       f' zerath used {100 * cpu / real:.0f} % of a CPU')"
 ((clock1 > clock0)) || fail "the run did not go on after F1 started it"
+check_memory 40960
 press space
 await_picture rate-prompt-after-run "$OUT/keys-rate-empty.png"
 close_window

@@ -27,9 +27,27 @@ Raster::Raster() : palette_(kDefaultPalette) {
   for (int c = 0; c < kColours; ++c) colourToEntry_[c] = static_cast<uint8_t>(c);
 }
 
+namespace {
+static_assert(kScreenWidth % Raster::kTouchWidth == 0 && kScreenWidth / Raster::kTouchWidth <= 64);
+
+// The marks of the pieces that hold columns left to right.
+uint64_t touchBits(int left, int right) {
+  const int first = left / Raster::kTouchWidth, last = right / Raster::kTouchWidth;
+  const uint64_t upToLast = last >= 63 ? ~uint64_t{0} : (uint64_t{1} << (last + 1)) - 1;
+  return upToLast & ~((uint64_t{1} << first) - 1);
+}
+}  // namespace
+
 void Raster::ClearViewPort() {
   pixels_.fill(0);
+  touched_.fill(touchBits(0, kScreenWidth - 1));
   ++version_;
+}
+
+Raster::TouchMarks Raster::takeTouched() {
+  TouchMarks marks = touched_;
+  touched_.fill(0);
+  return marks;
 }
 
 void Raster::SetColor(int colour) { colour_ = colour & 15; }
@@ -145,7 +163,9 @@ void Raster::Bar(int x1, int y1, int x2, int y2) {
   const int top = std::max(std::min(y1, y2), 0);
   const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
   if (left > right || top > bottom) return;
+  const uint64_t marks = touchBits(left, right);
   for (int y = top; y <= bottom; ++y) {
+    touched_[static_cast<size_t>(y)] |= marks;
     const uint8_t row = fillPattern_[static_cast<size_t>(y % 8)];
     uint8_t* line = &pixels_[static_cast<size_t>(y) * kScreenWidth];
     for (int x = left; x <= right; ++x)

@@ -73,10 +73,20 @@ class Raster {
   // frames where nothing changed.
   uint64_t version() const { return version_; }
 
+  // Which pieces of kTouchWidth pixels of each row were drawn into since the
+  // last call, bit k of row y for columns k * kTouchWidth onwards; the marks
+  // are cleared.  A presenter redraws only those pieces instead of
+  // comparing the whole surface with the last frame it showed.
+  static constexpr int kTouchWidth = 16;
+  using TouchMarks = std::array<uint64_t, kScreenHeight>;
+  TouchMarks takeTouched();
+
  protected:
   void plot(int x, int y, int colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
       pixels_[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>(colour & 15);
+      touched_[static_cast<size_t>(y)] |= uint64_t{1} << (x / kTouchWidth);
+    }
   }
 
  private:
@@ -89,6 +99,7 @@ class Raster {
   std::array<uint8_t, 8> fillPattern_{};
   TextSettings text_{};
   uint64_t version_ = 0;
+  TouchMarks touched_{};
 };
 
 }  // namespace zerath

@@ -212,5 +212,30 @@ TEST(Raster, VersionFollowsPixelChanges) {
   EXPECT_GT(r.version(), v);
 }
 
+// Every way of drawing marks the 16-pixel pieces it drew into, clipped to
+// the surface; taking the marks clears them.
+TEST(Raster, MarksThePiecesDrawnInto) {
+  Raster r;
+  r.takeTouched();
+  r.PutPixel(17, 3, 5);
+  r.PutPixel(700, 3, 5);  // outside: nothing
+  r.SetColor(7);
+  r.Line(0, 10, 40, 10);  // pieces 0, 1 and 2 of row 10
+  r.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 0);
+  r.Bar(630, 470, 700, 490);  // the last piece of rows 470 to 479
+  r.Circle(100, 100, 2);       // piece 6 of rows 98 to 102
+  const Raster::TouchMarks marks = r.takeTouched();
+  EXPECT_EQ(marks[3], uint64_t{1} << 1);
+  EXPECT_EQ(marks[10], uint64_t{7});
+  for (int y = 470; y < 480; ++y) EXPECT_EQ(marks[size_t(y)], uint64_t{1} << 39) << y;
+  for (int y = 98; y <= 102; ++y) EXPECT_EQ(marks[size_t(y)], uint64_t{1} << 6) << y;
+  int rowsMarked = 0;
+  for (uint64_t m : marks) rowsMarked += m != 0;
+  EXPECT_EQ(rowsMarked, 2 + 10 + 5);
+  for (uint64_t m : r.takeTouched()) EXPECT_EQ(m, 0u);
+  r.ClearViewPort();
+  for (uint64_t m : r.takeTouched()) EXPECT_EQ(m, (uint64_t{1} << 40) - 1);
+}
+
 }  // namespace
 }  // namespace zerath

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace zerath {
@@ -37,7 +38,7 @@ TEST(ScaledFrame, FirstFrameFillsEveryBlockAndBlackensTheBorder) {
   raster.PutPixel(639, 479, 7);
   Target t(1290, 970);  // scale 2, a border of 5 pixels all round
   ScaledFrame frame;
-  const auto rects = frame.draw(raster, greys(), t.dst());
+  const auto rects = frame.draw(raster, raster.takeTouched(), greys(), t.dst());
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].w, 1290);
   EXPECT_EQ(rects[0].h, 970);
@@ -49,50 +50,76 @@ TEST(ScaledFrame, FirstFrameFillsEveryBlockAndBlackensTheBorder) {
   EXPECT_EQ(t.pixels[1290], 0x12345678u);  // the row padding is not touched
 }
 
-TEST(ScaledFrame, RedrawsOnlyTheBandsThatChanged) {
+TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   Raster raster;
-  Target t(1280, 960);
+  Target t(1280, 960);  // scale 2, no border
   ScaledFrame frame;
-  frame.draw(raster, greys(), t.dst());
-  EXPECT_TRUE(frame.draw(raster, greys(), t.dst()).empty());
+  frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  EXPECT_TRUE(frame.draw(raster, raster.takeTouched(), greys(), t.dst()).empty());
 
-  raster.PutPixel(100, 10, 9);
-  raster.PutPixel(300, 11, 9);  // the next row: the same band, widened
-  raster.PutPixel(50, 200, 3);
-  const auto rects = frame.draw(raster, greys(), t.dst());
-  ASSERT_EQ(rects.size(), 2u);
-  EXPECT_EQ(rects[0].x, 200);
-  EXPECT_EQ(rects[0].y, 20);
-  EXPECT_EQ(rects[0].w, 402);
-  EXPECT_EQ(rects[0].h, 4);
-  EXPECT_EQ(rects[1].x, 100);
-  EXPECT_EQ(rects[1].y, 400);
-  EXPECT_EQ(rects[1].w, 2);
-  EXPECT_EQ(rects[1].h, 2);
-  EXPECT_EQ(t.at(601, 23), greys()[9]);
+  raster.PutPixel(100, 10, 9);  // tile 6 of tile row 1 (x 96..111, y 8..15)
+  raster.PutPixel(300, 11, 9);  // tile 18 of the same row: a rectangle of its own
+  raster.PutPixel(111, 40, 4);  // tiles 6 and 7 of tile row 5: joined
+  raster.PutPixel(112, 47, 4);
+  raster.PutPixel(50, 200, 3);  // tile 3 of tile row 25
+  const auto rects = frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  struct Want { int x, y, w, h; };
+  const Want want[] = {{192, 16, 32, 16}, {576, 16, 32, 16}, {192, 80, 64, 16}, {96, 400, 32, 16}};
+  ASSERT_EQ(rects.size(), std::size(want));
+  for (size_t i = 0; i < rects.size(); ++i) {
+    EXPECT_EQ(rects[i].x, want[i].x) << i;
+    EXPECT_EQ(rects[i].y, want[i].y) << i;
+    EXPECT_EQ(rects[i].w, want[i].w) << i;
+    EXPECT_EQ(rects[i].h, want[i].h) << i;
+  }
+  for (int d = 0; d < 4; ++d) EXPECT_EQ(t.at(600 + d % 2, 22 + d / 2), greys()[9]);
+  EXPECT_EQ(t.at(599, 22), greys()[0]);
   EXPECT_EQ(t.at(101, 401), greys()[3]);
+  EXPECT_EQ(t.at(224, 95), greys()[4]);
 
   raster.PutPixel(50, 200, 0);  // back to the sky: drawn again
-  frame.draw(raster, greys(), t.dst());
+  EXPECT_EQ(frame.draw(raster, raster.takeTouched(), greys(), t.dst()).size(), 1u);
   EXPECT_EQ(t.at(101, 401), greys()[0]);
+}
+
+// Every frame drawn from the touched pieces equals the frame drawn whole,
+// at every scale and with a border.
+TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1290, 970}, std::pair{1920, 1080}}) {
+    Raster raster;
+    Target changed(w, h), whole(w, h);
+    ScaledFrame incremental;
+    incremental.draw(raster, raster.takeTouched(), greys(), changed.dst());
+    for (int step = 0; step < 5; ++step) {
+      raster.SetColor(1 + step * 3);
+      raster.Line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640, (step * 173 + 90) % 480);
+      raster.PutPixel(639 - step, 479 - step, 15 - step);
+      raster.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, step);
+      raster.Bar(20 + step * 50, 300, 60 + step * 50, 310 + step);
+      incremental.draw(raster, raster.takeTouched(), greys(), changed.dst());
+      ScaledFrame fresh;
+      fresh.draw(raster, raster.takeTouched(), greys(), whole.dst());
+      ASSERT_EQ(changed.pixels, whole.pixels) << w << "x" << h << " step " << step;
+    }
+  }
 }
 
 TEST(ScaledFrame, NewColoursSizeOrInvalidateRedrawEverything) {
   Raster raster;
   Target t(1280, 960);
   ScaledFrame frame;
-  frame.draw(raster, greys(), t.dst());
+  frame.draw(raster, raster.takeTouched(), greys(), t.dst());
   auto flash = greys();
   flash[0] = 0xff808080u;  // the sky lit by a bright meteor
-  auto rects = frame.draw(raster, flash, t.dst());
+  auto rects = frame.draw(raster, raster.takeTouched(), flash, t.dst());
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].w, 1280);
   EXPECT_EQ(t.at(640, 480), 0xff808080u);
 
   frame.invalidate();
-  EXPECT_EQ(frame.draw(raster, flash, t.dst()).size(), 1u);
+  EXPECT_EQ(frame.draw(raster, raster.takeTouched(), flash, t.dst()).size(), 1u);
   Target bigger(1920, 1080);
-  rects = frame.draw(raster, flash, bigger.dst());
+  rects = frame.draw(raster, raster.takeTouched(), flash, bigger.dst());
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].w, 1920);
   EXPECT_EQ(bigger.at(319, 60), 0xff000000u);
@@ -105,15 +132,15 @@ TEST(ScaledFrame, ClipsToADestinationSmallerThanThePicture) {
   Raster raster;
   Target t(600, 400);
   ScaledFrame frame;
-  frame.draw(raster, greys(), t.dst());
+  frame.draw(raster, raster.takeTouched(), greys(), t.dst());
   raster.PutPixel(639, 479, 5);
   raster.PutPixel(599, 399, 6);
-  const auto rects = frame.draw(raster, greys(), t.dst());
-  ASSERT_EQ(rects.size(), 1u);
-  EXPECT_EQ(rects[0].x, 599);
-  EXPECT_EQ(rects[0].y, 399);
-  EXPECT_EQ(rects[0].w, 1);
-  EXPECT_EQ(rects[0].h, 1);
+  const auto rects = frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  ASSERT_EQ(rects.size(), 1u);  // the tile of (639, 479) lies outside
+  EXPECT_EQ(rects[0].x, 592);
+  EXPECT_EQ(rects[0].y, 392);
+  EXPECT_EQ(rects[0].w, 8);
+  EXPECT_EQ(rects[0].h, 8);
   EXPECT_EQ(t.at(599, 399), greys()[6]);
   EXPECT_EQ(t.pixels[size_t(399) * t.pitch + 600], 0x12345678u);
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -76,6 +77,27 @@ TEST_F(SdlHostTest, PresentingNoticesAClosedWindow) {
   pushQuit();
   EXPECT_THROW(host.present(), QuitRequest);
   host.close();
+  host.present();
+}
+
+// F11: the window's surface is fetched anew at its new size and the
+// picture takes the largest whole scale that fits there.  (The dummy driver
+// keeps the desktop's size when full screen ends, so only the way there is
+// checked.)
+TEST_F(SdlHostTest, FullScreenRefetchesTheSurface) {
+  const SdlHost::ShownSize windowed = host.shownSize();
+  EXPECT_EQ(windowed.width % 640, 0);
+  EXPECT_EQ(windowed.width / 640, windowed.scale);
+  pushKey(SDLK_F11);
+  EXPECT_FALSE(host.keyPressed());  // the window's own key
+  host.present();
+  const SdlHost::ShownSize full = host.shownSize();
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  EXPECT_EQ(full.width, desktop.w);
+  EXPECT_EQ(full.height, desktop.h);
+  EXPECT_EQ(full.scale, std::max(1, std::min(desktop.w / 640, desktop.h / 480)));
+  host.setFullScreen(false);
   host.present();
 }
 

@@ -14,7 +14,7 @@ fail() {
   printf '\nwindow test FAILED in session %s: %s\n' "${ZNAME:-setup}" "$*"
   if [[ -n $ZNAME ]]; then
     for f in "$OUT/$ZNAME".stdout "$OUT/$ZNAME".stderr; do
-      [[ -s $f ]] && { printf -- '--- %s:\n' "$f"; grep -v '^ALSA lib' "$f" | tail -n 20; }
+      [[ -s $f ]] && { printf -- '--- %s:\n' "$f"; tail -n 20 "$f"; }
     done
   fi
   printf 'pictures and logs are in %s\n' "$OUT"
@@ -23,17 +23,26 @@ fail() {
 
 # Starts zerath with ZERATH_SEED=$1 and the options after it; its standard
 # input is a FIFO that this shell holds open, like a terminal nobody types on.
+# It runs as on a machine without a sound card or a desktop session: the
+# sound library finds no device, and there is no runtime folder for Wayland.
 start_zerath() {
-  local seed=$1
+  local seed=$1 started
   shift
   mkfifo "$OUT/$ZNAME.stdin"
+  started=$(date +%s%N)
   # Every wait below has its limit, and the exit trap ends this process.
-  ZERATH_SEED=$seed SDL_AUDIODRIVER=dummy "$BIN/zerath" "$@" <"$OUT/$ZNAME.stdin" \
-    >"$OUT/$ZNAME.stdout" 2>"$OUT/$ZNAME.stderr" &
+  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u SDL_AUDIODRIVER ZERATH_SEED="$seed" \
+    "$BIN/zerath" "$@" <"$OUT/$ZNAME.stdin" >"$OUT/$ZNAME.stdout" 2>"$OUT/$ZNAME.stderr" &
   ZPID=$!
   exec {ZIN_FD}>"$OUT/$ZNAME.stdin"
-  ZWIN=$(timeout 20 xdotool search --sync --onlyvisible --name '^zerath$' 2>/dev/null | head -n 1)
+  local deadline=$((SECONDS + 20))
+  ZWIN=""
+  until [[ -n $ZWIN ]] || ((SECONDS >= deadline)); do
+    ZWIN=$(xdotool search --onlyvisible --name '^zerath$' 2>/dev/null | head -n 1)
+    [[ -n $ZWIN ]] || sleep 0.02
+  done
   [[ -n $ZWIN ]] || fail "the zerath window did not appear within 20 s"
+  say "the window appeared $(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
   timeout 5 xdotool windowfocus --sync "$ZWIN" >/dev/null 2>&1 || xdotool windowfocus "$ZWIN"
 }
 
@@ -149,6 +158,22 @@ expect_exit() {
   ZPID=""
   [[ $status == "$want" ]] || fail "zerath ended with status $status, not $want"
   say "zerath ended with status $status"
+  # The program writes its own texts on standard output; the libraries
+  # under it must not have said anything on the user's console either.
+  [[ -s $OUT/$ZNAME.stderr ]] && fail "zerath wrote on standard error: $(head -n 5 "$OUT/$ZNAME.stderr")"
+  say "nothing on standard error"
+}
+
+# The window's memory with a run going: its peak resident size at most
+# $1 kB, and no OpenGL mapped (it draws through the window's own surface).
+check_memory() {
+  local limit=$1 peak gl
+  peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$ZPID/status" 2>/dev/null)
+  [[ -n $peak ]] || fail "no memory figures for zerath"
+  gl=$(grep -oE '[^/ ]*lib(GL|GLX|EGL|LLVM)[^/ ]*\.so[^/ ]*' "/proc/$ZPID/maps" | sort -u | paste -sd' ')
+  [[ -z $gl ]] || fail "zerath maps OpenGL: $gl"
+  ((peak <= limit)) || fail "zerath's peak resident memory is $peak kB, more than $limit kB"
+  say "peak resident memory $peak kB (at most $limit kB), no OpenGL mapped"
 }
 
 asked_no_file_name() {

@@ -1,6 +1,7 @@
 #include "platform/sdl/scaled_frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/sdl/window_scale.h"
@@ -22,38 +23,104 @@ uint32_t* rowOf(const Destination& dst, int y) {
                                      static_cast<ptrdiff_t>(y) * dst.pitchBytes);
 }
 
-// The first and one past the last column in which two rows differ.
-bool changedSpan(const uint8_t* a, const uint8_t* b, int& x0, int& x1) {
-  if (std::memcmp(a, b, kScreenWidth) == 0) return false;
-  x0 = 0;
-  while (a[x0] == b[x0]) ++x0;
-  x1 = kScreenWidth;
-  while (a[x1 - 1] == b[x1 - 1]) --x1;
-  return true;
-}
+static_assert(kScreenHeight % kTileHeight == 0);
+constexpr int kTilesAcross = kScreenWidth / kTileWidth;
 
 }  // namespace
 
 // One source row, columns x0 to x1 - 1, as scale x scale blocks; clipped to
 // a destination smaller than the picture.
 void ScaledFrame::drawRow(const uint8_t* src, int y, int x0, int x1, const Destination& dst) const {
-  const Placement& p = placement_;
+  const Placement p = placement_;
   const int top = p.top + y * p.scale;
+  const int from = p.left + x0 * p.scale;
   const int right = std::min(dst.width, p.left + x1 * p.scale);
-  for (int dy = 0; dy < p.scale && top + dy < dst.height; ++dy) {
-    uint32_t* out = rowOf(dst, top + dy);
-    if (dy > 0) {  // the rows of a block are alike: copy the first
-      const int from = p.left + x0 * p.scale;
-      if (right > from)
-        std::memcpy(out + from, rowOf(dst, top) + from, static_cast<size_t>(right - from) * 4);
-      continue;
-    }
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t c = colours_[src[x] & 15];
-      const int at = p.left + x * p.scale;
-      for (int dx = 0; dx < p.scale && at + dx < right; ++dx) out[at + dx] = c;
+  if (right <= from || top >= dst.height) return;
+  // Locals, so that the stores into the destination cannot make the
+  // compiler read the colours and the placement again for every pixel.
+  const std::array<uint32_t, kColours> colours = colours_;
+  uint32_t* first = rowOf(dst, top);
+  uint32_t* out = first + from;
+  if (p.scale == 1) {
+    for (int x = x0; x < x0 + (right - from); ++x) *out++ = colours[src[x] & 15];
+  } else {
+    for (int x = x0, at = from; x < x1 && at < right; ++x) {
+      const uint32_t c = colours[src[x] & 15];
+      for (int dx = 0; dx < p.scale && at < right; ++dx, ++at) *out++ = c;
     }
   }
+  // The rows of a block are alike: copy the first.
+  for (int dy = 1; dy < p.scale && top + dy < dst.height; ++dy)
+    std::memcpy(rowOf(dst, top + dy) + from, first + from, static_cast<size_t>(right - from) * 4);
+}
+
+// Tiles first to last of a row of tiles as one rectangle of the destination,
+// clipped to it; nothing when it lies outside.
+void ScaledFrame::addTiles(int tileRow, int first, int last, const Destination& dst,
+                           std::vector<DirtyRect>& rects) const {
+  const int s = placement_.scale;
+  DirtyRect r{placement_.left + first * kTileWidth * s, placement_.top + tileRow * kTileHeight * s,
+              (last - first + 1) * kTileWidth * s, kTileHeight * s};
+  r.w = std::min(r.w, dst.width - r.x);
+  r.h = std::min(r.h, dst.height - r.y);
+  if (r.w > 0 && r.h > 0) rects.push_back(r);
+}
+
+// The pixels of the piece of row y from column x0 that differ from the
+// frame shown before, each as a scale x scale block; returns whether there
+// were any.  Most pieces a meteor touches change in a pixel or two, and the
+// window's memory is slow to write: only those pixels are written.
+bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Destination& dst) {
+  const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x0);
+  uint8_t* shown = shown_.data() + at;
+  const uint8_t* now = src + at;
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, now, 8);
+  std::memcpy(&a1, now + 8, 8);
+  std::memcpy(&b0, shown, 8);
+  std::memcpy(&b1, shown + 8, 8);
+  if (a0 == b0 && a1 == b1) return false;
+  const Placement p = placement_;
+  const int top = p.top + y * p.scale;
+  const int rows = std::min(p.scale, dst.height - top);
+  for (int k = 0; k < kTileWidth; ++k) {
+    if (now[k] == shown[k]) continue;
+    shown[k] = now[k];
+    const uint32_t c = colours_[now[k] & 15];
+    const int left = p.left + (x0 + k) * p.scale;
+    const int width = std::min(p.scale, dst.width - left);
+    for (int dy = 0; dy < rows; ++dy) {
+      uint32_t* out = rowOf(dst, top + dy) + left;
+      for (int dx = 0; dx < width; ++dx) out[dx] = c;
+    }
+  }
+  return true;
+}
+
+// Draws what changed in the touched pieces of every row and reports the
+// tiles that hold changes, row of tiles by row of tiles.
+std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
+                                                const Destination& dst) {
+  std::vector<DirtyRect> rects;
+  for (int tileRow = 0; tileRow < kScreenHeight / kTileHeight; ++tileRow) {
+    uint64_t tiles = 0;
+    for (int y = tileRow * kTileHeight; y < (tileRow + 1) * kTileHeight; ++y) {
+      for (uint64_t marks = touched[static_cast<size_t>(y)]; marks != 0; marks &= marks - 1) {
+        const int t = std::countr_zero(marks);
+        if (drawChangedPixels(src, y, t * kTileWidth, dst)) tiles |= uint64_t{1} << t;
+      }
+    }
+    for (int t = 0; t < kTilesAcross;) {
+      if (!(tiles >> t & 1)) {
+        ++t;
+        continue;
+      }
+      const int start = t;
+      while (t < kTilesAcross && (tiles >> t & 1)) ++t;
+      addTiles(tileRow, start, t - 1, dst, rects);
+    }
+  }
+  return rects;
 }
 
 std::vector<DirtyRect> ScaledFrame::drawAll(const Raster& raster, const Destination& dst) {
@@ -63,11 +130,10 @@ std::vector<DirtyRect> ScaledFrame::drawAll(const Raster& raster, const Destinat
   return {DirtyRect{0, 0, dst.width, dst.height}};
 }
 
-std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster,
+std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster, const Raster::TouchMarks& touched,
                                          const std::array<uint32_t, kColours>& colours,
                                          const Destination& dst) {
   const Placement placement = placeFrame(dst.width, dst.height);
-  const uint8_t* src = raster.pixels().data();
   std::vector<DirtyRect> rects;
   if (!valid_ || placement != placement_ || colours != colours_ || dst.width != width_ ||
       dst.height != height_) {
@@ -76,32 +142,10 @@ std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster,
     width_ = dst.width;
     height_ = dst.height;
     rects = drawAll(raster, dst);
+    std::memcpy(shown_.data(), raster.pixels().data(), shown_.size());
   } else {
-    const int s = placement_.scale;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      int x0 = 0, x1 = 0;
-      const size_t at = static_cast<size_t>(y) * kScreenWidth;
-      if (!changedSpan(src + at, shown_.data() + at, x0, x1)) continue;
-      drawRow(src + at, y, x0, x1, dst);
-      DirtyRect r{placement_.left + x0 * s, placement_.top + y * s, (x1 - x0) * s, s};
-      DirtyRect* last = rects.empty() ? nullptr : &rects.back();
-      if (last && last->y + last->h == r.y) {  // the band goes on: widen it
-        const int left = std::min(last->x, r.x);
-        const int right = std::max(last->x + last->w, r.x + r.w);
-        last->x = left;
-        last->w = right - left;
-        last->h += s;
-      } else {
-        rects.push_back(r);
-      }
-    }
-    for (DirtyRect& r : rects) {  // never report beyond a small destination
-      r.w = std::max(0, std::min(r.w, dst.width - r.x));
-      r.h = std::max(0, std::min(r.h, dst.height - r.y));
-    }
-    std::erase_if(rects, [](const DirtyRect& r) { return r.w == 0 || r.h == 0; });
+    rects = drawTouched(raster.pixels().data(), touched, dst);
   }
-  std::memcpy(shown_.data(), src, shown_.size());
   valid_ = true;
   return rects;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The raster drawn straight into a 32-bit window surface at a whole-number
-// scale, redrawing only what changed since the last frame: the cheap way to
-// show it where there is no graphics card to do the scaling (a software
-// OpenGL such as llvmpipe, a virtual X server).
+// scale by the processor, redrawing only what changed since the last frame,
+// so that the window needs no OpenGL.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -30,27 +29,39 @@ struct Destination {
   int width = 0, height = 0, pitchBytes = 0;
 };
 
+// The picture is sent to the display in tiles of this many pixels: a frame
+// sends only the tiles that were drawn into.
+constexpr int kTileWidth = Raster::kTouchWidth;
+constexpr int kTileHeight = 8;
+
 class ScaledFrame {
  public:
   // Draws the raster into dst with the colours given as destination pixel
   // values and returns the rectangles that changed.  Everything is drawn
   // (border included) on the first call, after invalidate(), and when the
-  // destination's size or the colours changed; otherwise only the rows
-  // that differ from the previous frame, each band of changed rows as one
-  // rectangle no wider than its changes.
-  std::vector<DirtyRect> draw(const Raster& raster, const std::array<uint32_t, kColours>& colours,
-                              const Destination& dst);
+  // destination's size or the colours changed.  Otherwise only the pieces
+  // of rows that `touched` marks (Raster::takeTouched, taken since the last
+  // frame) are looked at, the pixels in them that differ from the last
+  // frame are drawn, and the rectangles are the tiles that hold those,
+  // neighbours in a row of tiles joined: a sky of many small meteors then
+  // costs the display a small part of the picture.
+  std::vector<DirtyRect> draw(const Raster& raster, const Raster::TouchMarks& touched,
+                              const std::array<uint32_t, kColours>& colours, const Destination& dst);
   void invalidate() { valid_ = false; }
 
  private:
   std::vector<DirtyRect> drawAll(const Raster& raster, const Destination& dst);
+  std::vector<DirtyRect> drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
+                                     const Destination& dst);
+  bool drawChangedPixels(const uint8_t* src, int y, int x0, const Destination& dst);
   void drawRow(const uint8_t* src, int y, int x0, int x1, const Destination& dst) const;
+  void addTiles(int tileRow, int first, int last, const Destination& dst, std::vector<DirtyRect>& rects) const;
 
   bool valid_ = false;
   Placement placement_;
   int width_ = 0, height_ = 0;
   std::array<uint32_t, kColours> colours_{};
-  std::array<uint8_t, kScreenWidth * kScreenHeight> shown_{};
+  std::array<uint8_t, kScreenWidth * kScreenHeight> shown_{};  // the raster as last drawn
 };
 
 }  // namespace zerath

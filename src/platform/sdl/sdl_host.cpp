@@ -12,6 +12,7 @@
 
 #include "platform/quit_signal.h"
 #include "platform/sdl/argb_frame.h"
+#include "platform/sdl/muted_stderr.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/scaled_frame.h"
 #include "platform/sdl/sdl_keys.h"
@@ -31,25 +32,6 @@ constexpr int kWaitSliceMillis = 50;
 bool showsNothing(const char* driver) {
   for (const char* hidden : {"offscreen", "dummy", "evdev"})
     if (std::strcmp(driver, hidden) == 0) return true;
-  return false;
-}
-
-// OpenGL drawn by the processor: scaling the picture there and copying the
-// whole window on every frame costs milliseconds per tick, more than
-// drawing the changed rows straight into the window.
-bool isSoftwareOpenGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-  if (std::strcmp(info.name, "software") == 0) return true;
-  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  if (!name) return false;
-  const std::string text(reinterpret_cast<const char*>(name));
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-    if (text.find(soft) != std::string::npos) return true;
   return false;
 }
 
@@ -76,36 +58,44 @@ std::string visibleDrivers() {
 bool startVideo(std::string& why) {
   const bool chosenByUser = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
   if (!chosenByUser) SDL_SetHint(SDL_HINT_VIDEODRIVER, visibleDrivers().c_str());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  bool started = false;
+  {
+    MutedStderr quiet;
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (started) return true;
   why = chosenByUser ? SDL_GetError() : std::string("no display found: ") + SDL_GetError();
   return false;
+}
+
+// The window's surface when it takes the scaler's 32-bit pixels as they are.
+SDL_Surface* surfaceOf(SDL_Window* window) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  return surface && surface->format->BytesPerPixel == 4 ? surface : nullptr;
 }
 }  // namespace
 
 struct SdlHost::Impl {
   explicit Impl(Raster& r) : raster(r) {}
 
-  Raster& raster;
+  Raster& raster;  // its marks of what was drawn are taken by each frame
   bool videoStarted = false;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  // Without a renderer the raster is drawn into the window's own surface.
+  // The raster is scaled by the processor straight into the window's
+  // surface, only the pieces that were drawn into.
   ScaledFrame surfaceFrame;
   std::chrono::steady_clock::time_point lastShown{};
   std::chrono::microseconds frameInterval{16'667};
   SdlAudio audio;
   std::deque<int> keys;
   bool windowClosed = false;
-  bool uploaded = false;        // the texture holds the raster of uploadedVersion
-  uint64_t uploadedVersion = 0;
+  bool shown = false;           // the window shows the raster of shownVersion
+  uint64_t shownVersion = 0;
   bool mustShow = true;         // the window needs drawing even if nothing changed
 
   bool open(std::string& why);
+  bool openWindow(const char* acceleration, bool& videoStarts, std::string& why);
   bool createWindow();
-  bool createRenderer();
-  bool createTexture();
-  bool useWindowSurface();
   void close();
 
   void pumpEvents();
@@ -116,41 +106,61 @@ struct SdlHost::Impl {
   void toggleFullScreen();
   void show(bool now);
   bool showOnSurface();
-  void showWithRenderer(bool uploadNeeded);
   void throwIfQuit() const;
 };
 
 // --- opening and closing ----------------------------------------------------
 
+// First the surface that the windowing system gives by itself, which needs
+// no OpenGL (X11, the dummy driver).  Only where there is none of 32-bit
+// pixels (SDL 2 on Wayland, a display of fewer colours) SDL backs the
+// surface with a texture of its renderer; SDL decides that once per start
+// of its video, so the video is started again for it.
 bool SdlHost::Impl::open(std::string& why) {
   if (window) return true;
-  // The program catches SIGINT/SIGTERM itself; a blocking present would
-  // tie the 10 ms tick to the display's refresh.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  // The window surface is used only where OpenGL is drawn by the processor;
-  // SDL would otherwise back that surface with an OpenGL texture again.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!startVideo(why)) {
-    SDL_Quit();
-    return false;
+  for (const char* acceleration : {"0", "1"}) {
+    bool videoStarts = false;
+    if (openWindow(acceleration, videoStarts, why)) break;
+    if (!videoStarts) return false;  // no display: the other way needs one too
   }
-  videoStarted = true;
-  if (!createWindow() || !createRenderer() || (renderer && !createTexture())) {
-    why = SDL_GetError();
-    close();
-    return false;
-  }
+  if (!window) return false;
   SDL_StartTextInput();
-  audio.open();  // no sound device: the speaker stays silent
+  {
+    MutedStderr quiet;
+    audio.open();  // no sound device: the speaker stays silent
+  }
   windowClosed = false;
-  uploaded = false;
+  shown = false;
   mustShow = true;
   frameInterval = refreshInterval(window);
   show(true);
   return true;
+}
+
+bool SdlHost::Impl::openWindow(const char* acceleration, bool& videoStarts, std::string& why) {
+  // SDL_Quit forgets the hints, so every start sets them again.  The
+  // program catches SIGINT/SIGTERM itself; a blocking present would tie the
+  // 10 ms tick to the display's refresh.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
+  if (!startVideo(why)) {
+    SDL_Quit();
+    return false;
+  }
+  videoStarted = videoStarts = true;
+  if (!createWindow()) {
+    why = SDL_GetError();
+  } else if (SDL_Surface* surface = SDL_GetWindowSurface(window); !surface) {
+    why = SDL_GetError();
+  } else if (surface->format->BytesPerPixel == 4) {
+    return true;
+  } else {
+    why = "the window's surface has " + std::to_string(surface->format->BitsPerPixel) + "-bit pixels";
+  }
+  close();
+  return false;
 }
 
 bool SdlHost::Impl::createWindow() {
@@ -160,49 +170,13 @@ bool SdlHost::Impl::createWindow() {
   window = SDL_CreateWindow("zerath", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (window) SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
-  return window != nullptr;
-}
-
-// A graphics card's renderer where there is one; otherwise the window's own
-// surface, and SDL's software renderer when even that cannot be had.  The
-// logical size keeps the aspect and whole-number scaling; the rest is
-// letterboxed.
-bool SdlHost::Impl::createRenderer() {
-  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer && isSoftwareOpenGl(renderer)) {
-    SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
-  }
-  if (!renderer && useWindowSurface()) return true;
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) return false;
-  SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
-  return true;
-}
-
-// The window surface takes 32-bit pixels straight from the scaler.
-bool SdlHost::Impl::useWindowSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
   surfaceFrame.invalidate();
-  return surface && surface->format->BytesPerPixel == 4;
-}
-
-bool SdlHost::Impl::createTexture() {
-  if (texture) SDL_DestroyTexture(texture);
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              kScreenWidth, kScreenHeight);
-  uploaded = false;
-  return texture != nullptr;
+  return window != nullptr;
 }
 
 void SdlHost::Impl::close() {
   audio.close();
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
   if (videoStarted) SDL_Quit();
   videoStarted = false;
@@ -223,10 +197,6 @@ void SdlHost::Impl::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT: handleWindow(event.window); break;
     case SDL_KEYDOWN: handleKeyDown(event.key); break;
     case SDL_TEXTINPUT: queue(textCodes(event.text.text)); break;
-    case SDL_RENDER_TARGETS_RESET: uploaded = false; break;
-    case SDL_RENDER_DEVICE_RESET:
-      if (renderer) createTexture();
-      break;
     default: break;
   }
 }
@@ -279,41 +249,24 @@ void SdlHost::Impl::throwIfQuit() const {
 // display's vertical blank.
 void SdlHost::Impl::show(bool now) {
   if (!window) return;
-  const bool changed = !uploaded || raster.version() != uploadedVersion;
+  const bool changed = !shown || raster.version() != shownVersion;
   if (!changed && !mustShow) return;
   const auto time = std::chrono::steady_clock::now();
   if (!now && !mustShow && time - lastShown < frameInterval) return;
-  if (renderer) {
-    showWithRenderer(changed);
-  } else if (!showOnSurface()) {
-    return;
-  }
-  uploaded = true;
-  uploadedVersion = raster.version();
+  if (!showOnSurface()) return;
+  shown = true;
+  shownVersion = raster.version();
   mustShow = false;
   lastShown = time;
 }
 
-void SdlHost::Impl::showWithRenderer(bool uploadNeeded) {
-  if (uploadNeeded) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-    rasterToArgb(raster, pixels, pitch);
-    SDL_UnlockTexture(texture);
-  }
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
-}
-
-// Draws the changed rows into the window surface and sends only those to
-// the display.  The surface is fetched each time: SDL renews it when the
-// window's size changes.
+// Draws what was drawn into since the last frame into the window surface
+// and sends only that to the display.  The surface is fetched each time: SDL renews it when the
+// window's size changes (full screen), and the frame is then drawn whole,
+// centred at the largest whole scale that fits.
 bool SdlHost::Impl::showOnSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  SDL_Surface* surface = surfaceOf(window);
+  if (!surface) return false;
   if (mustShow) surfaceFrame.invalidate();
   const auto argb = argbPalette(raster);
   std::array<uint32_t, kColours> colours{};
@@ -322,8 +275,10 @@ bool SdlHost::Impl::showOnSurface() {
     colours[static_cast<size_t>(c)] = SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const auto rects = surfaceFrame.draw(
-      raster, colours, Destination{surface->pixels, surface->w, surface->h, surface->pitch});
+  // Taken only here, where the frame is drawn: marks of frames held back
+  // add up until then.
+  const auto rects = surfaceFrame.draw(raster, raster.takeTouched(), colours,
+                                       Destination{surface->pixels, surface->w, surface->h, surface->pitch});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (rects.empty()) return true;
   std::vector<SDL_Rect> sdlRects;
@@ -374,6 +329,18 @@ int SdlHost::readKey() {
   const int code = impl_->keys.front();
   impl_->keys.pop_front();
   return code;
+}
+
+void SdlHost::setFullScreen(bool on) {
+  if (!impl_->window) return;
+  const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (full != on) impl_->toggleFullScreen();
+}
+
+SdlHost::ShownSize SdlHost::shownSize() const {
+  SDL_Surface* surface = impl_->window ? surfaceOf(impl_->window) : nullptr;
+  if (!surface) return {};
+  return {surface->w, surface->h, placeFrame(surface->w, surface->h).scale};
 }
 
 void SdlHost::toneOn(int frequencyHz) { impl_->audio.setTone(frequencyHz); }

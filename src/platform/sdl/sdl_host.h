@@ -34,6 +34,15 @@ class SdlHost : public Display, public Keyboard, public Speaker {
   bool keyPressed() override;
   int readKey() override;
 
+  // Full screen on or off, as F11 switches it (the figures bench measures
+  // presenting in both).
+  void setFullScreen(bool on);
+  // The size of the window's surface and the scale the picture has there.
+  struct ShownSize {
+    int width = 0, height = 0, scale = 0;
+  };
+  ShownSize shownSize() const;
+
   // Speaker: silent when the machine has no sound device.
   void toneOn(int frequencyHz) override;
   void toneOff() override;

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# zerath installed as a user gets it: `cmake --install` into a fresh prefix,
+# and the Debian package made by cpack, taken apart with dpkg-deb.  Checks
+# that every file is in place, that the manual pages render without a
+# warning and name every option the programs take, that the desktop entry
+# is valid, that the icons have their sizes, that the package depends on
+# the shared libraries the programs use, and that the installed programs
+# run.
+#
+#   scripts/package_test.sh [BUILD-DIR]      (default: build)
+#
+# Needs man-db, desktop-file-utils, dpkg-dev and file (scripts/setup.sh
+# installs them).  The work folder is BUILD-DIR/package-test/.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+BIN=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "package test: no build folder ${1:-build}"; exit 1; }
+OUT=$BIN/package-test
+SIZES=(16 32 48 64 128 256)
+export LC_ALL=C.UTF-8 MANWIDTH=80
+
+fail() {
+  printf 'package test FAILED: %s\n' "$*"
+  exit 1
+}
+say() { printf '  %s\n' "$*"; }
+
+for tool in man desktop-file-validate dpkg-deb dpkg-shlibdeps file cpack; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
+done
+rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
+
+# Every file the install puts down, relative to the prefix.
+expected_files() {
+  printf '%s\n' bin/zerath bin/zerath-headless bin/zerath-stats \
+    share/applications/zerath.desktop \
+    share/man/man1/zerath-headless.1 share/man/man1/zerath-stats.1 share/man/man6/zerath.6
+  local s
+  for s in "${SIZES[@]}"; do printf 'share/icons/hicolor/%sx%s/apps/zerath.png\n' "$s" "$s"; done
+}
+
+# The options a program's help names (words like -s or --shot-at-wait),
+# each of which its manual page must describe in an item of its own;
+# "--option=VALUE" is how the headless tool's help writes any of them.
+options_in() {
+  grep -oE '(^|[[:space:][])--?[a-z][a-z-]*' | grep -oE -- '--?[a-z][a-z-]*' | grep -vx -- --option | sort -u
+}
+# described OPT PAGE: OPT is in the tag of an item (the line after .TP).
+described() { awk 'tag { print } { tag = /^\.TP/ }' "$OUT/$2.txt" | grep -qE -- "[ \"]$1([ =\"]|$)"; }
+
+# check_tree ROOT WHAT: the installed tree under ROOT (a prefix).
+check_tree() {
+  local root=$1 what=$2 list page text
+  list=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
+  [[ $list == "$(expected_files | sort)" ]] ||
+    fail "$what: the files differ from the expected ones:$(diff <(expected_files | sort) <(echo "$list") | sed 's/^/\n    /')"
+  for f in bin/zerath bin/zerath-headless bin/zerath-stats; do
+    [[ -x $root/$f ]] || fail "$what: $f is not executable"
+  done
+  say "$what: $(echo "$list" | wc -l) files in place"
+
+  # The manual pages: no warning from groff, the page's name and sections.
+  for page in share/man/man6/zerath.6 share/man/man1/zerath-stats.1 share/man/man1/zerath-headless.1; do
+    text=$(man --warnings -l "$root/$page" 2>"$OUT/man.stderr") || fail "$what: man -l $page failed"
+    [[ -s $OUT/man.stderr ]] && fail "$what: $page renders with warnings: $(head -n 5 "$OUT/man.stderr")"
+    for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
+      grep -q "^$section" <<<"$text" || fail "$what: $page has no section $section"
+    done
+    [[ $page == *zerath.6 ]] && for section in OPTIONS ACTIVITIES KEYS "RESULTS FILE" ENVIRONMENT; do
+      grep -q "^$section" <<<"$text" || fail "$what: zerath(6) has no section $section"
+    done
+    # The source with its escaped minus signs plain, for the checks of
+    # option names below (the rendered text may break a line at a hyphen).
+    sed 's/\\-/-/g' "$root/$page" >"$OUT/$(basename "$page").txt"
+  done
+  grep -q ZERATH_SEED "$OUT/zerath.6.txt" || fail "$what: zerath(6) does not describe ZERATH_SEED"
+  grep -q 'Filename for storing/appending the test data: ' "$OUT/zerath.6.txt" ||
+    fail "$what: zerath(6) does not show the results file prompt"
+  say "$what: the manual pages render without warnings"
+
+  # The desktop entry: valid, and naming a program and an icon that exist.
+  local entry=$root/share/applications/zerath.desktop report
+  report=$(desktop-file-validate "$entry" 2>&1) || fail "$what: desktop-file-validate: $report"
+  grep -qE '(error|warning):' <<<"$report" && fail "$what: desktop-file-validate: $report"
+  grep -qx 'Categories=Education;Science;Astronomy;' "$entry" || fail "$what: the entry's categories"
+  grep -qx 'Terminal=true' "$entry" || fail "$what: the entry does not ask for a terminal"
+  grep -qx 'Exec=zerath' "$entry" || fail "$what: the entry does not start zerath"
+  grep -qx 'Icon=zerath' "$entry" || fail "$what: the entry's icon is not zerath"
+  say "$what: the desktop entry is valid"
+
+  # The icons: PNG pictures of their sizes.
+  local s png
+  for s in "${SIZES[@]}"; do
+    png=$root/share/icons/hicolor/${s}x$s/apps/zerath.png
+    file -b "$png" | grep -q "^PNG image data, $s x $s," || fail "$what: $png is not a $s x $s PNG: $(file -b "$png")"
+  done
+  say "$what: icons of ${SIZES[*]} pixels"
+}
+
+# check_programs ROOT WHAT: the installed programs run and agree with
+# their manual pages.
+check_programs() {
+  local root=$1 what=$2 out status opt
+  out=$(cd "$OUT" && env -u ZERATH_SEED PATH="$root/bin:/usr/bin:/bin" zerath -help </dev/null 2>"$OUT/zerath.stderr")
+  status=$?
+  ((status == 0)) || fail "$what: zerath -help ended with status $status"
+  [[ $(head -n 1 <<<"$out") == "usage: zerath [-s speed] [-r r] [-v v] [-rp radx rady] [-pt dur]" ]] ||
+    fail "$what: zerath -help does not show the usage text: $(head -n 2 <<<"$out")"
+  [[ $out == *"Press any key to continue! " ]] || fail "$what: the usage text does not end with its prompt"
+  [[ -s $OUT/zerath.stderr ]] && fail "$what: zerath -help wrote on standard error: $(head -n 3 "$OUT/zerath.stderr")"
+  for opt in $(options_in <<<"$out"); do
+    described "$opt" zerath.6 || fail "$what: zerath(6) does not describe $opt"
+  done
+
+  out=$("$root/bin/zerath-headless" --help) || fail "$what: zerath-headless --help ended with status $?"
+  [[ $(head -n 1 <<<"$out") == "Usage: zerath-headless"* ]] || fail "$what: zerath-headless --help: $(head -n 1 <<<"$out")"
+  for opt in $(options_in <<<"$out"); do
+    described "$opt" zerath-headless.1 || fail "$what: zerath-headless(1) does not describe $opt"
+  done
+
+  out=$("$root/bin/zerath-stats" --help) || fail "$what: zerath-stats --help ended with status $?"
+  [[ $(head -n 1 <<<"$out") == "usage: zerath-stats"* ]] || fail "$what: zerath-stats --help: $(head -n 1 <<<"$out")"
+  for opt in $(options_in <<<"$out"); do
+    described "$opt" zerath-stats.1 || fail "$what: zerath-stats(1) does not describe $opt"
+  done
+  say "$what: zerath -help, zerath-headless --help and zerath-stats --help run; every option is in the manual"
+}
+
+echo "Package test"
+# --- cmake --install into a fresh prefix ---------------------------------------------
+cmake --install "$BIN" --prefix "$OUT/prefix" >"$OUT/install.log" 2>&1 ||
+  fail "cmake --install failed: $(tail -n 5 "$OUT/install.log")"
+check_tree "$OUT/prefix" "cmake --install"
+check_programs "$OUT/prefix" "cmake --install"
+
+# --- the Debian package ----------------------------------------------------------
+(cd "$BIN" && cpack -G DEB -B "$OUT/deb" >"$OUT/cpack.log" 2>&1) || fail "cpack failed: $(tail -n 5 "$OUT/cpack.log")"
+debs=("$OUT"/deb/zerath_*.deb)
+((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single zerath_*.deb in $OUT/deb"
+deb=${debs[0]}
+say "package: $(basename "$deb")"
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == zerath ]] || fail "the package is named $(field Package)"
+[[ $(field Version) =~ ^[0-9]+\.[0-9]+ ]] || fail "the package's version is $(field Version)"
+[[ $(field Section) =~ ^(games|science)$ ]] || fail "the package's section is $(field Section)"
+[[ -n $(field Maintainer) && -n $(field Description) ]] || fail "the package has no maintainer or description"
+depends=$(field Depends)
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
+  tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$lib" ||
+    fail "the package does not depend on $lib: $depends"
+done
+say "Depends: $depends"
+# Every file of the package lies under /usr, as the install put it.
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./usr/||' | sort)
+[[ $listed == "$(expected_files | sort)" ]] ||
+  fail "the package's files differ:$(diff <(expected_files | sort) <(echo "$listed") | sed 's/^/\n    /')"
+dpkg-deb -x "$deb" "$OUT/extracted" || fail "dpkg-deb -x failed"
+check_tree "$OUT/extracted/usr" "the package"
+check_programs "$OUT/extracted/usr" "the package"
+echo "package test passed"

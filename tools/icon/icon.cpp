@@ -1,0 +1,125 @@
+#include "icon/icon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "display/text.h"
+#include "platform/raster.h"
+
+namespace zerath::icon {
+
+namespace {
+
+// Colour numbers of the icon: the sky, a ramp of the train from faint to
+// bright, and white for the head, the stars and the letter.
+constexpr int kSky = 0;
+constexpr int kTrainFaint = 1;
+constexpr int kTrainBright = 13;
+constexpr int kStarDim = 14;
+constexpr int kWhite = 15;
+
+// A deep blue sky, a train that warms from the sky's blue to pale yellow.
+void setPalette(Raster& raster) {
+  raster.SetRGBPalette(kSky, 2, 4, 14);
+  for (int c = kTrainFaint; c <= kTrainBright; ++c) {
+    const double t = double(c) / kTrainBright;
+    raster.SetRGBPalette(c, int(std::lround(2 + 61 * t)), int(std::lround(4 + 57 * t)),
+                         int(std::lround(14 + 30 * t)));
+  }
+  raster.SetRGBPalette(kStarDim, 40, 42, 50);
+  raster.SetRGBPalette(kWhite, 63, 63, 63);
+  for (int c = 0; c < kColours; ++c) raster.SetPalette(c, c);
+}
+
+struct Point {
+  double x, y;  // in units of the icon's size, 0..1 from the top left
+};
+
+// Stars where neither the meteor nor the letter lies.
+constexpr Point kStars[] = {{0.12, 0.10}, {0.42, 0.08}, {0.74, 0.50}, {0.22, 0.38},
+                            {0.08, 0.62}, {0.56, 0.70}, {0.92, 0.30}, {0.34, 0.90}};
+// The meteor flies from the upper right to the lower left.
+constexpr Point kTrainStart = {0.92, 0.06};
+constexpr Point kHead = {0.30, 0.66};
+
+int px(double unit, int size) { return int(std::lround(unit * (size - 1))); }
+
+void fillDisc(Raster& raster, int cx, int cy, int radius, int colour) {
+  for (int y = -radius; y <= radius; ++y)
+    for (int x = -radius; x <= radius; ++x)
+      if (x * x + y * y <= radius * radius) raster.PutPixel(cx + x, cy + y, colour);
+}
+
+void drawStars(Raster& raster, int size) {
+  const int arm = size / 64;  // a cross from 64 pixels on
+  for (size_t i = 0; i < std::size(kStars); ++i) {
+    const int x = px(kStars[i].x, size), y = px(kStars[i].y, size);
+    const int colour = i % 2 ? kWhite : kStarDim;
+    raster.PutPixel(x, y, colour);
+    for (int d = 1; d <= arm; ++d) {
+      raster.PutPixel(x - d, y, colour);
+      raster.PutPixel(x + d, y, colour);
+      raster.PutPixel(x, y - d, colour);
+      raster.PutPixel(x, y + d, colour);
+    }
+  }
+}
+
+// The train as a wedge that widens and brightens towards the head: every
+// pixel within the wedge takes the colour of its distance along the path.
+void drawMeteor(Raster& raster, int size) {
+  const double x0 = kTrainStart.x * (size - 1), y0 = kTrainStart.y * (size - 1);
+  const double x1 = kHead.x * (size - 1), y1 = kHead.y * (size - 1);
+  const double dx = x1 - x0, dy = y1 - y0, lengthSquared = dx * dx + dy * dy;
+  const double widest = 0.5 + size / 24.0;  // half the width at the head
+  constexpr int kSteps = kTrainBright - kTrainFaint + 1;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const double t = ((x - x0) * dx + (y - y0) * dy) / lengthSquared;
+      if (t < 0 || t > 1) continue;
+      const double across = std::abs((x - x0) * dy - (y - y0) * dx) / std::sqrt(lengthSquared);
+      if (across > 0.5 + (widest - 0.5) * t) continue;
+      raster.PutPixel(x, y, kTrainFaint + std::min(kSteps - 1, int(t * kSteps)));
+    }
+  }
+  fillDisc(raster, int(std::lround(x1)), int(std::lround(y1)), std::max(1, size / 18), kWhite);
+}
+
+// The letter z from the built-in font, each of its pixels a square block,
+// in the lower right corner; below 32 pixels it would be unreadable.
+void drawLetter(Raster& raster, int size) {
+  const int block = size / 32;
+  if (block < 1) return;
+  constexpr int kScratchX = 600, kScratchY = 460;  // outside every icon
+  raster.SetColor(kWhite);
+  drawText(raster, kScratchX, kScratchY, "z");
+  const int left = size - 9 * block, top = size - 10 * block;
+  for (int gy = 0; gy < 8; ++gy)
+    for (int gx = 0; gx < 8; ++gx)
+      if (raster.GetPixel(kScratchX + gx, kScratchY + gy) == kWhite)
+        for (int dy = 0; dy < block; ++dy)
+          for (int dx = 0; dx < block; ++dx)
+            raster.PutPixel(left + gx * block + dx, top + gy * block + dy, kWhite);
+}
+
+}  // namespace
+
+std::vector<uint8_t> drawIcon(int size) {
+  if (size < kSmallest || size > kLargest) throw std::invalid_argument("icon size out of range");
+  Raster raster;
+  setPalette(raster);
+  raster.ClearViewPort();
+  drawStars(raster, size);
+  drawMeteor(raster, size);
+  drawLetter(raster, size);
+  std::vector<uint8_t> all;
+  raster.toRgb(all);
+  std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
+  for (int y = 0; y < size; ++y)
+    std::copy_n(all.begin() + static_cast<ptrdiff_t>(y) * kScreenWidth * 3, size * 3,
+                rgb.begin() + static_cast<ptrdiff_t>(y) * size * 3);
+  return rgb;
+}
+
+}  // namespace zerath::icon
