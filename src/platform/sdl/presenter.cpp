@@ -55,16 +55,20 @@ void Presenter::handOver(Raster& raster, bool redraw, bool now) {
   std::unique_lock lock(mutex_);
   if (stopping_) return;
   const bool changed = !handedAny_ || raster.version() != handedVersion_;
+  const bool wasIdle = taken_ == handed_;
   if (changed) copyIn(raster);
   // A frame that could not be shown is tried again, whole.
-  if (redraw || failed_) pendingRedraw_ = true;
-  if (changed || redraw || failed_) ++handed_;
+  const bool whole = redraw || failed_;
+  if (whole) pendingRedraw_ = true;
+  if (changed || whole) ++handed_;
   failed_ = false;
   if (taken_ == handed_) return;
   if (now) urgent_ = true;
   if (thread_.joinable()) {
+    // A thread holding a frame back already waits for its time; it is
+    // woken only when the frame became due sooner.
     lock.unlock();
-    changed_.notify_all();
+    if (wasIdle || now || whole) changed_.notify_all();
   } else if (due(Clock::now())) {
     showPending(lock);
   }
