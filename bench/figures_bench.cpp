@@ -18,7 +18,9 @@
 // With --presenting [SECONDS] only the real time a tick at the heaviest load
 // takes in a real-time run (default 10 s each), without presenting and
 // presented in the SDL window, in the window as it opens and at full
-// screen: run it on displays of the sizes of interest, e.g. under
+// screen, with the processor time of the tick's thread and of the whole
+// process (the window draws and sends its frames on a thread of its own):
+// run it on displays of the sizes of interest, e.g. under
 // `Xvfb -screen 0 3840x2160x24`.
 #include <time.h>
 
@@ -221,12 +223,21 @@ void tickFigures() {
 }
 
 #ifdef ZERATH_FIGURES_WITH_SDL
-// This thread's processor time in seconds.
-double threadCpu() {
+// Processor time in seconds of the given clock: this thread's, or the
+// whole process's (the window's presenter thread included).
+double cpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+double threadCpu() { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+double processCpu() { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Microseconds per tick: the tick's real time and processor time, and the
+// processor time of the whole process over the run.
+struct TickCost {
+  double real = 0, cpu = 0, process = 0;
+};
 
 // The real clock, keeping how long each tick was busy: the real time and
 // the processor time from the end of one tick's wait to the start of the
@@ -252,22 +263,22 @@ class BusyClock : public Clock {
   void reset() {
     busy_ = busyCpu_ = lastEnd_ = lastEndCpu_ = 0;
     ticks_ = 0;
+    processStart_ = processCpu();
   }
-  // Microseconds per tick: real time, processor time.
-  std::pair<double, double> perTick() const {
-    if (ticks_ == 0) return {0, 0};
-    return {busy_ / ticks_ * 1e6, busyCpu_ / ticks_ * 1e6};
+  TickCost perTick() const {
+    if (ticks_ == 0) return {};
+    return {busy_ / ticks_ * 1e6, busyCpu_ / ticks_ * 1e6, (processCpu() - processStart_) / ticks_ * 1e6};
   }
 
  private:
   RealClock real_;
-  double busy_ = 0, busyCpu_ = 0, lastEnd_ = 0, lastEndCpu_ = 0;
+  double busy_ = 0, busyCpu_ = 0, lastEnd_ = 0, lastEndCpu_ = 0, processStart_ = 0;
   long ticks_ = 0;
 };
 
 // A real-time training run at the heaviest load (a shower meteor every tick
 // on average): how long each tick is busy, of the 10 ms it has.
-std::pair<double, double> busyMicros(Sky& sky, BusyClock& clock, int seconds) {
+TickCost busyMicros(Sky& sky, BusyClock& clock, int seconds) {
   clock.reset();
   sky.trainingRun(1, seconds);
   return clock.perTick();
@@ -279,7 +290,7 @@ std::pair<double, double> busyMicros(Sky& sky, BusyClock& clock, int seconds) {
 // in the bench's figures on a busy processor.
 int presentingFigures(int seconds) {
   BusyClock clock;
-  std::pair<double, double> bare;
+  TickCost bare;
   {
     Raster raster;
     MemoryDisplay none;
@@ -290,7 +301,7 @@ int presentingFigures(int seconds) {
   }
   std::printf("one tick at the heaviest load in real time, not presented: %6.1f us real = %5.2f %% of 10 ms,"
               " %6.1f us processor = %5.2f %%\n",
-              bare.first, bare.first / 100, bare.second, bare.second / 100);
+              bare.real, bare.real / 100, bare.cpu, bare.cpu / 100);
   Raster raster;
   SdlHost host(raster);
   std::string why;
@@ -308,12 +319,14 @@ int presentingFigures(int seconds) {
       clock.waitMillis(10);
     }
     const SdlHost::ShownSize shown = host.shownSize();
-    const auto [real, cpu] = busyMicros(sky, clock, seconds);
+    const TickCost cost = busyMicros(sky, clock, seconds);
+    const double real = cost.real, cpu = cost.cpu;
     std::printf("presented %-11s %4dx%-4d at scale %d: %6.1f us real = %5.2f %%, %6.1f us processor = %5.2f %%;"
-                " presenting adds %+6.1f us real = %5.2f %%, %+6.1f us processor = %5.2f %%\n",
+                " presenting adds %+6.1f us real = %5.2f %%, %+6.1f us processor = %5.2f %%;"
+                " the whole process (presenter thread included) %6.1f us processor per tick = %5.2f %%\n",
                 full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, real, real / 100,
-                cpu, cpu / 100, real - bare.first, (real - bare.first) / 100, cpu - bare.second,
-                (cpu - bare.second) / 100);
+                cpu, cpu / 100, real - bare.real, (real - bare.real) / 100, cpu - bare.cpu, (cpu - bare.cpu) / 100,
+                cost.process, cost.process / 100);
   }
   host.close();
   std::printf("memory held: resident%s, peak%s\n", procStatus("VmRSS").c_str(), procStatus("VmHWM").c_str());

@@ -38,7 +38,7 @@ TEST(ScaledFrame, FirstFrameFillsEveryBlockAndBlackensTheBorder) {
   raster.PutPixel(639, 479, 7);
   Target t(1290, 970);  // scale 2, a border of 5 pixels all round
   ScaledFrame frame;
-  const auto rects = frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].w, 1290);
   EXPECT_EQ(rects[0].h, 970);
@@ -54,15 +54,15 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   Raster raster;
   Target t(1280, 960);  // scale 2, no border
   ScaledFrame frame;
-  frame.draw(raster, raster.takeTouched(), greys(), t.dst());
-  EXPECT_TRUE(frame.draw(raster, raster.takeTouched(), greys(), t.dst()).empty());
+  frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
+  EXPECT_TRUE(frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst()).empty());
 
   raster.PutPixel(100, 10, 9);  // tile 6 of tile row 1 (x 96..111, y 8..15)
   raster.PutPixel(300, 11, 9);  // tile 18 of the same row: a rectangle of its own
   raster.PutPixel(111, 40, 4);  // tiles 6 and 7 of tile row 5: joined
   raster.PutPixel(112, 47, 4);
   raster.PutPixel(50, 200, 3);  // tile 3 of tile row 25
-  const auto rects = frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   struct Want { int x, y, w, h; };
   const Want want[] = {{192, 16, 32, 16}, {576, 16, 32, 16}, {192, 80, 64, 16}, {96, 400, 32, 16}};
   ASSERT_EQ(rects.size(), std::size(want));
@@ -78,7 +78,7 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   EXPECT_EQ(t.at(224, 95), greys()[4]);
 
   raster.PutPixel(50, 200, 0);  // back to the sky: drawn again
-  EXPECT_EQ(frame.draw(raster, raster.takeTouched(), greys(), t.dst()).size(), 1u);
+  EXPECT_EQ(frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst()).size(), 1u);
   EXPECT_EQ(t.at(101, 401), greys()[0]);
 }
 
@@ -89,16 +89,16 @@ TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
     Raster raster;
     Target changed(w, h), whole(w, h);
     ScaledFrame incremental;
-    incremental.draw(raster, raster.takeTouched(), greys(), changed.dst());
+    incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
     for (int step = 0; step < 5; ++step) {
       raster.SetColor(1 + step * 3);
       raster.Line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640, (step * 173 + 90) % 480);
       raster.PutPixel(639 - step, 479 - step, 15 - step);
       raster.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, step);
       raster.Bar(20 + step * 50, 300, 60 + step * 50, 310 + step);
-      incremental.draw(raster, raster.takeTouched(), greys(), changed.dst());
+      incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
       ScaledFrame fresh;
-      fresh.draw(raster, raster.takeTouched(), greys(), whole.dst());
+      fresh.draw(raster.pixels(), raster.takeTouched(), greys(), whole.dst());
       ASSERT_EQ(changed.pixels, whole.pixels) << w << "x" << h << " step " << step;
     }
   }
@@ -108,18 +108,18 @@ TEST(ScaledFrame, NewColoursSizeOrInvalidateRedrawEverything) {
   Raster raster;
   Target t(1280, 960);
   ScaledFrame frame;
-  frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   auto flash = greys();
   flash[0] = 0xff808080u;  // the sky lit by a bright meteor
-  auto rects = frame.draw(raster, raster.takeTouched(), flash, t.dst());
+  auto rects = frame.draw(raster.pixels(), raster.takeTouched(), flash, t.dst());
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].w, 1280);
   EXPECT_EQ(t.at(640, 480), 0xff808080u);
 
   frame.invalidate();
-  EXPECT_EQ(frame.draw(raster, raster.takeTouched(), flash, t.dst()).size(), 1u);
+  EXPECT_EQ(frame.draw(raster.pixels(), raster.takeTouched(), flash, t.dst()).size(), 1u);
   Target bigger(1920, 1080);
-  rects = frame.draw(raster, raster.takeTouched(), flash, bigger.dst());
+  rects = frame.draw(raster.pixels(), raster.takeTouched(), flash, bigger.dst());
   ASSERT_EQ(rects.size(), 1u);
   EXPECT_EQ(rects[0].w, 1920);
   EXPECT_EQ(bigger.at(319, 60), 0xff000000u);
@@ -132,10 +132,10 @@ TEST(ScaledFrame, ClipsToADestinationSmallerThanThePicture) {
   Raster raster;
   Target t(600, 400);
   ScaledFrame frame;
-  frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   raster.PutPixel(639, 479, 5);
   raster.PutPixel(599, 399, 6);
-  const auto rects = frame.draw(raster, raster.takeTouched(), greys(), t.dst());
+  const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   ASSERT_EQ(rects.size(), 1u);  // the tile of (639, 479) lies outside
   EXPECT_EQ(rects[0].x, 592);
   EXPECT_EQ(rects[0].y, 392);

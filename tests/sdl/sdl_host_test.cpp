@@ -69,13 +69,23 @@ TEST_F(SdlHostTest, ClosingTheWindowIsAQuitRequest) {
   EXPECT_THROW(host.readKey(), QuitRequest);
 }
 
-// The calibration reads no keys; a close must still end it at the next
-// tick, and a close with the window already gone must not.
+// The calibration reads no keys; a close must still end it within a tick
+// or two (a tick leaves the events to the next one while a frame is being
+// sent), and a close with the window already gone must not.
 TEST_F(SdlHostTest, PresentingNoticesAClosedWindow) {
   raster.PutPixel(5, 5, 15);
   host.present();
   pushQuit();
-  EXPECT_THROW(host.present(), QuitRequest);
+  bool quit = false;
+  for (int tick = 0; tick < 100 && !quit; ++tick) {
+    try {
+      host.present();
+      SDL_Delay(10);
+    } catch (const QuitRequest&) {
+      quit = true;
+    }
+  }
+  EXPECT_TRUE(quit);
   host.close();
   host.present();
 }

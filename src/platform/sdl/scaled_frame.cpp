@@ -123,14 +123,14 @@ std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src, const Raster
   return rects;
 }
 
-std::vector<DirtyRect> ScaledFrame::drawAll(const Raster& raster, const Destination& dst) {
+std::vector<DirtyRect> ScaledFrame::drawAll(const FramePixels& pixels, const Destination& dst) {
   for (int y = 0; y < dst.height; ++y) std::fill_n(rowOf(dst, y), dst.width, 0xff000000u);
-  const uint8_t* src = raster.pixels().data();
+  const uint8_t* src = pixels.data();
   for (int y = 0; y < kScreenHeight; ++y) drawRow(src + y * kScreenWidth, y, 0, kScreenWidth, dst);
   return {DirtyRect{0, 0, dst.width, dst.height}};
 }
 
-std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster, const Raster::TouchMarks& touched,
+std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels, const Raster::TouchMarks& touched,
                                          const std::array<uint32_t, kColours>& colours,
                                          const Destination& dst) {
   const Placement placement = placeFrame(dst.width, dst.height);
@@ -141,10 +141,10 @@ std::vector<DirtyRect> ScaledFrame::draw(const Raster& raster, const Raster::Tou
     colours_ = colours;
     width_ = dst.width;
     height_ = dst.height;
-    rects = drawAll(raster, dst);
-    std::memcpy(shown_.data(), raster.pixels().data(), shown_.size());
+    rects = drawAll(pixels, dst);
+    shown_ = pixels;
   } else {
-    rects = drawTouched(raster.pixels().data(), touched, dst);
+    rects = drawTouched(pixels.data(), touched, dst);
   }
   valid_ = true;
   return rects;

@@ -34,9 +34,12 @@ struct Destination {
 constexpr int kTileWidth = Raster::kTouchWidth;
 constexpr int kTileHeight = 8;
 
+// The raster's colour numbers, row after row, as a frame shows them.
+using FramePixels = std::array<uint8_t, kScreenWidth * kScreenHeight>;
+
 class ScaledFrame {
  public:
-  // Draws the raster into dst with the colours given as destination pixel
+  // Draws the picture into dst with the colours given as destination pixel
   // values and returns the rectangles that changed.  Everything is drawn
   // (border included) on the first call, after invalidate(), and when the
   // destination's size or the colours changed.  Otherwise only the pieces
@@ -45,12 +48,12 @@ class ScaledFrame {
   // frame are drawn, and the rectangles are the tiles that hold those,
   // neighbours in a row of tiles joined: a sky of many small meteors then
   // costs the display a small part of the picture.
-  std::vector<DirtyRect> draw(const Raster& raster, const Raster::TouchMarks& touched,
+  std::vector<DirtyRect> draw(const FramePixels& pixels, const Raster::TouchMarks& touched,
                               const std::array<uint32_t, kColours>& colours, const Destination& dst);
   void invalidate() { valid_ = false; }
 
  private:
-  std::vector<DirtyRect> drawAll(const Raster& raster, const Destination& dst);
+  std::vector<DirtyRect> drawAll(const FramePixels& pixels, const Destination& dst);
   std::vector<DirtyRect> drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
                                      const Destination& dst);
   bool drawChangedPixels(const uint8_t* src, int y, int x0, const Destination& dst);
@@ -61,7 +64,7 @@ class ScaledFrame {
   Placement placement_;
   int width_ = 0, height_ = 0;
   std::array<uint32_t, kColours> colours_{};
-  std::array<uint8_t, kScreenWidth * kScreenHeight> shown_{};  // the raster as last drawn
+  FramePixels shown_{};  // the picture as last drawn
 };
 
 }  // namespace zerath

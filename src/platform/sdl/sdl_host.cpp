@@ -7,12 +7,14 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/quit_signal.h"
-#include "platform/sdl/argb_frame.h"
 #include "platform/sdl/muted_stderr.h"
+#include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/scaled_frame.h"
 #include "platform/sdl/sdl_keys.h"
@@ -75,37 +77,47 @@ SDL_Surface* surfaceOf(SDL_Window* window) {
 }
 }  // namespace
 
-struct SdlHost::Impl {
+// Two threads use SDL's video here: the program's, which made the window
+// and handles its events (SDL wants events pumped on the thread that
+// started the video), and the presenter's, which draws into the window's
+// surface and sends it to the display (X11 waits for the server there).
+// SDL makes no promise for its video calls from two threads at once, so
+// every one of them is made holding `video`; a tick only tries to take it
+// and leaves the events to the next tick while a frame is being sent.
+struct SdlHost::Impl : FrameScreen {
   explicit Impl(Raster& r) : raster(r) {}
 
-  Raster& raster;  // its marks of what was drawn are taken by each frame
+  Raster& raster;  // its marks of what was drawn are taken by each hand-over
   bool videoStarted = false;
   SDL_Window* window = nullptr;
-  // The raster is scaled by the processor straight into the window's
-  // surface, only the pieces that were drawn into.
+  // The windowing system's own surface, which any thread may draw and send
+  // (one backed by an OpenGL texture belongs to the thread of its context).
+  bool nativeSurface = false;
+  std::mutex video;
+  std::unique_ptr<Presenter> presenter;
+  // The presenter's: the raster is scaled by the processor straight into
+  // the window's surface, only the pieces that were drawn into.
   ScaledFrame surfaceFrame;
-  std::chrono::steady_clock::time_point lastShown{};
   std::chrono::microseconds frameInterval{16'667};
   SdlAudio audio;
   std::deque<int> keys;
   bool windowClosed = false;
-  bool shown = false;           // the window shows the raster of shownVersion
-  uint64_t shownVersion = 0;
-  bool mustShow = true;         // the window needs drawing even if nothing changed
+  bool mustShow = true;  // the window needs drawing whole (exposed, resized)
 
   bool open(std::string& why);
   bool openWindow(const char* acceleration, bool& videoStarts, std::string& why);
   bool createWindow();
   void close();
 
-  void pumpEvents();
+  void pumpEvents(bool mayWait);
   void handle(const SDL_Event& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
   void handleWindow(const SDL_WindowEvent& window);
   void queue(const std::vector<int>& codes);
   void toggleFullScreen();
-  void show(bool now);
-  bool showOnSurface();
+  void handOver(bool now);
+  bool show(const FramePixels& pixels, const Raster::TouchMarks& touched,
+            const std::array<uint32_t, kColours>& argb, bool redraw) override;
   void throwIfQuit() const;
 };
 
@@ -120,6 +132,7 @@ bool SdlHost::Impl::open(std::string& why) {
   if (window) return true;
   for (const char* acceleration : {"0", "1"}) {
     bool videoStarts = false;
+    nativeSurface = std::strcmp(acceleration, "0") == 0;
     if (openWindow(acceleration, videoStarts, why)) break;
     if (!videoStarts) return false;  // no display: the other way needs one too
   }
@@ -130,10 +143,11 @@ bool SdlHost::Impl::open(std::string& why) {
     audio.open();  // no sound device: the speaker stays silent
   }
   windowClosed = false;
-  shown = false;
   mustShow = true;
   frameInterval = refreshInterval(window);
-  show(true);
+  presenter = std::make_unique<Presenter>(*this, frameInterval, nativeSurface);
+  handOver(true);
+  presenter->waitUntilShown();
   return true;
 }
 
@@ -174,7 +188,10 @@ bool SdlHost::Impl::createWindow() {
   return window != nullptr;
 }
 
+// The presenter ends first: it may be sending a frame to the window.
 void SdlHost::Impl::close() {
+  if (presenter) presenter->stop();
+  presenter.reset();
   audio.close();
   if (window) SDL_DestroyWindow(window);
   window = nullptr;
@@ -185,8 +202,15 @@ void SdlHost::Impl::close() {
 
 // --- events ---------------------------------------------------------------
 
-void SdlHost::Impl::pumpEvents() {
+// A tick does not wait while the presenter sends a frame: the events keep
+// in the queue until the next one.
+void SdlHost::Impl::pumpEvents(bool mayWait) {
   if (!videoStarted) return;
+  std::unique_lock lock(video, std::defer_lock);
+  if (mayWait)
+    lock.lock();
+  else if (!lock.try_lock())
+    return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
 }
@@ -241,43 +265,33 @@ void SdlHost::Impl::throwIfQuit() const {
 
 // --- presenting -------------------------------------------------------------
 
-// A changed raster is shown at most once per frame of the display: ticks
-// come every 10 ms, faster than a screen shows them, and each present costs
-// time that the tick's pacing has to make up.  A frame held back is shown
-// by the next call after the interval, and at once by a call with `now`
-// (a key wait, where the program stops).  Nothing here waits for the
-// display's vertical blank.
-void SdlHost::Impl::show(bool now) {
-  if (!window) return;
-  const bool changed = !shown || raster.version() != shownVersion;
-  if (!changed && !mustShow) return;
-  const auto time = std::chrono::steady_clock::now();
-  if (!now && !mustShow && time - lastShown < frameInterval) return;
-  if (!showOnSurface()) return;
-  shown = true;
-  shownVersion = raster.version();
+// A changed raster is handed to the presenter, which shows it at most once
+// per frame of the display: ticks come every 10 ms, faster than a screen
+// shows them.  `now` (a key wait, where the program stops) shows it at
+// once.  Nothing here waits for the display's vertical blank.
+void SdlHost::Impl::handOver(bool now) {
+  if (!presenter) return;
+  presenter->handOver(raster, mustShow, now);
   mustShow = false;
-  lastShown = time;
 }
 
-// Draws what was drawn into since the last frame into the window surface
-// and sends only that to the display.  The surface is fetched each time: SDL renews it when the
-// window's size changes (full screen), and the frame is then drawn whole,
-// centred at the largest whole scale that fits.
-bool SdlHost::Impl::showOnSurface() {
+// On the presenter's thread: draws what changed into the window surface and
+// sends only that to the display.  The surface is fetched each time: SDL
+// renews it when the window's size changes (full screen), and the frame is
+// then drawn whole, centred at the largest whole scale that fits.
+bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& touched,
+                         const std::array<uint32_t, kColours>& argb, bool redraw) {
+  std::lock_guard lock(video);
   SDL_Surface* surface = surfaceOf(window);
   if (!surface) return false;
-  if (mustShow) surfaceFrame.invalidate();
-  const auto argb = argbPalette(raster);
+  if (redraw) surfaceFrame.invalidate();
   std::array<uint32_t, kColours> colours{};
   for (int c = 0; c < kColours; ++c) {
     const uint32_t v = argb[static_cast<size_t>(c)];
     colours[static_cast<size_t>(c)] = SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  // Taken only here, where the frame is drawn: marks of frames held back
-  // add up until then.
-  const auto rects = surfaceFrame.draw(raster, raster.takeTouched(), colours,
+  const auto rects = surfaceFrame.draw(pixels, touched, colours,
                                        Destination{surface->pixels, surface->w, surface->h, surface->pitch});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (rects.empty()) return true;
@@ -298,8 +312,8 @@ bool SdlHost::open(std::string& why) { return impl_->open(why); }
 // calibration, which reads none) ends the program here instead of a whole
 // calibration later.
 void SdlHost::present() {
-  impl_->pumpEvents();
-  impl_->show(false);
+  impl_->pumpEvents(false);
+  impl_->handOver(false);
   if (impl_->window) impl_->throwIfQuit();
 }
 
@@ -307,24 +321,26 @@ void SdlHost::close() { impl_->close(); }
 bool SdlHost::isOpen() const { return impl_->window != nullptr; }
 
 bool SdlHost::keyPressed() {
-  impl_->pumpEvents();
+  impl_->pumpEvents(false);
   impl_->throwIfQuit();
   return !impl_->keys.empty();
 }
 
 // Waits in short slices so that a quit signal is noticed even while no
 // window event arrives; the window is redrawn whenever it was exposed.
+// Before it waits, the picture is on the screen.
 int SdlHost::readKey() {
-  impl_->pumpEvents();
-  impl_->show(true);
+  impl_->pumpEvents(true);
   for (;;) {
+    impl_->handOver(true);
     impl_->throwIfQuit();
     if (!impl_->keys.empty()) break;
     if (!impl_->window) throw QuitRequest{};  // no window: no key will ever come
+    impl_->presenter->waitUntilShown();
+    std::lock_guard lock(impl_->video);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kWaitSliceMillis)) impl_->handle(event);
-    impl_->pumpEvents();
-    impl_->show(true);
+    while (SDL_PollEvent(&event)) impl_->handle(event);
   }
   const int code = impl_->keys.front();
   impl_->keys.pop_front();
@@ -333,12 +349,15 @@ int SdlHost::readKey() {
 
 void SdlHost::setFullScreen(bool on) {
   if (!impl_->window) return;
+  std::lock_guard lock(impl_->video);
   const bool full = (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   if (full != on) impl_->toggleFullScreen();
 }
 
 SdlHost::ShownSize SdlHost::shownSize() const {
-  SDL_Surface* surface = impl_->window ? surfaceOf(impl_->window) : nullptr;
+  if (!impl_->window) return {};
+  std::lock_guard lock(impl_->video);
+  SDL_Surface* surface = surfaceOf(impl_->window);
   if (!surface) return {};
   return {surface->w, surface->h, placeFrame(surface->w, surface->h).scale};
 }

@@ -1,0 +1,196 @@
+// The hand-over of frames from the program's thread to the presenter's,
+// on a screen that records what it was asked to show.
+#include "platform/sdl/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zerath {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Shown {
+  FramePixels pixels;
+  Raster::TouchMarks touched;
+  std::array<uint32_t, kColours> argb;
+  bool redraw;
+  std::thread::id thread;
+};
+
+class RecordingScreen : public FrameScreen {
+ public:
+  bool show(const FramePixels& pixels, const Raster::TouchMarks& touched,
+            const std::array<uint32_t, kColours>& argb, bool redraw) override {
+    std::unique_lock lock(mutex_);
+    shown_.push_back({pixels, touched, argb, redraw, std::this_thread::get_id()});
+    released_.wait(lock, [&] { return !held_; });
+    return succeed_;
+  }
+  std::vector<Shown> shown() {
+    std::lock_guard lock(mutex_);
+    return shown_;
+  }
+  void fail(bool f) {
+    std::lock_guard lock(mutex_);
+    succeed_ = !f;
+  }
+  // While held, a show does not return.
+  void hold(bool h) {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = h;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::vector<Shown> shown_;
+  bool succeed_ = true, held_ = false;
+};
+
+constexpr auto kLong = std::chrono::hours(1);  // no frame is ever due by time
+
+bool marked(const Raster::TouchMarks& marks, int x, int y) {
+  return (marks[static_cast<size_t>(y)] >> (x / Raster::kTouchWidth) & 1) != 0;
+}
+
+TEST(Presenter, ShowsTheWholeRasterFirstThenWhatChangedWithItsMarks) {
+  Raster raster;
+  raster.PutPixel(10, 10, 3);
+  raster.takeTouched();  // taken by an earlier window: the first frame is whole anyway
+  RecordingScreen screen;
+  Presenter presenter(screen, kLong, true);
+  presenter.handOver(raster, false, false);
+  presenter.waitUntilShown();
+  raster.PutPixel(200, 300, 9);
+  raster.SetRGBPalette(9, 63, 0, 0);
+  presenter.handOver(raster, false, true);
+  presenter.waitUntilShown();
+  const auto shown = screen.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown[0].redraw);
+  EXPECT_EQ(shown[0].pixels[10 * kScreenWidth + 10], 3);
+  EXPECT_NE(shown[0].thread, std::this_thread::get_id());
+  EXPECT_FALSE(shown[1].redraw);
+  EXPECT_EQ(shown[1].pixels, raster.pixels());
+  EXPECT_TRUE(marked(shown[1].touched, 200, 300));
+  EXPECT_FALSE(marked(shown[1].touched, 10, 10));
+  EXPECT_EQ(shown[1].argb[9], 0xffff0000u);
+}
+
+// Frames handed over within a frame of the display wait for the next one,
+// merged; a key wait shows them at once.
+TEST(Presenter, HoldsFramesBackAndMergesThem) {
+  Raster raster;
+  RecordingScreen screen;
+  Presenter presenter(screen, kLong, true);
+  presenter.handOver(raster, false, true);
+  presenter.waitUntilShown();
+  raster.PutPixel(1, 1, 5);
+  presenter.handOver(raster, false, false);
+  raster.PutPixel(600, 470, 6);
+  presenter.handOver(raster, false, false);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(screen.shown().size(), 1u);
+  presenter.handOver(raster, false, true);
+  presenter.waitUntilShown();
+  const auto shown = screen.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].pixels, raster.pixels());
+  EXPECT_TRUE(marked(shown[1].touched, 1, 1));
+  EXPECT_TRUE(marked(shown[1].touched, 600, 470));
+}
+
+// An exposed window is drawn whole at once; one that could not be shown is
+// tried again, whole, at the next hand-over even if nothing changed.
+TEST(Presenter, RedrawsWholeWhenAskedAndAfterAFailure) {
+  Raster raster;
+  RecordingScreen screen;
+  Presenter presenter(screen, kLong, true);
+  presenter.handOver(raster, false, true);
+  presenter.waitUntilShown();
+  presenter.handOver(raster, false, false);  // nothing new: nothing shown
+  presenter.handOver(raster, true, false);
+  presenter.waitUntilShown();
+  screen.fail(true);
+  raster.PutPixel(7, 7, 1);
+  presenter.handOver(raster, false, true);
+  presenter.waitUntilShown();
+  screen.fail(false);
+  presenter.handOver(raster, false, false);
+  presenter.waitUntilShown();
+  const auto shown = screen.shown();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_TRUE(shown[1].redraw);
+  EXPECT_FALSE(shown[2].redraw);
+  EXPECT_TRUE(shown[3].redraw);
+  EXPECT_EQ(shown[3].pixels, raster.pixels());
+}
+
+// A tick must not wait for the display: while a frame is being shown, the
+// next ones are handed over and the latest is shown after it.
+TEST(Presenter, HandingOverNeverWaitsForAFrameBeingShown) {
+  Raster raster;
+  RecordingScreen screen;
+  Presenter presenter(screen, 1ms, true);
+  screen.hold(true);
+  presenter.handOver(raster, false, true);
+  auto ticks = std::async(std::launch::async, [&] {
+    for (int colour = 1; colour <= 3; ++colour) {
+      raster.PutPixel(320, 240, colour);
+      presenter.handOver(raster, false, false);
+    }
+  });
+  const bool returned = ticks.wait_for(5s) == std::future_status::ready;
+  screen.hold(false);
+  ticks.wait();
+  EXPECT_TRUE(returned);
+  presenter.waitUntilShown();
+  const auto shown = screen.shown();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown.back().pixels[240 * kScreenWidth + 320], 3);
+}
+
+// Without a thread, frames are shown inside the hand-over on the caller's
+// thread, and a frame held back by a later hand-over once it is due.
+TEST(Presenter, WithoutAThreadShowsOnTheCallersThread) {
+  Raster raster;
+  RecordingScreen screen;
+  Presenter presenter(screen, 200ms, false);
+  presenter.handOver(raster, false, false);
+  raster.PutPixel(2, 2, 4);
+  presenter.handOver(raster, false, false);
+  ASSERT_EQ(screen.shown().size(), 1u);
+  std::this_thread::sleep_for(250ms);
+  presenter.handOver(raster, false, false);
+  presenter.waitUntilShown();
+  const auto shown = screen.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].thread, std::this_thread::get_id());
+  EXPECT_EQ(shown[1].pixels, raster.pixels());
+}
+
+TEST(Presenter, ShowsNothingOnceStopped) {
+  Raster raster;
+  RecordingScreen screen;
+  Presenter presenter(screen, kLong, true);
+  presenter.handOver(raster, false, true);
+  presenter.waitUntilShown();
+  presenter.stop();
+  raster.PutPixel(3, 3, 3);
+  presenter.handOver(raster, false, true);
+  presenter.waitUntilShown();
+  presenter.stop();
+  EXPECT_EQ(screen.shown().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zerath
