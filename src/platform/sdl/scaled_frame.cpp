@@ -28,13 +28,13 @@ constexpr int kTilesAcross = kScreenWidth / kTileWidth;
 
 }  // namespace
 
-// One source row, columns x0 to x1 - 1, as scale x scale blocks; clipped to
-// a destination smaller than the picture.
-void ScaledFrame::drawRow(const uint8_t* src, int y, int x0, int x1, const Destination& dst) const {
+// One source row as scale x scale blocks; clipped to a destination smaller
+// than the picture.
+void ScaledFrame::drawRow(const uint8_t* src, int y, const Destination& dst) const {
   const Placement p = placement_;
   const int top = p.top + y * p.scale;
-  const int from = p.left + x0 * p.scale;
-  const int right = std::min(dst.width, p.left + x1 * p.scale);
+  const int from = p.left;
+  const int right = std::min(dst.width, p.left + kScreenWidth * p.scale);
   if (right <= from || top >= dst.height) return;
   // Locals, so that the stores into the destination cannot make the
   // compiler read the colours and the placement again for every pixel.
@@ -42,9 +42,9 @@ void ScaledFrame::drawRow(const uint8_t* src, int y, int x0, int x1, const Desti
   uint32_t* first = rowOf(dst, top);
   uint32_t* out = first + from;
   if (p.scale == 1) {
-    for (int x = x0; x < x0 + (right - from); ++x) *out++ = colours[src[x] & 15];
+    for (int x = 0; x < right - from; ++x) *out++ = colours[src[x] & 15];
   } else {
-    for (int x = x0, at = from; x < x1 && at < right; ++x) {
+    for (int x = 0, at = from; x < kScreenWidth && at < right; ++x) {
       const uint32_t c = colours[src[x] & 15];
       for (int dx = 0; dx < p.scale && at < right; ++dx, ++at) *out++ = c;
     }
@@ -126,7 +126,7 @@ std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src, const Raster
 std::vector<DirtyRect> ScaledFrame::drawAll(const FramePixels& pixels, const Destination& dst) {
   for (int y = 0; y < dst.height; ++y) std::fill_n(rowOf(dst, y), dst.width, 0xff000000u);
   const uint8_t* src = pixels.data();
-  for (int y = 0; y < kScreenHeight; ++y) drawRow(src + y * kScreenWidth, y, 0, kScreenWidth, dst);
+  for (int y = 0; y < kScreenHeight; ++y) drawRow(src + y * kScreenWidth, y, dst);
   return {DirtyRect{0, 0, dst.width, dst.height}};
 }
 

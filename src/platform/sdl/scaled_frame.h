@@ -57,7 +57,7 @@ class ScaledFrame {
   std::vector<DirtyRect> drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
                                      const Destination& dst);
   bool drawChangedPixels(const uint8_t* src, int y, int x0, const Destination& dst);
-  void drawRow(const uint8_t* src, int y, int x0, int x1, const Destination& dst) const;
+  void drawRow(const uint8_t* src, int y, const Destination& dst) const;
   void addTiles(int tileRow, int first, int last, const Destination& dst, std::vector<DirtyRect>& rects) const;
 
   bool valid_ = false;
