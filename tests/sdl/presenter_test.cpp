@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -29,6 +30,7 @@ class RecordingScreen : public FrameScreen {
             const std::array<uint32_t, kColours>& argb, bool redraw) override {
     std::unique_lock lock(mutex_);
     shown_.push_back({pixels, touched, argb, redraw, std::this_thread::get_id()});
+    entered_.notify_all();
     released_.wait(lock, [&] { return !held_; });
     return succeed_;
   }
@@ -39,6 +41,11 @@ class RecordingScreen : public FrameScreen {
   void fail(bool f) {
     std::lock_guard lock(mutex_);
     succeed_ = !f;
+  }
+  // Waits until the presenter has begun showing `count` frames.
+  bool waitForShows(size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return entered_.wait_for(lock, limit, [&] { return shown_.size() >= count; });
   }
   // While held, a show does not return.
   void hold(bool h) {
@@ -51,7 +58,7 @@ class RecordingScreen : public FrameScreen {
 
  private:
   std::mutex mutex_;
-  std::condition_variable released_;
+  std::condition_variable released_, entered_;
   std::vector<Shown> shown_;
   bool succeed_ = true, held_ = false;
 };
@@ -143,6 +150,11 @@ TEST(Presenter, HandingOverNeverWaitsForAFrameBeingShown) {
   Presenter presenter(screen, 1ms, true);
   screen.hold(true);
   presenter.handOver(raster, false, true);
+  // The later hand-overs must meet a frame that is being shown, not one
+  // still waiting to be taken (which they would merge into).
+  const bool began = screen.waitForShows(1, 5s);
+  if (!began) screen.hold(false);  // let the presenter end
+  ASSERT_TRUE(began);
   auto ticks = std::async(std::launch::async, [&] {
     for (int colour = 1; colour <= 3; ++colour) {
       raster.PutPixel(320, 240, colour);
