@@ -89,3 +89,27 @@ class Mailbox : public Gateway {
 };
 
 }  // namespace zerath::classroom
+
+namespace zerath::classroom {
+
+// The room itself as a gateway, on the caller's thread: for the handlers'
+// tests and their fuzzer.
+class DirectGateway : public Gateway {
+ public:
+  explicit DirectGateway(Room& room) : room_(room) {}
+  Reply submit(RequestKind kind, const std::string& token, const std::string& text) override {
+    return applyRequest(room_, kind, token, text);
+  }
+  std::string state(const std::string& token) override { return room_.stateJson(token); }
+  bool knows(const std::string& token) override { return room_.knows(token); }
+  std::optional<std::pair<std::string, std::string>> results(const std::string& token) override {
+    auto block = room_.resultsBlock(token);
+    if (!block) return std::nullopt;
+    return std::make_pair(*room_.nameOf(token), *block);
+  }
+
+ private:
+  Room& room_;
+};
+
+}  // namespace zerath::classroom
