@@ -94,7 +94,12 @@ void ClassHost::pump() {
   mailbox_.serve(room_);
   if (room_.version() != drawnVersion_) redrawLive();
   pumping_ = false;
-  if (afterPump_) afterPump_();
+  // The hook may pump again itself (a test holding the program at a moment).
+  if (afterPump_ && !inAfterPump_) {
+    inAfterPump_ = true;
+    afterPump_();
+    inAfterPump_ = false;
+  }
 }
 
 void ClassHost::redrawLive() {

@@ -35,6 +35,7 @@ class ClassHost : public Audience {
   // participants fetch their blocks meanwhile).
   void setAfterStore(std::function<void()> f) { afterStore_ = std::move(f); }
   const std::vector<PersonResult>& stored() const { return stored_; }
+  const Room& room() const { return room_; }
 
   void screenUp(World& world, KeyScreen screen) override;
   int collectSingleTest(World& world) override;
@@ -61,6 +62,7 @@ class ClassHost : public Audience {
   Live live_ = Live::None;
   uint64_t drawnVersion_ = 0;
   bool pumping_ = false;
+  bool inAfterPump_ = false;
   std::function<void()> afterPump_, afterStore_;
   std::vector<PersonResult> stored_;
 };

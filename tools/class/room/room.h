@@ -71,6 +71,8 @@ class Room {
   std::vector<double> answersTo(int entry) const;
   int currentEntry() const { return entry_; }
   int testNumber() const { return testNumber_; }
+  // The marks of the continuous test reached so far.
+  int marks() const { return marks_; }
   const SessionRecord& record() const { return record_; }
   // Names of the participants on devices, in joining order.
   std::vector<std::string> names() const;
