@@ -90,8 +90,8 @@ class LiveShowerMeteors : public Observer {
 
 // The program's state on the given raster, clock and display.
 struct Sky {
-  Sky(Raster& raster, Clock& clock, Display& display)
-      : raster(raster), platform{raster, display, keyboard, clock, speaker, console, observer} {}
+  Sky(Raster& target, Clock& clock, Display& display)
+      : raster(target), platform{target, display, keyboard, clock, speaker, console, observer} {}
   Raster& raster;
   TickCountKeyboard keyboard;
   SilentSpeaker speaker;
