@@ -45,7 +45,7 @@ endforeach()
 
 # --- the Debian package ---------------------------------------------------------------
 set(CPACK_PACKAGE_NAME zerath)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "zerath developers <zerath@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "meteor shower simulator for training visual meteor observers")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

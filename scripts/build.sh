@@ -8,6 +8,8 @@ flags=(-DZERATH_WERROR=ON)
 if [[ ${1:-} == --sanitize ]]; then
   dir=build-sanitize
   flags+=(-DZERATH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZERATH_BENCH=OFF)
+else
+  flags+=(-DZERATH_BENCH=ON)
 fi
 cmake -S . -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
