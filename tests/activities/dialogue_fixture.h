@@ -11,7 +11,7 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "support/test_platform.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // Keys of a script: a string types its characters; the named codes stand alone.
 inline std::deque<ScriptedKey> keys(std::initializer_list<std::string> parts) {
@@ -45,4 +45,4 @@ struct DialogueWorld {
   World world;
 };
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

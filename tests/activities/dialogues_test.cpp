@@ -6,8 +6,8 @@
 namespace zerath {
 namespace {
 
-using testing::DialogueWorld;
-using testing::keys;
+using test_support::DialogueWorld;
+using test_support::keys;
 
 TEST(Menu, IgnoresOtherKeysAndSetsTheActivity) {
   struct Case {

@@ -22,7 +22,7 @@
 #include "platform/headless/virtual_clock.h"
 #include "shell/program.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // Sanitized builds run several times slower: their statistical runs are
 // shorter, with bounds that widen to match.
@@ -117,4 +117,4 @@ inline ::testing::AssertionResult withinPoisson(double count, double mean, doubl
                                        << (count - mean) / sd << " standard deviations";
 }
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

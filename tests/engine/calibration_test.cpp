@@ -8,14 +8,14 @@
 namespace zerath {
 namespace {
 
-using testing::EngineSetup;
-using testing::field;
+using test_support::EngineSetup;
+using test_support::field;
 
 TEST(Calibration, MachineThatTakesNoTimeWaitsAWholeTick) {
   for (int16_t speed : {1, 2, 3}) {
     Options o;
     o.speed = speed;
-    EngineSetup s(o, testing::typed({' '}));
+    EngineSetup s(o, test_support::typed({' '}));
     s.calibrate();
     EXPECT_EQ(s.world.idleDelay, 100 * speed);
     EXPECT_EQ(s.world.loadedDelay, 100 * speed);
@@ -39,7 +39,7 @@ TEST(Calibration, MachineThatTakesNoTimeWaitsAWholeTick) {
 }
 
 TEST(Calibration, OnlyShowerMeteorsAndOnlyAfterTheIdleStretch) {
-  EngineSetup s({}, testing::typed({' '}));
+  EngineSetup s({}, test_support::typed({' '}));
   s.calibrate();
   auto creates = s.events("create");
   ASSERT_GT(creates.size(), 500u);
@@ -61,7 +61,7 @@ TEST(Calibration, OnlyShowerMeteorsAndOnlyAfterTheIdleStretch) {
 }
 
 TEST(Calibration, KeysWaitForTheInstructionsAndASecondOneIsDropped) {
-  EngineSetup s({}, testing::typed({'a', 'b'}));
+  EngineSetup s({}, test_support::typed({'a', 'b'}));
   s.calibrate();
   // 'a' dismissed the instructions; 'b' was read by the end-of-run test.
   EXPECT_EQ(s.tp.keyboard.waits(), 2);
@@ -103,7 +103,7 @@ TEST(Calibration, TooSlowMachineIsToldItsVerdictAndEndsWithStatusOne) {
   for (const Verdict& v : verdicts) {
     Options o;
     o.speed = v.speed;
-    testing::TestPlatform tp(testing::withNeverKey({}));
+    test_support::TestPlatform tp(test_support::withNeverKey({}));
     // 5 % slower than real time.
     SlowDisplay display(tp.clock, 10500 * v.speed);
     std::string why;
@@ -136,7 +136,7 @@ TEST(Calibration, TooSlowMachineIsToldItsVerdictAndEndsWithStatusOne) {
 
 TEST(Calibration, JustFastEnoughIsAccepted) {
   // Exactly 10 ms a tick at speed 1: 2000 hundredths, a delay of 0.
-  testing::TestPlatform tp(testing::withNeverKey(testing::typed({' '})));
+  test_support::TestPlatform tp(test_support::withNeverKey(test_support::typed({' '})));
   SlowDisplay display(tp.clock, 10000);
   Platform platform{tp.raster, display, tp.keyboard, tp.clock, tp.speaker, tp.console, tp.observer};
   World world(platform);

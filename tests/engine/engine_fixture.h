@@ -14,7 +14,7 @@
 #include "meteors/radiant.h"
 #include "support/test_platform.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // A key that never becomes due: keeps the script from running out (which
 // would be a quit request) while a test wants no key at all.
@@ -82,4 +82,4 @@ T field(const RecordingObserver::Event& e, const std::string& key) {
   return T{};
 }
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

@@ -14,8 +14,8 @@
 namespace zerath {
 namespace {
 
-using testing::EngineSetup;
-using testing::field;
+using test_support::EngineSetup;
+using test_support::field;
 
 // A key due after the given number of simulated milliseconds of waiting.
 std::deque<ScriptedKey> keyAfterMillis(int code, int64_t ms) { return {{code, ms * 1000}}; }
@@ -64,7 +64,7 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
                std::initializer_list<TraceField> fields) override {
       rec.event(name, run, tick, fields);
     }
-    testing::RecordingObserver rec;
+    test_support::RecordingObserver rec;
     World* world = nullptr;
 
    private:
@@ -117,7 +117,7 @@ TEST(Clock, FirstTickOfARunShowsOneTickOfSimulatedTime) {
     Options o;
     o.speed = speed;
     o.num_stars = 0;
-    EngineSetup s(o, testing::typed({'k'}));
+    EngineSetup s(o, test_support::typed({'k'}));
     s.calibrated();
     // Something under the clock is wiped before the text is drawn.
     s.tp.raster.SetColor(7);

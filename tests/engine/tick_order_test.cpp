@@ -13,7 +13,7 @@
 namespace zerath {
 namespace {
 
-using testing::EngineSetup;
+using test_support::EngineSetup;
 
 TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   EngineSetup s;

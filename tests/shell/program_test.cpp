@@ -17,7 +17,7 @@ namespace zerath {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestPlatform;
+using test_support::TestPlatform;
 
 constexpr int64_t kSecond = 1000000;
 const char* kFilePrompt = "Filename for storing/appending the test data: ";

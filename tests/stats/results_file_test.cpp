@@ -13,7 +13,7 @@
 namespace zerath::stats {
 namespace {
 
-using testing::exampleBlock;
+using test_support::exampleBlock;
 
 // Only the world's tables are used to format a block; the devices are
 // never touched, so they do nothing.
@@ -49,7 +49,7 @@ struct InertPlatform {
   Observer observer;
   Platform platform{raster, display, keyboard, clock, speaker, console, observer};
 };
-using testing::withoutCarriageReturns;
+using test_support::withoutCarriageReturns;
 
 TEST(ResultsFile, ExampleBlockParsesBackToItsValues) {
   ReadOutcome out = parseResultsText(exampleBlock(), "r.txt");

@@ -9,7 +9,7 @@
 #include "platform/headless/virtual_clock.h"
 #include "platform/platform.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // Records every observer event by name, with its fields.
 class RecordingObserver : public Observer {
@@ -53,4 +53,4 @@ inline std::deque<ScriptedKey> typed(std::initializer_list<int> codes) {
   return keys;
 }
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support
