@@ -112,13 +112,13 @@ struct Sky {
   }
   double calibrate() {
     double start = now();
-    while (world->currentTick != 0 || world->calibrationPhase != 0) engineTick(*world);
+    while (world->runInProgress()) engineTick(*world);
     return now() - start;
   }
   // Real seconds of a training run of the given simulated seconds.
   double trainingRun(double meanInterval, int simulatedSeconds) {
     World& w = *world;
-    w.activity = 1;
+    w.activity = Activity::Training;
     w.meanInterval = meanInterval;
     keyboard.endAfterPolls(simulatedSeconds * 100 / w.options.speed);
     double start = now();
@@ -137,7 +137,7 @@ double tickMicros(Raster& raster, Display& display, int ticks) {
   sky.startUp();
   sky.calibrate();
   World& w = *sky.world;
-  w.activity = 1;
+  w.activity = Activity::Training;
   w.meanInterval = 1;
   sky.keyboard.endAfterPolls(INT_MAX);
   startRun(w);
@@ -164,7 +164,7 @@ int peakLiveShowerMeteors() {
   sky.calibrate();
   sky.observer.peak = 0;
   World& w = *sky.world;
-  w.activity = 1;
+  w.activity = Activity::Training;
   w.meanInterval = 1;
   sky.keyboard.endAfterPolls(60000 / w.options.speed);
   startRun(w);

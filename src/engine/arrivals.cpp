@@ -55,7 +55,7 @@ void arriveSlowObjects(World& world) {
 void createArrivals(World& world) {
   Pools& p = world.pools;
   const Options& opt = world.options;
-  bool calibrating = world.calibrationPhase != 0;
+  const bool calibrating = world.calibrating();
   double showerMean = calibrating ? 1.0 : world.meanInterval;
   arriveMeteors(world, p.showerPool, p.nextShowerTick, showerMean, "shower", [&](Meteor& m) {
     createMeteor(false, m, opt, world.geometry, world.random);

@@ -31,7 +31,7 @@ void drawClock(World& world) {
 // On at m:30:00; off on the first later tick 10 div speed hundredths on,
 // which is 10, 3 or 1 ticks for speed 1, 2 or 3.
 void updateBeep(World& world) {
-  if (!world.options.beep || world.activity != 3) return;
+  if (!world.options.beep || world.activity != Activity::ContinuousRun) return;
   int16_t speed = world.options.speed;
   int32_t inMinute = (speed * world.currentTick) % 6000;
   if (inMinute == 3000) {

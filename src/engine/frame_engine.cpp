@@ -16,7 +16,7 @@ namespace {
 
 // Every 3 simulated seconds of a continuous test.
 void stepActivity(World& world) {
-  if (world.activity != 3 || world.currentTick % (300 / world.options.speed) != 0) return;
+  if (world.activity != Activity::ContinuousRun || world.currentTick % (300 / world.options.speed) != 0) return;
   updateActivity(world);
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, world.meanInterval);
   world.trace("activity_update", {{"mean_interval", world.meanInterval}});
@@ -42,14 +42,14 @@ void engineTick(World& world) {
   removeFinished(world);
   world.platform.display.present();
   pacingWait(world);
-  bool calibrating = world.calibrationPhase > 0;
+  const bool calibrating = world.calibrating();
   if (calibrating) calibrationStep(world);
   world.platform.observer.tickDone(world.run, world.currentTick);
-  endOfRunTest(world, calibrating && world.calibrationPhase == 0);
+  endOfRunTest(world, calibrating && !world.calibrating());
 }
 
 void startRun(World& world) {
-  if (world.activity == 0) return;
+  if (world.activity == Activity::Menu) return;
   ++world.run;
   double mean = world.meanInterval;
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, mean);
@@ -57,7 +57,7 @@ void startRun(World& world) {
   p.nextShowerTick = world.currentTick + randomInterval(mean, world.random);
   p.nextBrightTick =
       world.currentTick + randomInterval(brightMeanInterval(mean, world.options.r), world.random);
-  world.trace("run_start", {{"activity", world.activity},
+  world.trace("run_start", {{"activity", static_cast<int>(world.activity)},
                             {"mean_interval", world.meanInterval},
                             {"tick_delay", world.tickDelay}});
   engineTick(world);
