@@ -40,6 +40,7 @@
 #include "engine/frame_engine.h"
 #include "engine/world.h"
 #include "meteors/radiant.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/real_clock.h"
@@ -58,12 +59,12 @@ double now() { return Seconds(std::chrono::steady_clock::now().time_since_epoch(
 
 // Presents the raster as the window does, without a window: the palette
 // applied to every pixel.
-class ConvertingDisplay : public MemoryDisplay {
+class ConvertingDisplay : public HeadlessDisplay {
  public:
   explicit ConvertingDisplay(Raster& raster) : raster_(raster) {}
   void present() override {
     raster_.toRgb(rgb_);
-    ++presents;
+    HeadlessDisplay::present();
   }
 
  private:
@@ -157,7 +158,7 @@ std::string procStatus(const char* key) {
 
 int peakLiveShowerMeteors() {
   Raster raster;
-  MemoryDisplay none;
+  HeadlessDisplay none;
   VirtualClock clock;
   Sky sky(raster, clock, none);
   sky.startUp();
@@ -175,7 +176,7 @@ int peakLiveShowerMeteors() {
 void realTimeFigures() {
   RealClock clock;
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   Sky sky(raster, clock, display);
   sky.startUp();
   double calibration = sky.calibrate();
@@ -196,7 +197,7 @@ constexpr int kPresentedTicks = 3000;
 
 void tickFigures() {
   Raster bareRaster;
-  MemoryDisplay none;
+  HeadlessDisplay none;
   double bare = tickMicros(bareRaster, none, kBareTicks);
   std::printf("one tick at the heaviest load, not presented: %7.1f us = %5.2f %% of 10 ms\n", bare,
               bare / 100);
@@ -293,7 +294,7 @@ int presentingFigures(int seconds) {
   TickCost bare;
   {
     Raster raster;
-    MemoryDisplay none;
+    HeadlessDisplay none;
     Sky sky(raster, clock, none);
     sky.startUp();
     sky.calibrate();

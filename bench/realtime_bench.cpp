@@ -14,6 +14,7 @@
 #include "engine/frame_engine.h"
 #include "engine/world.h"
 #include "meteors/radiant.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/real_clock.h"
@@ -39,7 +40,7 @@ template <typename ClockType>
 struct BenchEngine {
   ClockType clock;
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   TickCountKeyboard keyboard;
   SilentSpeaker speaker;
   StringConsole console;

@@ -45,8 +45,8 @@ void sporadicPath(Meteor& m, const Options& o, Random& random) {
   m.angle = 2 * std::numbers::pi * random.uniform();
   m.sin_angle = std::sin(m.angle);
   m.cos_angle = std::cos(m.angle);
-  const int px = random.randomBelow(640);
-  const int py = random.randomBelow(480);
+  const int px = random.randomBelow(kScreenWidth);
+  const int py = random.randomBelow(kScreenHeight);
   m.x = static_cast<int16_t>(roundToInt(px - m.duration / 2.0 * m.cos_angle));
   m.y = static_cast<int16_t>(roundToInt(py - m.duration / 2.0 * m.sin_angle));
 }

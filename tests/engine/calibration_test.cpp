@@ -34,7 +34,7 @@ TEST(Calibration, MachineThatTakesNoTimeWaitsAWholeTick) {
     EXPECT_EQ(field<int64_t>(cal[0], "d1"), 0);
     EXPECT_EQ(field<int64_t>(cal[0], "idle_delay"), 100 * speed);
     // The surface is presented once a tick.
-    EXPECT_EQ(s.tp.display.presents, 2 * n);
+    EXPECT_EQ(s.tp.display.presents(), 2 * n);
   }
 }
 
@@ -72,11 +72,11 @@ TEST(Calibration, KeysWaitForTheInstructionsAndASecondOneIsDropped) {
 
 // A machine whose ticks take a fixed time each: every present moves the
 // virtual clock on.
-class SlowDisplay : public MemoryDisplay {
+class SlowDisplay : public HeadlessDisplay {
  public:
   SlowDisplay(VirtualClock& clock, int64_t microsPerTick) : clock_(clock), perTick_(microsPerTick) {}
   void present() override {
-    MemoryDisplay::present();
+    HeadlessDisplay::present();
     clock_.advanceBy(perTick_);
   }
 

@@ -328,7 +328,7 @@ TEST(StartRun, NothingForActivityZeroAndARunCounterOtherwise) {
   s.world.activity = Activity::Menu;
   startRun(s.world);
   EXPECT_EQ(s.world.run, 0);
-  EXPECT_EQ(s.tp.display.presents, 0);
+  EXPECT_EQ(s.tp.display.presents(), 0);
   s.world.activity = Activity::SingleTest;
   s.world.meanInterval = 100;
   startRun(s.world);
