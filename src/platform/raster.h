@@ -28,6 +28,9 @@ constexpr int kScreenHeight = 480;
 constexpr int kLastColumn = kScreenWidth - 1;
 constexpr int kLastRow = kScreenHeight - 1;
 constexpr int kColours = 16;
+// The two line thicknesses of SetLineStyle.
+constexpr int kThinLine = 1;
+constexpr int kThickLine = 3;
 
 struct Rgb6 {
   uint8_t red = 0, green = 0, blue = 0;  // 0..63
