@@ -17,7 +17,7 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/real_clock.h"
+#include "platform/posix/real_clock.h"
 #include "tick_count_keyboard.h"
 
 namespace zerath {

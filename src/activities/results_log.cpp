@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "activities/results_layout.h"
-#include "platform/files.h"
+#include "platform/posix/files.h"
 
 namespace zerath {
 

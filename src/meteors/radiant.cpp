@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 #include "support/child_process.h"
 
 namespace zerath::e2e {

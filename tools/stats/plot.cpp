@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/rounding.h"
 #include "display/palette.h"
 #include "display/text.h"
-#include "platform/png_writer.h"
-#include "platform/rounding.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath::stats {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "activities/results_layout.h"
-#include "platform/decimal.h"
+#include "core/decimal.h"
 
 namespace zerath::stats {
 
