@@ -16,7 +16,8 @@ namespace {
 
 // Every 3 simulated seconds of a continuous test.
 void stepActivity(World& world) {
-  if (world.activity != Activity::ContinuousRun || world.currentTick % (300 / world.options.speed) != 0) return;
+  if (world.activity != Activity::ContinuousRun) return;
+  if (world.currentTick % (300 / world.options.speed) != 0) return;
   updateActivity(world);
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, world.meanInterval);
   world.trace("activity_update", {{"mean_interval", world.meanInterval}});
@@ -75,7 +76,8 @@ void updateActivity(World& world) {
   // The other 0.8 of a minute stretched to a whole profile step.
   constexpr double kGlideStretch = 1.25;
   // Minutes since the start, shifted by half a minute so that the mark of
-  // minute m (m - 1):30:00 falls on the whole number m, its profile entry.
+  // minute m, at (m - 1):30:00, falls on the whole number m, its entry of
+  // the profile.
   const double position = world.currentTick / (6000.0 / world.options.speed) + 0.5;
   const double lastMark = std::trunc(position);
   const double sinceMark = position - lastMark;

@@ -58,7 +58,8 @@ void drawAtOffsets(Raster& raster, const Segment& s, std::initializer_list<int> 
   for (int k : rows) drawSegment(raster, s, k);
 }
 
-// Paints the segment black, 3 pixels wide, at the given row offsets.
+// Black, 3 pixels wide: paints the segment out at the given row offsets
+// when it is on the screen.
 void blackOut(Raster& raster, const Segment& s, std::initializer_list<int> rows) {
   raster.SetColor(0);
   raster.SetLineStyle(kThickLine);

@@ -114,7 +114,8 @@ void dispatch(World& world) {
 // When a dialogue leads back to the menu, the menu comes in the same pass.
 void serveDialogues(World& world) {
   for (;;) {
-    if (world.activity == Activity::Menu && showMenu(world) == MenuChoice::Quit) quitPath(world, 0, "quit");
+    if (world.activity == Activity::Menu && showMenu(world) == MenuChoice::Quit)
+      quitPath(world, 0, "quit");
     dispatch(world);
     if (world.activity != Activity::Menu) {
       startRun(world);
