@@ -32,7 +32,7 @@ struct DialogueWorld {
     world.random.reseed(seed);
     world.options.radx = -180;  // -rp -50 50 in pixels of the meteor frame
     world.options.rady = 740;
-    world.calibrationPhase = 0;
+    world.calibrationPhase = CalibrationPhase::Calibrated;
     setSolidFill(tp.raster);
   }
   std::vector<std::string> promptTexts() const {

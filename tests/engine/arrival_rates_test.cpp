@@ -109,10 +109,10 @@ TEST(OtherArrivals, BrightSporadicAndSlowObjectsArriveAtTheirMeans) {
   world.random.reseed(5);
   world.options = o;
   deriveRadiantGeometry(world.options, world.geometry);
-  world.calibrationPhase = 0;
+  world.calibrationPhase = CalibrationPhase::Calibrated;
   world.idleDelay = world.loadedDelay = 300;
   startupSchedule(world);
-  world.activity = 1;
+  world.activity = Activity::Training;
   world.meanInterval = 1.21;
   const int runs = test_support::kSanitized ? 6000 : 60000, ticksPerRun = 997;
   for (int k = 0; k < runs; ++k) {

@@ -19,9 +19,9 @@ TEST(Calibration, MachineThatTakesNoTimeWaitsAWholeTick) {
     s.calibrate();
     EXPECT_EQ(s.world.idleDelay, 100 * speed);
     EXPECT_EQ(s.world.loadedDelay, 100 * speed);
-    EXPECT_EQ(s.world.calibrationPhase, 0);
+    EXPECT_EQ(s.world.calibrationPhase, CalibrationPhase::Calibrated);
     EXPECT_EQ(s.world.currentTick, 0);
-    EXPECT_EQ(s.world.activity, 0);
+    EXPECT_EQ(s.world.activity, Activity::Menu);
     EXPECT_EQ(s.world.tickDelay, 0);
     EXPECT_EQ(s.world.pools.showerPool.count(), 0);
     // The instructions screen waited for the one key.
@@ -34,7 +34,7 @@ TEST(Calibration, MachineThatTakesNoTimeWaitsAWholeTick) {
     EXPECT_EQ(field<int64_t>(cal[0], "d1"), 0);
     EXPECT_EQ(field<int64_t>(cal[0], "idle_delay"), 100 * speed);
     // The surface is presented once a tick.
-    EXPECT_EQ(s.tp.display.presents, 2 * n);
+    EXPECT_EQ(s.tp.display.presents(), 2 * n);
   }
 }
 
@@ -66,17 +66,17 @@ TEST(Calibration, KeysWaitForTheInstructionsAndASecondOneIsDropped) {
   // 'a' dismissed the instructions; 'b' was read by the end-of-run test.
   EXPECT_EQ(s.tp.keyboard.waits(), 2);
   EXPECT_EQ(s.world.currentTick, 0);
-  EXPECT_EQ(s.world.activity, 0);
+  EXPECT_EQ(s.world.activity, Activity::Menu);
   EXPECT_EQ(s.events("run_end").size(), 0u);
 }
 
 // A machine whose ticks take a fixed time each: every present moves the
 // virtual clock on.
-class SlowDisplay : public MemoryDisplay {
+class SlowDisplay : public HeadlessDisplay {
  public:
   SlowDisplay(VirtualClock& clock, int64_t microsPerTick) : clock_(clock), perTick_(microsPerTick) {}
   void present() override {
-    MemoryDisplay::present();
+    HeadlessDisplay::present();
     clock_.advanceBy(perTick_);
   }
 
@@ -115,7 +115,7 @@ TEST(Calibration, TooSlowMachineIsToldItsVerdictAndEndsWithStatusOne) {
     startupSchedule(world);
     world.calibrationT0 = tp.clock.monotonicMicros();
     try {
-      while (world.currentTick != 0 || world.calibrationPhase != 0) engineTick(world);
+      while (world.runInProgress()) engineTick(world);
       ADD_FAILURE() << "no verdict at speed " << v.speed;
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 1);
@@ -143,7 +143,7 @@ TEST(Calibration, JustFastEnoughIsAccepted) {
   deriveRadiantGeometry(world.options, world.geometry);
   startupSchedule(world);
   world.calibrationT0 = tp.clock.monotonicMicros();
-  while (world.currentTick != 0 || world.calibrationPhase != 0) engineTick(world);
+  while (world.runInProgress()) engineTick(world);
   EXPECT_EQ(world.idleDelay, 0);
   EXPECT_EQ(world.loadedDelay, 0);
   EXPECT_EQ(tp.console.output, "");

@@ -96,7 +96,7 @@ TEST(ProgramEndings, StatusesWithoutResults) {
   };
   for (const Case& c : cases) {
     TestPlatform tp(c.keys);
-    tp.display.failOpen = c.noGraphics;
+    if (c.noGraphics) tp.display.failOpening("no video device");
     const Ending e = endingOf(tp, c.args);
     EXPECT_EQ(e.status, c.status) << c.name;
     EXPECT_EQ(e.how, c.how) << c.name;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/world.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
@@ -37,7 +38,7 @@ struct TestPlatform {
         keyboard(clock, std::move(keys)),
         platform{raster, display, keyboard, clock, speaker, console, observer} {}
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   VirtualClock clock;
   ScriptedKeyboard keyboard;
   SilentSpeaker speaker;
