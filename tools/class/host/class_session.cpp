@@ -54,12 +54,13 @@ int runClassSession(Platform& base, const ClassOptions& options, const SessionHo
                   " holds a session already; name another with --folder (or --rebuild it).");
     return 1;
   }
+  // The mailbox outlives the journal, whose writer answers through it.
+  Mailbox mailbox;
   FileJournal journal;
   if (!journal.open(journalPath, why)) {
     out.writeLine("zerath-class: cannot write " + journalPath + ": " + why);
     return 1;
   }
-  Mailbox mailbox;
   Room room(journal, options.trainer, randomToken);
   ClassServer server(mailbox);
   if (!server.start(options.port, why)) {

@@ -90,19 +90,21 @@ void Mailbox::serve(Room& room) {
   if (!taken.empty()) {
     std::vector<Outcome> outcomes;
     for (auto& p : taken) outcomes.push_back(applyOnly(room, p->kind, p->token, p->text));
-    // One flush for every request taken: acknowledged means on the disk.
-    std::string why;
-    const bool saved = room.flush(why);
+    auto replies = std::make_shared<std::vector<Reply>>();
     for (size_t i = 0; i < taken.size(); ++i)
-      taken[i]->reply = saved ? outcomeReply(room, outcomes[i], taken[i]->token)
-                              : Reply{503, jsonError(kNotSaved), ""};
+      replies->push_back(outcomeReply(room, outcomes[i], taken[i]->token));
+    // One wait for the disk for every request taken, off the program's
+    // thread: acknowledged means on the disk.
+    room.flushThen([this, taken, replies](bool saved) {
+      std::lock_guard lock(mutex_);
+      for (size_t i = 0; i < taken.size(); ++i) {
+        taken[i]->reply = saved ? (*replies)[i] : Reply{503, jsonError(kNotSaved), ""};
+        taken[i]->done = true;
+      }
+      answered_.notify_all();
+    });
   }
   publish(room);
-  if (!taken.empty()) {
-    std::lock_guard lock(mutex_);
-    for (auto& p : taken) p->done = true;
-    answered_.notify_all();
-  }
 }
 
 void Mailbox::publish(Room& room) {

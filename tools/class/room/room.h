@@ -60,6 +60,8 @@ class Room {
 
   // Lines waiting in the journal are written; false with the reason.
   bool flush(std::string& why) { return journal_.flush(why); }
+  // The same without waiting: `done` once the lines are on the disk.
+  void flushThen(std::function<void(bool saved)> done) { journal_.flushThen(std::move(done)); }
 
   // --- what is shown ---
   Phase phase() const { return phase_; }
