@@ -6,11 +6,12 @@ import { after, before, test } from "node:test";
 import { closeBrowser, isVisible, join, launchBrowser, openPhone, site, tap, tapKeys, waitText } from "./phone.mjs";
 import { startStandIn } from "./standin.mjs";
 
+const kBrowser = process.env.ZERATH_CLASS_BROWSER || "chromium";
 let browser;
 let room;
 
 before(async () => {
-  browser = await launchBrowser();
+  browser = await launchBrowser(kBrowser);
   room = await startStandIn(site);
 });
 
@@ -21,7 +22,7 @@ after(async () => {
 
 const kMarkup = "<img src=x onerror=f()>";
 
-test("a class on three phones", async (t) => {
+test(`a class on three phones (${kBrowser})`, async (t) => {
   let ann;
   let bea;
   let cy;

@@ -147,7 +147,10 @@
   }
 
   function openStream() {
-    if (typeof EventSource !== "function") return;
+    if (typeof EventSource !== "function") {
+      startPolling();
+      return;
+    }
     if (stream) stream.close();
     const source = new EventSource("/api/events");
     stream = source;
