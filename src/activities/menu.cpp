@@ -26,6 +26,7 @@ int readMenuDigit(Keyboard& keyboard) {
 MenuChoice showMenu(World& world) {
   world.raster().ClearViewPort();
   drawDialogueText(world, 20, kMenuText);
+  if (world.audience) world.audience->screenUp(world, KeyScreen::Menu);
   const int digit = readMenuDigit(world.platform.keyboard);
   world.trace("menu", {{"key", digit}});
   switch (digit) {

@@ -23,6 +23,18 @@ void prepareTest(World& world) {
   world.activity = 2;
 }
 
+// The estimate typed by the user alone; returns the key that follows it.
+int estimateAlone(World& world) {
+  world.raster().ClearViewPort();
+  const double estimate = askNumber(world, "Number of meteors per second: ", 20, 260, 5,
+                                    NumberKind::Decimal, isValidEstimate);
+  recordEstimate(world, world.testCount, estimate);
+  drawDialogueText(world, 35, "Press ESC to quit test.");
+  drawDialogueText(world, 50,
+                   "Press any other key for test No. " + nextTestNumber(world) + ".");
+  return waitForKey(world.platform.keyboard);
+}
+
 }  // namespace
 
 void startSingleTest(World& world) {
@@ -35,14 +47,7 @@ void startSingleTest(World& world) {
 }
 
 void singleTestEstimate(World& world) {
-  world.raster().ClearViewPort();
-  const double estimate = askNumber(world, "Number of meteors per second: ", 20, 260, 5,
-                                    NumberKind::Decimal, isValidEstimate);
-  recordEstimate(world, world.testCount, estimate);
-  drawDialogueText(world, 35, "Press ESC to quit test.");
-  drawDialogueText(world, 50,
-                   "Press any other key for test No. " + nextTestNumber(world) + ".");
-  const int key = waitForKey(world.platform.keyboard);
+  const int key = world.audience ? world.audience->collectSingleTest(world) : estimateAlone(world);
   world.raster().ClearViewPort();
   if (key == kKeyEscape) {
     world.activity = 0;

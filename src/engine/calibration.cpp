@@ -45,6 +45,7 @@ void finishCalibration(World& world) {
   Raster& raster = world.raster();
   raster.ClearViewPort();
   showScreen(2, raster, world.platform.console);
+  if (world.audience) world.audience->screenUp(world, KeyScreen::Instructions);
   waitForKey(world.platform.keyboard);
   world.activity = 0;
 }

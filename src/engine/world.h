@@ -7,6 +7,7 @@
 
 #include "activities/test_result.h"
 #include "display/stars.h"
+#include "engine/audience.h"
 #include "engine/pools.h"
 #include "meteors/radiant.h"
 #include "platform/platform.h"
@@ -57,6 +58,8 @@ struct World {
   int32_t run = 0;
   // Whether the beep is sounding.
   bool beepOn = false;
+  // The room that follows the program in a class; null when alone.
+  Audience* audience = nullptr;
 
   Raster& raster() { return platform.raster; }
   void trace(const char* name, std::initializer_list<TraceField> fields = {}) {

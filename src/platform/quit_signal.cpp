@@ -24,6 +24,8 @@ void installQuitSignals() {
   action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or a lost session ends the program as Ctrl-C does.
+  sigaction(SIGHUP, &action, nullptr);
   // A console whose reader has gone (zerath | head) must not kill the
   // program before its results are saved: the write fails with EPIPE
   // instead, and the results log says so and asks again.

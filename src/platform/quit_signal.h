@@ -1,5 +1,5 @@
 #pragma once
-// SIGINT and SIGTERM become a quit request instead of killing the program,
+// SIGINT, SIGTERM and SIGHUP become a quit request instead of killing the program,
 // so that the recorded results can still be saved; SIGPIPE and SIGXFSZ are ignored for
 // the same reason.
 

@@ -70,6 +70,7 @@ void startUp(World& world, const std::vector<std::string>& args) {
   traceStart(world, seed);
   openGraphics(world);
   showScreen(1, p.raster, p.console);
+  if (world.audience) world.audience->screenUp(world, KeyScreen::Welcome);
   waitForKey(p.keyboard);
   p.raster.ClearViewPort();
   loadGreyPalette(p.raster);
@@ -91,7 +92,10 @@ void startUp(World& world, const std::vector<std::string>& args) {
   world.platform.display.close();
   // Only complete results count: a test whose estimate was not accepted is
   // left out, and with nothing complete no file name is asked for.
-  if (completeResultCount(world) > 0) {
+  if (world.audience) {
+    int stored = world.audience->storeResults(world);
+    if (stored != 0) status = stored;
+  } else if (completeResultCount(world) > 0) {
     int saved = writeResultsLog(world);
     if (saved != 0) status = saved;
   }
@@ -155,8 +159,9 @@ ProgramExit runToTheEnd(World& world, const std::vector<std::string>& args) {
 
 }  // namespace
 
-int runProgram(Platform& platform, const std::vector<std::string>& args) {
+int runProgram(Platform& platform, const std::vector<std::string>& args, Audience* audience) {
   auto world = std::make_unique<World>(platform);
+  world->audience = audience;
   ProgramExit exit = runToTheEnd(*world, args);
   platform.speaker.toneOff();
   platform.display.close();

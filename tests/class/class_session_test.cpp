@@ -1,0 +1,325 @@
+// The class host on the headless backend: the trainer's keys from the test,
+// the participants as scripted phones over real HTTP.
+#include "class/host/class_session.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+
+#include "activities/results_log.h"
+#include "class/host/session_folder.h"
+#include "engine/world.h"
+#include "gated_keyboard.h"
+#include "meteors/radiant.h"
+#include "phone.h"
+#include "platform/headless/memory_devices.h"
+#include "platform/headless/virtual_clock.h"
+
+namespace zerath::classroom {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::GatedKeyboard;
+using testing::Phone;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+fs::path freshFolder(const std::string& name) {
+  fs::path folder = fs::temp_directory_path() /
+                    ("zerath-class-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  return folder;
+}
+
+// Counts the runs that ended, for the test's thread.
+class RunCounter : public Observer {
+ public:
+  std::atomic<int> ended{0};
+  void event(const char* name, int32_t, int32_t, std::initializer_list<TraceField>) override {
+    if (std::string_view(name) == "run_end") ++ended;
+  }
+  // Waits until `n` runs have ended (a minute at most).
+  bool waitFor(int n) {
+    for (int i = 0; i < 60000 && ended < n; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return ended >= n;
+  }
+};
+
+// The program of a class on memory devices, on a thread of its own.
+struct Session {
+  Raster raster;
+  MemoryDisplay display;
+  GatedKeyboard keys;
+  VirtualClock clock{int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, 7};
+  SilentSpeaker speaker;
+  StringConsole console;
+  RunCounter observer;
+  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  ClassOptions options;
+  std::promise<int> port;
+  std::thread program;
+  int status = -1;
+  // The program holds at this mark of a continuous test while the phones answer.
+  std::atomic<int> holdAtMark{0};
+  std::promise<void> stored;
+  std::promise<void> fetched;
+  std::atomic<bool> fetchedSet{false};
+  SessionRecord record;
+  Date storedOn;
+
+  explicit Session(const fs::path& folder) {
+    options.port = 0;
+    options.folder = folder.string();
+    options.trainer = "Tom";
+    options.programWords = {"-st", "40"};
+  }
+  int start() {
+    SessionHooks hooks;
+    hooks.ready = [this](int p, ClassHost& host) {
+      host.setAfterPump([this, &host] {
+        const Room& room = host.room();
+        while (holdAtMark != 0 && room.phase() == Phase::Mark && room.marks() == holdAtMark) {
+          host.pump();
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+      host.setAfterStore([this, &host] {
+        record = host.room().record();
+        storedOn = clock.today();
+        stored.set_value();
+        fetched.get_future().wait();
+      });
+      port.set_value(p);
+    };
+    program = std::thread([this, hooks] { status = runClassSession(platform, options, hooks); });
+    return port.get_future().get();
+  }
+  void letEnd() {
+    if (!fetchedSet.exchange(true)) fetched.set_value();
+  }
+  void join() {
+    keys.finish();
+    letEnd();
+    if (program.joinable()) program.join();
+  }
+  ~Session() { join(); }
+};
+
+// The block the program writes for these rows.
+std::string expectedBlock(const SessionRecord& record, const Date& date,
+                          const std::vector<std::pair<int, double>>& rows) {
+  Raster raster;
+  MemoryDisplay display;
+  GatedKeyboard keys;
+  VirtualClock clock;
+  SilentSpeaker speaker;
+  StringConsole console;
+  Observer observer;
+  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  auto world = std::make_unique<World>(platform);
+  parseOptionWords({"-st", "40"}, world->options);
+  deriveRadiantGeometry(world->options, world->geometry);
+  world->startTime = *record.start;
+  for (auto [entry, estimate] : rows) {
+    TestResult r;
+    r.simulated = record.truths.at(entry);
+    r.estimated = estimate;
+    r.relative_error = (estimate - r.simulated) / r.simulated;
+    r.complete = true;
+    world->results.push_back(r);
+  }
+  world->testCount = static_cast<int16_t>(rows.size());
+  return formatResultsBlock(*world, date);
+}
+
+struct Figures {
+  std::string name;
+  int answers;
+  double mean, rms;
+};
+
+Figures figures(const SessionRecord& record, const std::string& name,
+                const std::vector<std::pair<int, double>>& rows) {
+  double sum = 0, squares = 0;
+  for (auto [entry, estimate] : rows) {
+    const double e = (estimate - record.truths.at(entry)) / record.truths.at(entry);
+    sum += e;
+    squares += e * e;
+  }
+  const double n = static_cast<double>(rows.size());
+  return {name, static_cast<int>(rows.size()), 100 * sum / n, 100 * std::sqrt(squares / n)};
+}
+
+TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
+  const fs::path folder = freshFolder("session");
+  Session s(folder);
+  const int port = s.start();
+  Phone ann(port), bob(port), cy(port), dan(port);
+  ASSERT_EQ(ann.join("Ann"), 200);
+  ASSERT_EQ(bob.join("Bob"), 200);
+  EXPECT_EQ(Phone(port).join("bob"), 409);
+  EXPECT_EQ(Phone(port).join("Tom"), 409);  // the trainer's name
+
+  // Welcome, instructions, menu 2, the start screen, and the run's end.
+  s.keys.type("  2  ");
+  ASSERT_NE(ann.waitFor("\"line\":\"Test 1: your estimate\""), "");
+  EXPECT_EQ(ann.answer("25").first, 200);
+  EXPECT_EQ(ann.answer("20").first, 200);  // changed before the close
+  EXPECT_EQ(bob.answer("10").first, 200);
+  ASSERT_EQ(cy.join("Cy"), 200);
+  // A reload: a new page with the same cookie is the same participant.
+  Phone annAgain(port);
+  annAgain.token = ann.token;
+  EXPECT_NE(annAgain.state().find("\"answer\":\"20\""), std::string::npos);
+  // The trainer's own estimate, then any key closes.
+  s.keys.type("15\r ");
+  const std::string closed = ann.waitFor("Test 1 closed: the rate was ");
+  ASSERT_NE(closed, "");
+  EXPECT_NE(closed.find("you said 20 ("), std::string::npos) << closed;
+  auto late = cy.answer("30");
+  EXPECT_EQ(late.first, 409);
+  EXPECT_NE(late.second.find("Test 1 is closed: your answer was not taken."), std::string::npos);
+
+  // Test 2, closed with Escape: back to the menu after its screen.
+  s.keys.type("  ");
+  ASSERT_NE(bob.waitFor("\"line\":\"Test 2: your estimate\""), "");
+  EXPECT_EQ(ann.answer("30").first, 200);
+  EXPECT_EQ(bob.answer("40,0").first, 200);
+  ASSERT_EQ(dan.join("Dan"), 200);
+  s.keys.type("\x1b");
+  ASSERT_NE(bob.waitFor("Test 2 closed: "), "");
+  s.keys.type(" ");
+
+  // A continuous test of two minutes; Bob misses the second mark.
+  s.holdAtMark = 1;
+  s.keys.type("32\r ");
+  ASSERT_NE(ann.waitFor("mark 00:30:00"), "");
+  EXPECT_EQ(ann.answer("11").first, 200);
+  EXPECT_EQ(bob.answer("12").first, 200);
+  EXPECT_EQ(cy.answer("13").first, 200);
+  s.holdAtMark = 2;
+  ASSERT_NE(ann.waitFor("mark 01:30:00"), "");
+  EXPECT_EQ(ann.answer("21").first, 200);
+  EXPECT_EQ(cy.answer("23").first, 200);
+  s.holdAtMark = 0;
+  // The trainer types both minutes' estimates after the run, as alone
+  // (during the run the program reads keys and drops them).
+  ASSERT_TRUE(s.observer.waitFor(3));
+  s.keys.type("7\r8\r");
+  const std::string told = bob.waitFor("\"message\"");
+  EXPECT_NE(told.find("1 minute had no answer and was left out of your results."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(ann.state().find("\"message\""), std::string::npos);
+
+  s.keys.type("0");
+  ASSERT_EQ(s.stored.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  httplib::Response block = ann.get("/api/results");
+  EXPECT_EQ(block.status, 200);
+  EXPECT_EQ(dan.get("/api/results").status, 404);
+  EXPECT_NE(ann.state().find("\"results\":true"), std::string::npos);
+  EXPECT_EQ(bob.answer("5").first, 409);  // the session has ended
+  s.join();
+  EXPECT_EQ(s.status, 0);
+
+  const SessionRecord& r = s.record;
+  ASSERT_EQ(r.truths.size(), 4u);
+  const std::map<std::string, std::vector<std::pair<int, double>>> rows = {
+      {"Ann", {{1, 20}, {2, 30}, {3, 11}, {4, 21}}},
+      {"Bob", {{1, 10}, {2, 40}, {3, 12}}},
+      {"Cy", {{3, 13}, {4, 23}}},
+      {"Tom", {{1, 15}, {3, 7}, {4, 8}}},
+  };
+  for (const auto& [name, own] : rows)
+    EXPECT_EQ(readFile(folder / (name + ".txt")), expectedBlock(r, s.storedOn, own)) << name;
+  EXPECT_EQ(block.body, readFile(folder / "Ann.txt"));
+  EXPECT_FALSE(fs::exists(folder / "Dan.txt"));
+
+  std::vector<Figures> people;
+  for (const auto& [name, own] : rows) people.push_back(figures(r, name, own));
+  std::sort(people.begin(), people.end(), [](auto& a, auto& b) { return a.rms < b.rms; });
+  std::string summary = "participant              | answers | mean error | mean squared error\r\n";
+  for (const Figures& f : people) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%-24s | %7d | %9.1f%% | %17.1f%%\r\n", f.name.c_str(),
+                  f.answers, f.mean, f.rms);
+    summary += line;
+  }
+  summary += "Dan                      |       0 |          - |                  -\r\n";
+  EXPECT_EQ(readFile(folder / "summary.txt"), summary);
+  fs::remove_all(folder);
+}
+
+TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
+  const fs::path folder = freshFolder("killed");
+  int keyPipe[2], portPipe[2];
+  ASSERT_EQ(::pipe(keyPipe), 0);
+  ASSERT_EQ(::pipe(portPipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(keyPipe[1]);
+    ::fcntl(keyPipe[0], F_SETFL, O_NONBLOCK);
+    Raster raster;
+    MemoryDisplay display;
+    GatedKeyboard keys(keyPipe[0]);
+    VirtualClock clock{int64_t{10} * 3600 * 1000000, Date{2026, 12, 22}, 3};
+    SilentSpeaker speaker;
+    StringConsole console;
+    Observer observer;
+    Platform platform{raster, display, keys, clock, speaker, console, observer};
+    ClassOptions options;
+    options.port = 0;
+    options.folder = folder.string();
+    SessionHooks hooks;
+    hooks.ready = [&](int port, ClassHost&) {
+      (void)!::write(portPipe[1], &port, sizeof port);
+    };
+    runClassSession(platform, options, hooks);
+    ::_exit(0);
+  }
+  ::close(keyPipe[0]);
+  int port = 0;
+  ASSERT_EQ(::read(portPipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+  Phone ann(port), bob(port);
+  ASSERT_EQ(ann.join("Ann"), 200);
+  ASSERT_EQ(bob.join("Bob"), 200);
+  ASSERT_EQ(::write(keyPipe[1], "  2  ", 5), 5);
+  ASSERT_NE(ann.waitFor("Test 1: your estimate"), "");
+  ASSERT_EQ(ann.answer("12.5").first, 200);
+  ASSERT_EQ(bob.answer("3").first, 200);
+  ::kill(child, SIGKILL);
+  int wstatus = 0;
+  ::waitpid(child, &wstatus, 0);
+  ASSERT_TRUE(WIFSIGNALED(wstatus));
+  EXPECT_FALSE(fs::exists(folder / "summary.txt"));
+
+  std::string out;
+  ASSERT_EQ(rebuildFolder(folder.string(), Date{2026, 12, 22}, out), 0) << out;
+  const std::string annBlock = readFile(folder / "Ann.txt");
+  const std::string bobBlock = readFile(folder / "Bob.txt");
+  EXPECT_NE(annBlock.find("|   12.5    |"), std::string::npos) << annBlock;
+  EXPECT_NE(bobBlock.find("|    3.0    |"), std::string::npos) << bobBlock;
+  EXPECT_NE(readFile(folder / "summary.txt").find("Ann "), std::string::npos);
+  ::close(keyPipe[1]);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zerath::classroom

@@ -1,0 +1,168 @@
+#include "class/room/http_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include "room_fixture.h"
+
+namespace zerath::classroom {
+namespace {
+
+struct Site : testing::RoomFixture {
+  DirectGateway gateway{room};
+  int64_t now = 0;
+  RateLimiter limiter{30, 5, [this] { return now; }};
+
+  HttpResponse send(const std::string& method, const std::string& path,
+                    const std::string& token = "", const std::string& body = "",
+                    const std::string& remote = "10.0.0.2") {
+    HttpRequest r;
+    r.method = method;
+    r.path = path;
+    if (!token.empty()) r.cookie = "theme=dark; zerath_class=" + token;
+    r.contentType = "application/x-www-form-urlencoded";
+    r.body = body;
+    r.remote = remote;
+    return handleRequest(r, gateway, limiter);
+  }
+  std::string header(const HttpResponse& r, const std::string& name) {
+    for (const auto& [n, v] : r.headers)
+      if (n == name) return v;
+    return "";
+  }
+  std::string joinByHttp(const std::string& name) {
+    HttpResponse r = send("POST", "/api/join", "", "name=" + name);
+    const std::string cookie = header(r, "Set-Cookie");
+    return r.status == 200 ? cookieToken(cookie.substr(0, cookie.find(';'))) : "";
+  }
+};
+
+TEST(ClassHttp, CookiesAndFormsAreReadStrictly) {
+  const std::string t(32, 'a');
+  EXPECT_EQ(cookieToken("zerath_class=" + t), t);
+  EXPECT_EQ(cookieToken("a=b;  zerath_class=" + t + " ; c=d"), t);
+  EXPECT_EQ(cookieToken("zerath_class=" + t.substr(1)), "");
+  EXPECT_EQ(cookieToken("zerath_class=" + std::string(32, 'G')), "");
+  EXPECT_EQ(cookieToken("xzerath_class=" + t), "");
+  std::string v;
+  EXPECT_TRUE(formValue("name=Ann+Lee%21", "name", v));
+  EXPECT_EQ(v, "Ann Lee!");
+  EXPECT_TRUE(formValue("x=1&estimate=12%2C5", "estimate", v));
+  EXPECT_EQ(v, "12,5");
+  EXPECT_FALSE(formValue("name=a&name=b", "name", v));
+  EXPECT_FALSE(formValue("name=%4", "name", v));
+  EXPECT_FALSE(formValue("name", "name", v));
+  EXPECT_FALSE(formValue("other=1", "name", v));
+}
+
+TEST(ClassHttp, JoinSetsAStrictCookieAndKnowsTheDeviceAgain) {
+  Site s;
+  HttpResponse r = s.send("POST", "/api/join", "", "name=Ann");
+  ASSERT_EQ(r.status, 200) << r.body;
+  const std::string cookie = s.header(r, "Set-Cookie");
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+  EXPECT_NE(cookie.find("Max-Age=86400"), std::string::npos);
+  EXPECT_EQ(s.header(r, "Cache-Control"), "no-store");
+  const std::string token = cookieToken(cookie.substr(0, cookie.find(';')));
+  // A reload: the state of the same participant, and a join gives them back.
+  EXPECT_NE(s.send("GET", "/api/state", token).body.find("\"name\":\"Ann\""), std::string::npos);
+  EXPECT_EQ(s.send("POST", "/api/join", token, "name=Other").status, 200);
+  EXPECT_EQ(s.room.joined(), 1);
+  EXPECT_EQ(s.send("POST", "/api/join", "", "name=ANN").status, 409);
+  EXPECT_NE(s.send("GET", "/api/state").body.find("\"joined\":false"), std::string::npos);
+}
+
+TEST(ClassHttp, OneParticipantCannotActForAnotherNorReadTheTruth) {
+  Site s;
+  const std::string ann = s.joinByHttp("Ann"), bob = s.joinByHttp("Bob");
+  s.room.openTest(1, 1, 17.25);
+  EXPECT_EQ(s.send("POST", "/api/answer", ann, "estimate=12").status, 200);
+  EXPECT_EQ(s.send("POST", "/api/answer", bob, "estimate=30").status, 200);
+  EXPECT_EQ(s.room.record().people[1].answers.at(1), 12);
+  // Nothing a request can carry reaches the truth or the other's answer.
+  for (const char* path : {"/api/state", "/api/results", "/api/events", "/journal.txt",
+                                  "/../journal.txt", "/api/state/../../journal.txt"}) {
+    HttpResponse r = s.send("GET", path, bob);
+    EXPECT_EQ(r.body.find("17.2"), std::string::npos) << path;
+    EXPECT_EQ(r.body.find("\"12\""), std::string::npos) << path;
+  }
+  // An unknown or forged token is nobody.
+  EXPECT_EQ(s.send("POST", "/api/answer", std::string(32, 'f'), "estimate=1").status, 401);
+  // No request ends, closes or starts anything.
+  for (const char* path : {"/api/close", "/api/end", "/api/start", "/api/quit"})
+    EXPECT_EQ(s.send("POST", path, ann, "x=1").status, 404) << path;
+  EXPECT_EQ(s.room.phase(), Phase::Answer);
+}
+
+TEST(ClassHttp, BadRequestsAreRefusedWithASentence) {
+  Site s;
+  const std::string ann = s.joinByHttp("Ann");
+  s.room.openTest(1, 1, 5);
+  struct Case {
+    std::string method, path, body;
+    int status;
+  } cases[] = {
+      {"POST", "/api/answer", "estimate=1000", 400},
+      {"POST", "/api/answer", "estimate=", 400},
+      {"POST", "/api/answer", "guess=3", 400},
+      {"POST", "/api/answer", "estimate=" + std::string(2000, '1'), 413},
+      {"GET", "/api/answer", "", 405},
+      {"DELETE", "/api/state", "", 405},
+      {"GET", "/api/nothing", "", 404},
+      {"GET", "/etc/passwd", "", 404},
+  };
+  for (const Case& c : cases) {
+    HttpResponse r = s.send(c.method, c.path, ann, c.body);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 20);
+    EXPECT_EQ(r.body.rfind("{\"error\":\"", 0), 0u) << r.body;
+  }
+  HttpRequest plain;
+  plain.method = "POST";
+  plain.path = "/api/answer";
+  plain.cookie = "zerath_class=" + ann;
+  plain.contentType = "text/plain";
+  plain.body = "estimate=3";
+  EXPECT_EQ(handleRequest(plain, s.gateway, s.limiter).status, 400);
+}
+
+TEST(ClassHttp, TheResultsBlockIsTheParticipantsOwnAfterTheEnd) {
+  Site s;
+  const std::string ann = s.joinByHttp("A\"n/n"), bob = s.joinByHttp("Bob");
+  EXPECT_EQ(s.send("GET", "/api/results", ann).status, 404);
+  s.room.end({{ann, "ANN'S BLOCK"}});
+  HttpResponse r = s.send("GET", "/api/results", ann);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "ANN'S BLOCK");
+  EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
+  EXPECT_EQ(s.header(r, "Content-Disposition"), "attachment; filename=\"Ann.txt\"");
+  EXPECT_EQ(s.send("GET", "/api/results", bob).status, 404);
+  EXPECT_NE(s.send("GET", "/api/state", ann).body.find("\"results\":true"), std::string::npos);
+}
+
+TEST(ClassHttp, AFloodIsLimitedPerParticipantAndNotForOthers) {
+  Site s;
+  const std::string ann = s.joinByHttp("Ann"), bob = s.joinByHttp("Bob");
+  int refused = 0;
+  for (int i = 0; i < 100; ++i) refused += s.send("GET", "/api/state", ann).status == 429;
+  EXPECT_GE(refused, 60);
+  EXPECT_EQ(s.send("GET", "/api/state", bob).status, 200);
+  // From another address too, Ann's token stays limited: the bucket is hers.
+  EXPECT_EQ(s.send("GET", "/api/state", ann, "", "10.0.0.9").status, 429);
+  s.now += 2'000'000;  // two seconds refill ten requests
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(s.send("GET", "/api/state", ann).status, 200);
+  EXPECT_EQ(s.send("GET", "/api/state", ann).status, 429);
+}
+
+TEST(ClassHttp, ThePageIsServedAndNothingElseFromDisk) {
+  Site s;
+  HttpResponse page = s.send("GET", "/");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+  EXPECT_NE(page.body.find("id=\"state\""), std::string::npos);
+  EXPECT_EQ(s.header(page, "X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(s.send("GET", "/index.html").status, 404);
+  EXPECT_EQ(s.send("GET", "/site/index.html").status, 404);
+}
+
+}  // namespace
+}  // namespace zerath::classroom

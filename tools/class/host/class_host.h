@@ -1,0 +1,70 @@
+#pragma once
+// The program in a class: the room follows the program's screens and runs,
+// and whatever the server received is served on the program's own thread,
+// between ticks and while the program waits for the trainer's keys.
+#include <functional>
+#include <string>
+
+#include "class/host/projector.h"
+#include "class/room/mailbox.h"
+#include "class/room/room.h"
+#include "class/room/session_results.h"
+#include "engine/audience.h"
+#include "platform/platform.h"
+
+namespace zerath::classroom {
+
+class ClassHost : public Audience {
+ public:
+  // folder: the session folder (it exists); results are written there.
+  ClassHost(Platform& base, Room& room, Mailbox& mailbox, JoinSign sign, std::string folder);
+  ClassHost(const ClassHost&) = delete;
+  ClassHost& operator=(const ClassHost&) = delete;
+  ~ClassHost() override;
+
+  // The platform the program runs on in a class: the base one with the
+  // keyboard and observer that serve the room.
+  Platform& platform() { return platform_; }
+
+  // Serves the requests waiting; called on the program's thread.
+  void pump();
+  // Called after every pump, on the program's thread (tests hold the
+  // program at a moment with it while their participants answer).
+  void setAfterPump(std::function<void()> f) { afterPump_ = std::move(f); }
+  // Called once the results are stored, before the program ends (the
+  // participants fetch their blocks meanwhile).
+  void setAfterStore(std::function<void()> f) { afterStore_ = std::move(f); }
+  const std::vector<PersonResult>& stored() const { return stored_; }
+  const Room& room() const { return room_; }
+
+  void screenUp(World& world, KeyScreen screen) override;
+  int collectSingleTest(World& world) override;
+  int storeResults(World& world) override;
+
+ private:
+  class Keys;
+  class Watcher;
+  enum class Live { None, Sign, Answers };
+  void onEvent(const std::string& name, std::initializer_list<TraceField> fields);
+  void onTick();
+  void redrawLive();
+  void trainerKey(World& world, int key, std::string& entry, std::string& taken);
+
+  Platform& base_;
+  Room& room_;
+  Mailbox& mailbox_;
+  JoinSign sign_;
+  std::string folder_;
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<Watcher> watcher_;
+  Platform platform_;
+  World* world_ = nullptr;
+  Live live_ = Live::None;
+  uint64_t drawnVersion_ = 0;
+  bool pumping_ = false;
+  bool inAfterPump_ = false;
+  std::function<void()> afterPump_, afterStore_;
+  std::vector<PersonResult> stored_;
+};
+
+}  // namespace zerath::classroom

@@ -1,0 +1,64 @@
+#include "class/host/class_options.h"
+
+#include "class/room/names.h"
+#include "shell/options.h"
+
+namespace zerath::classroom {
+
+const char* const kClassUsage =
+    "usage: zerath-class [--port N] [--folder DIR] [--trainer NAME] [zerath options]\n"
+    "       zerath-class --rebuild FOLDER\n"
+    "The window program of zerath with a web server for a room of participants,\n"
+    "who answer the tests on their phones at the addresses it shows.\n"
+    "  --port N        the server's port (default 8080)\n"
+    "  --folder DIR    the session folder (default zerath-class-YYYY-MM-DD-HHMM)\n"
+    "  --trainer NAME  the name of the trainer's own answers (default trainer)\n"
+    "  --rebuild DIR   make the results files of a session from its journal\n"
+    "The zerath options (-s, -r, -v, -rp, -pt, -st, -b, -nc) follow; zerath -help lists them.\n";
+
+bool parseClassOptions(const std::vector<std::string>& words, ClassOptions& options,
+                       std::string& why) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const bool own = w == "--port" || w == "--folder" || w == "--trainer" || w == "--rebuild";
+    if (w == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (!own) {
+      options.programWords.push_back(w);
+      continue;
+    }
+    if (i + 1 >= words.size()) {
+      why = w + " wants a value";
+      return false;
+    }
+    const std::string& value = words[++i];
+    if (w == "--port") {
+      long port = 0;
+      if (!parseIntegerWord(value, port) || port < 1 || port > 65535) {
+        why = "--port wants a number from 1 to 65535";
+        return false;
+      }
+      options.port = static_cast<int>(port);
+    } else if (w == "--folder") {
+      if (value.empty()) {
+        why = "--folder wants a folder name";
+        return false;
+      }
+      options.folder = value;
+    } else if (w == "--trainer") {
+      std::optional<std::string> name = cleanName(value);
+      if (!name) {
+        why = "--trainer wants a name of 1 to 24 printable characters";
+        return false;
+      }
+      options.trainer = *name;
+    } else {
+      options.rebuild = value;
+    }
+  }
+  return true;
+}
+
+}  // namespace zerath::classroom

@@ -1,0 +1,31 @@
+#pragma once
+// The console of a class: where the program clears it, the addresses where
+// participants join are written again, so that they stay in sight.
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace zerath::classroom {
+
+class SignedConsole : public Console {
+ public:
+  SignedConsole(Console& inner, std::vector<std::string> lines)
+      : inner_(inner), lines_(std::move(lines)) {}
+  void clear() override {
+    inner_.clear();
+    for (const std::string& line : lines_) inner_.writeLine(line);
+  }
+  void write(std::string_view text) override { inner_.write(text); }
+  std::optional<std::string> readLine() override { return inner_.readLine(); }
+  void waitKey() override { inner_.waitKey(); }
+
+ private:
+  Console& inner_;
+  std::vector<std::string> lines_;
+};
+
+// The lines the console shows: where to join, or why nobody can.
+std::vector<std::string> joinLines(const std::vector<std::string>& addresses);
+
+}  // namespace zerath::classroom

@@ -1,0 +1,40 @@
+// zerath-class: the zerath window program for a room of observers, with a
+// web server where each participant answers the tests on their own phone.
+#include <string>
+#include <vector>
+
+#include "class/host/class_session.h"
+#include "platform/observer.h"
+#include "platform/platform.h"
+#include "platform/posix_console.h"
+#include "platform/quit_signal.h"
+#include "platform/raster.h"
+#include "platform/real_clock.h"
+#include "platform/sdl/sdl_host.h"
+
+int main(int argc, char** argv) {
+  using namespace zerath;
+  using namespace zerath::classroom;
+  const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  PosixConsole console;
+  ClassOptions options;
+  std::string why;
+  if (!parseClassOptions(words, options, why)) {
+    console.writeLine("zerath-class: " + why);
+    console.write(kClassUsage);
+    return 2;
+  }
+  installQuitSignals();
+  Raster raster;
+  SdlHost host(raster);
+  RealClock clock(std::nullopt);
+  Observer observer;
+  Platform platform{raster, host, host, clock, host, console, observer};
+  SessionHooks hooks;
+  // The participants fetch their results while the trainer reads the console.
+  hooks.afterStore = [&console] {
+    console.write("The participants can download their results now; press Enter to end. ");
+    console.readLine();
+  };
+  return runClassSession(platform, options, hooks);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The participants' HTTP interface, apart from the socket: a request in, a
+// response out.  The server (class/host/server.cpp) only carries them.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "class/room/mailbox.h"
+
+namespace zerath::classroom {
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // without the query
+  std::string cookie;  // the Cookie header, "" when none
+  std::string contentType;
+  std::string body;
+  std::string remote;  // the peer's address
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// The page's three files, embedded when the program is built.
+struct SiteFile {
+  std::string_view path;  // "/", "/participant.js", "/participant.css"
+  std::string_view contentType;
+  std::string_view body;
+};
+const std::vector<SiteFile>& siteFiles();
+
+constexpr size_t kMaxBody = 1024;
+constexpr const char* kCookieName = "zerath_class";
+
+// A bucket of requests per participant (or per address for those without
+// a token): a burst of `burst`, refilled at `perSecond`.
+class RateLimiter {
+ public:
+  RateLimiter(double burst, double perSecond,
+              std::function<int64_t()> nowMicros = {});
+  bool allow(const std::string& key);
+
+ private:
+  struct Bucket {
+    double tokens;
+    int64_t last;
+  };
+  std::mutex mutex_;
+  double burst_, perSecond_;
+  std::function<int64_t()> now_;
+  std::unordered_map<std::string, Bucket> buckets_;
+};
+
+// The token of the request's cookie, "" when it has none of the right form.
+std::string cookieToken(std::string_view cookieHeader);
+// The value of `key` in a form body; false when the body is not a form
+// holding it once.
+bool formValue(std::string_view body, std::string_view key, std::string& value);
+
+// Every request but the event stream.
+HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, RateLimiter& limiter);
+// The event stream's first check: nothing when it may go on (the stream
+// itself is the server's), else the response that refuses it.
+std::optional<HttpResponse> refuseEventStream(const HttpRequest& request, Gateway& gateway,
+                                              RateLimiter& limiter);
+// One event of the stream.
+std::string stateEvent(const std::string& state);
+
+}  // namespace zerath::classroom

@@ -1,0 +1,151 @@
+#include "class/room/mailbox.h"
+
+#include <vector>
+
+#include "class/room/json_text.h"
+
+namespace zerath::classroom {
+
+namespace {
+
+constexpr const char* kNotSaved = "Your answer could not be saved: please tell the trainer.";
+constexpr const char* kNoRoom = "The room is not answering: try again in a moment.";
+
+Reply outcomeReply(Room& room, const Outcome& outcome, const std::string& token) {
+  Reply reply;
+  reply.status = outcome.status;
+  if (outcome.status != 200) {
+    reply.body = jsonError(outcome.error);
+    return reply;
+  }
+  reply.token = token;
+  reply.body = "{\"ok\":true,\"state\":" + room.stateJson(token) + "}";
+  return reply;
+}
+
+// Applies the request; the journal is flushed by the caller.
+Outcome applyOnly(Room& room, RequestKind kind, std::string& token, const std::string& text) {
+  return kind == RequestKind::Join ? room.join(token, text) : room.answer(token, text);
+}
+
+}  // namespace
+
+Reply applyRequest(Room& room, RequestKind kind, const std::string& token, const std::string& text) {
+  std::string t = token;
+  Outcome outcome = applyOnly(room, kind, t, text);
+  std::string why;
+  if (!room.flush(why)) return Reply{503, jsonError(kNotSaved), ""};
+  return outcomeReply(room, outcome, t);
+}
+
+Reply Mailbox::submit(RequestKind kind, const std::string& token, const std::string& text) {
+  auto pending = std::make_shared<Pending>(Pending{kind, token, text, {}, false});
+  std::unique_lock lock(mutex_);
+  if (closed_) return Reply{503, jsonError(kNoRoom), ""};
+  if (stopped_) return Reply{409, jsonError("The session has ended."), ""};
+  queue_.push_back(pending);
+  answered_.wait_for(lock, replyTimeout_, [&] { return pending->done || closed_; });
+  if (!pending->done) return Reply{503, jsonError(kNoRoom), ""};
+  return pending->reply;
+}
+
+std::string Mailbox::state(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  auto it = states_.find(token);
+  return it == states_.end() ? stranger_ : it->second;
+}
+
+bool Mailbox::knows(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  return states_.count(token) > 0;
+}
+
+std::optional<std::pair<std::string, std::string>> Mailbox::results(const std::string& token) {
+  std::lock_guard lock(mutex_);
+  auto it = results_.find(token);
+  if (it == results_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::string> Mailbox::waitForChange(const std::string& token,
+                                                  const std::string& shown,
+                                                  std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  auto current = [&] {
+    auto it = states_.find(token);
+    return it == states_.end() ? stranger_ : it->second;
+  };
+  published_.wait_for(lock, wait, [&] { return closed_ || current() != shown; });
+  if (closed_) return std::nullopt;
+  return current();
+}
+
+void Mailbox::serve(Room& room) {
+  std::deque<std::shared_ptr<Pending>> taken;
+  {
+    std::lock_guard lock(mutex_);
+    taken.swap(queue_);
+  }
+  if (!taken.empty()) {
+    std::vector<Outcome> outcomes;
+    for (auto& p : taken) outcomes.push_back(applyOnly(room, p->kind, p->token, p->text));
+    // One flush for every request taken: acknowledged means on the disk.
+    std::string why;
+    const bool saved = room.flush(why);
+    for (size_t i = 0; i < taken.size(); ++i)
+      taken[i]->reply = saved ? outcomeReply(room, outcomes[i], taken[i]->token)
+                              : Reply{503, jsonError(kNotSaved), ""};
+  }
+  publish(room);
+  if (!taken.empty()) {
+    std::lock_guard lock(mutex_);
+    for (auto& p : taken) p->done = true;
+    answered_.notify_all();
+  }
+}
+
+void Mailbox::publish(Room& room) {
+  {
+    std::lock_guard lock(mutex_);
+    if (room.version() == publishedVersion_) return;
+  }
+  std::unordered_map<std::string, std::string> states;
+  std::unordered_map<std::string, std::pair<std::string, std::string>> results;
+  for (int id = 1; id <= room.joined(); ++id) {
+    const std::string& token = room.tokenOf(id);
+    states[token] = room.stateJson(token);
+    if (auto block = room.resultsBlock(token)) results[token] = {*room.nameOf(token), *block};
+  }
+  std::string stranger = room.stateJson("");
+  std::lock_guard lock(mutex_);
+  states_.swap(states);
+  results_.swap(results);
+  stranger_ = std::move(stranger);
+  publishedVersion_ = room.version();
+  published_.notify_all();
+}
+
+void Mailbox::stopTaking() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  for (auto& p : queue_) {
+    p->reply = Reply{409, jsonError("The session has ended."), ""};
+    p->done = true;
+  }
+  queue_.clear();
+  answered_.notify_all();
+}
+
+void Mailbox::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  answered_.notify_all();
+  published_.notify_all();
+}
+
+bool Mailbox::closed() {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+}  // namespace zerath::classroom

@@ -1,0 +1,47 @@
+#pragma once
+// What a class session keeps: the settings of the sky, the true rate of
+// every test entry, and every participant's answers.  The journal is this
+// record line by line; replaying it gives the record back.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "shell/options.h"
+
+namespace zerath::classroom {
+
+struct Person {
+  std::string name;
+  // Entry number (as in the program's results, from 1) to estimate.
+  std::map<int, double> answers;
+};
+
+struct SessionRecord {
+  std::optional<Options> options;
+  std::optional<TimeOfDay> start;
+  // Entry number to the rate simulated for it.
+  std::map<int, double> truths;
+  // By id; id 0 is the trainer.
+  std::vector<Person> people;
+  bool ended = false;
+};
+
+// The journal's lines (no line end).
+std::string optionsLine(const Options& o);
+std::string startLine(const TimeOfDay& t);
+std::string joinLine(int id, std::string_view name);
+std::string entryLine(int entry, double simulated);
+std::string answerLine(int id, int entry, double estimate);
+std::string endLine();
+constexpr std::string_view kJournalHeader = "zerath-class journal 1";
+
+// Applies one journal line to the record; false for a line it cannot read
+// (a line cut short by a crash is the only one expected).
+bool applyLine(SessionRecord& record, std::string_view line);
+// Replays a whole journal; lines that cannot be read are counted.
+SessionRecord replayJournal(std::string_view text, int& unreadable);
+
+}  // namespace zerath::classroom
