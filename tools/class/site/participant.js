@@ -262,7 +262,7 @@
     }
     sending = true;
     $("send").disabled = true;
-    setFeedback("Sending…", false);
+    setFeedback("Sending\u2026", false);
     const reply = await post("/api/answer", { estimate });
     sending = false;
     $("send").disabled = false;
