@@ -1,18 +1,26 @@
-// The participant's page on phones (headless chromium, phone viewport,
-// touch alone) in a class: joining, a reload, answers on the keypad, a test
-// closed with the truth, a late answer, the results at the end.
+// The participant's page on phones (a phone's viewport, touch alone) in a
+// class: joining, a reload, answers on the keypad, a test closed with the
+// truth, a late answer, the results at the end. Against the class server on
+// the headless backend when ZERATH_CLASS_HOST names it, else against the
+// stand-in server; in chromium, or in Firefox with ZERATH_CLASS_BROWSER=firefox.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { closeBrowser, isVisible, join, launchBrowser, openPhone, site, tap, tapKeys, waitText } from "./phone.mjs";
+import { closeBrowser, isVisible, join, launchBrowser, openPhone, site, tap, tapKeys, textOf, waitText } from "./phone.mjs";
+import { startHost } from "./host.mjs";
 import { startStandIn } from "./standin.mjs";
 
 const kBrowser = process.env.ZERATH_CLASS_BROWSER || "chromium";
+const kHost = process.env.ZERATH_CLASS_HOST || "";
+const kServer = kHost ? "class host" : "stand-in";
+const kMarkup = "<img src=x onerror=f()>";
+const kNoAnswers = "2 minutes had no answer and were left out of your results.";
+
 let browser;
 let room;
 
 before(async () => {
   browser = await launchBrowser(kBrowser);
-  room = await startStandIn(site);
+  room = kHost ? await startHost(kHost) : await startStandIn(site);
 });
 
 after(async () => {
@@ -20,20 +28,42 @@ after(async () => {
   await room?.close();
 });
 
-const kMarkup = "<img src=x onerror=f()>";
+const estimateOf = (page) => page.$eval("#estimate", (field) => field.value);
 
-test(`a class on three phones (${kBrowser})`, async (t) => {
+// The line of a closed test for an answer: the truth it names must give the
+// error it names (to the percent, the truth being shown to a tenth).
+async function checkClosedLine(page, said) {
+  const pattern = /^Test 1 closed: the rate was (\d+\.\d) per second, you said ([\d.]+) \((0|[+\u2212]\d+) %\)$/;
+  await waitText(page, "#state", pattern);
+  const [, truth, answer, error] = pattern.exec(await textOf(page, "#state"));
+  assert.equal(answer, said);
+  const percent = Number(error.replace("\u2212", "-").replace("+", ""));
+  assert.ok(Math.abs(percent - (100 * (Number(said) - Number(truth))) / Number(truth)) <= 1.5,
+    `${error} for ${said} against ${truth}`);
+  return truth;
+}
+
+// The first row of a results block: the rate simulated and the estimate.
+function firstRow(block) {
+  const row = /^ *(\d+\.\d) *\| *(\d+\.\d) *\|/m.exec(block);
+  assert.ok(row, block);
+  return [row[1], row[2]];
+}
+
+test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
   let ann;
   let bea;
   let cy;
+  let truth;
 
   await t.test("a phone joins with a name and then follows the room", async () => {
     ann = await openPhone(browser, room.url);
-    await waitText(ann, "#state", "Watch the sky");
+    await waitText(ann, "#state", "Join the room");
     assert.equal(await isVisible(ann, "#join-form"), true);
     assert.equal(await isVisible(ann, "#keypad"), false);
     await join(ann, "Ann");
     await waitText(ann, "#who", "Joined as Ann");
+    await waitText(ann, "#state", "Watch the sky");
     assert.equal(await isVisible(ann, "#join-form"), false);
     assert.equal(await isVisible(ann, "#keypad"), true);
   });
@@ -73,52 +103,58 @@ test(`a class on three phones (${kBrowser})`, async (t) => {
   await t.test("an answer typed on the keypad is acknowledged, and a changed answer replaces it", async () => {
     await waitText(ann, "#state", "Test 1: your estimate");
     await tapKeys(ann, ["2", "0", "Backspace", ".", "5", "."]);
-    assert.equal(await ann.$eval("#estimate", (field) => field.value), "2.5");
+    assert.equal(await estimateOf(ann), "2.5");
     await tap(ann, "#send");
     await waitText(ann, "#feedback", "Received: 2.5");
-    assert.equal(await ann.$eval("#estimate", (field) => field.value), "");
-    assert.equal(room.answerOf("Ann", 1), "2.5");
+    assert.equal(await estimateOf(ann), "");
 
     await tapKeys(ann, ["3", "1", "4", "1", "5", "9"]);
-    assert.equal(await ann.$eval("#estimate", (field) => field.value), "31415");
+    assert.equal(await estimateOf(ann), "31415");
     await tapKeys(ann, ["Backspace", "Backspace", "Backspace", "Enter"]);
     await waitText(ann, "#feedback", "Received: 31");
-    assert.equal(room.answerOf("Ann", 1), "31");
+    // What the server holds, as another page of the same participant sees it.
+    await ann.reload();
+    await waitText(ann, "#feedback", "Received: 31");
   });
 
   await t.test("a comma typed on a keyboard is the decimal point", async () => {
     await tap(bea, "#estimate");
     await bea.keyboard.type("1,5x");
-    assert.equal(await bea.$eval("#estimate", (field) => field.value), "1.5");
+    assert.equal(await estimateOf(bea), "1.5");
     await bea.keyboard.press("Enter");
     await waitText(bea, "#feedback", "Received: 1.5");
-    assert.equal(room.answerOf(kMarkup, 1), "1.5");
   });
 
   await t.test("the closed test shows the truth, and a late answer is refused with the server's sentence", async () => {
-    room.closeTest(23.4);
-    await waitText(ann, "#state", room.closedLine("Ann"));
-    await waitText(cy, "#state", room.closedLine("Cy"));
+    room.closeTest();
+    truth = await checkClosedLine(ann, "31");
+    assert.equal(await checkClosedLine(bea, "1.5"), truth);
+    await waitText(cy, "#state", /^Test 1 closed: the rate was \d+\.\d per second, you gave no answer$/);
+    assert.equal(await textOf(ann, "#feedback"), "");
     await tapKeys(ann, ["4", "Enter"]);
     await waitText(ann, "#feedback", "Test 1 is closed: your answer was not taken.");
-    assert.equal(await ann.$eval("#estimate", (field) => field.value), "4");
-    assert.equal(room.answerOf("Ann", 1), "31");
+    assert.equal(await estimateOf(ann), "4");
+    await checkClosedLine(ann, "31");
   });
 
-  await t.test("at the end each phone offers its own results and shows its message", async () => {
-    room.end();
-    for (const [phone, name] of [[ann, "Ann"], [bea, kMarkup], [cy, "Cy"]]) {
+  await t.test("at the end a phone with answers offers its own results; each shows its message", async () => {
+    await room.end();
+    for (const [phone, name, said] of [[ann, "Ann", "31.0"], [bea, null, "1.5"]]) {
+      await waitText(phone, "#state", "The session has ended: your results are ready");
       await phone.waitForSelector("#my-results", { visible: true });
       const link = await phone.$eval("#my-results", (a) => ({ href: a.getAttribute("href"), download: a.hasAttribute("download") }));
       assert.deepEqual(link, { href: "/api/results", download: true });
       const block = await phone.evaluate(async () => (await fetch(document.getElementById("my-results").href)).text());
-      assert.equal(block, room.blockOf(name));
+      if (name) assert.equal(block, room.blockOf(name));
+      assert.deepEqual(firstRow(block), [truth, said]);
     }
-    await waitText(cy, "#message", "1 test had no answer and was left out of your results.");
-    assert.equal(await isVisible(ann, "#message"), false);
+    await waitText(cy, "#state", "The session has ended");
+    assert.equal(await cy.$("#my-results"), null);
+    for (const phone of [ann, bea, cy]) await waitText(phone, "#message", kNoAnswers);
+    assert.equal(await isVisible(ann, "#estimate"), false);
   });
 
-  await t.test("nothing was blocked by the page's security policy and no script failed", async () => {
+  await t.test("no script failed and nothing was refused by the page's security policy", async () => {
     for (const phone of [ann, bea, cy]) assert.deepEqual(phone.problems, []);
   });
 });

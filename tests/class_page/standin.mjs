@@ -1,7 +1,8 @@
 // A stand-in for zerath-class's participant server, for testing the page on
-// its own: the same HTTP interface (tools/class serves it), the page's three
-// files from tools/class/site, and a room the test drives by calling its
-// methods instead of pressing the trainer's keys.
+// its own: the same HTTP interface and texts, the page's three files from
+// tools/class/site under a strict Content-Security-Policy, and a room the
+// test drives by calling its methods instead of pressing the trainer's keys.
+// Its results block is a placeholder, not the program's layout.
 import crypto from "node:crypto";
 import fs from "node:fs";
 import http from "node:http";
@@ -19,8 +20,9 @@ function printableName(name) {
     characters.every((c) => c.codePointAt(0) >= 0x20 && c.codePointAt(0) !== 0x7f);
 }
 
-function relativeError(truth, estimate) {
-  return Math.round(((estimate - truth) / truth) * 100);
+function errorText(estimate, truth) {
+  const percent = Math.round((100 * (estimate - truth)) / truth);
+  return percent === 0 ? "0 %" : `${percent < 0 ? "\u2212" : "+"}${Math.abs(percent)} %`;
 }
 
 export async function startStandIn(siteDir) {
@@ -30,30 +32,38 @@ export async function startStandIn(siteDir) {
   const byName = new Map();
   const streams = new Set();
   // phase "watch" | "answer" | "closed" | "ended"; test counts single tests.
-  const room = { phase: "watch", test: 0, truth: 0, version: 1 };
+  const room = { phase: "watch", test: 0, truth: 23.4, version: 1 };
   const requests = [];
 
   function lineFor(participant) {
     if (room.phase === "answer") return `Test ${room.test}: your estimate`;
     if (room.phase === "closed") {
       const answer = participant && participant.answers[room.test];
-      const said = answer === undefined ? "you did not answer"
-        : `you said ${answer} (${relativeError(room.truth, Number(answer)).toString().replace("-", "\u2212")} %)`;
+      const said = answer === undefined ? "you gave no answer"
+        : `you said ${answer} (${errorText(Number(answer), room.truth)})`;
       return `Test ${room.test} closed: the rate was ${room.truth.toFixed(1)} per second, ${said}`;
     }
-    if (room.phase === "ended") return "The class has ended";
+    if (room.phase === "ended") return hasBlock(participant) ? "The session has ended: your results are ready"
+      : "The session has ended";
     return "Watch the sky";
   }
 
+  function hasBlock(participant) {
+    return room.phase === "ended" && Object.keys(participant.answers).length > 0;
+  }
+
   function stateFor(participant) {
+    if (!participant) {
+      return { joined: false, phase: room.phase, line: "Join the room", open: false, answer: null,
+        results: false, version: 0 };
+    }
     const state = {
-      joined: Boolean(participant), name: participant ? participant.name : null, phase: room.phase,
-      line: lineFor(participant), open: room.phase === "answer",
-      answer: participant && room.phase === "answer" ? participant.answers[room.test] ?? null : null,
-      results: Boolean(participant) && room.phase === "ended",
-      version: room.version + (participant ? participant.version : 0),
+      joined: true, name: participant.name, phase: room.phase, line: lineFor(participant),
+      open: room.phase === "answer",
+      answer: room.phase === "answer" ? participant.answers[room.test] ?? null : null,
+      results: hasBlock(participant), version: room.version + participant.version,
     };
-    if (participant && participant.message) state.message = participant.message;
+    if (participant.message) state.message = participant.message;
     return state;
   }
 
@@ -96,17 +106,17 @@ export async function startStandIn(siteDir) {
 
   async function answer(request, response) {
     const participant = participantOf(request);
-    if (!participant) return send(response, 401, { error: "Join the class first." });
+    if (!participant) return send(response, 401, { error: "Join first: this device is not known here." });
     const estimate = (await readForm(request)).get("estimate") || "";
     const value = Number(estimate.replace(",", "."));
     if (!/^[0-9]*[.,]?[0-9]*$/.test(estimate) || estimate === "" || !(value >= 0 && value < 1000))
       return send(response, 400, { error: "An estimate is a number from 0 to below 1000." });
     if (room.phase !== "answer") {
       const error = room.phase === "closed" ? `Test ${room.test} is closed: your answer was not taken.`
-        : "Nothing is open to answer now.";
+        : "Nothing is open for an answer now.";
       return send(response, 409, { error });
     }
-    participant.answers[room.test] = estimate.replace(",", ".");
+    participant.answers[room.test] = String(value);
     ++participant.version;
     send(response, 200, { ok: true, state: stateFor(participant) });
     publish();
@@ -122,8 +132,8 @@ export async function startStandIn(siteDir) {
 
   function results(request, response) {
     const participant = participantOf(request);
-    if (!participant || room.phase !== "ended")
-      return send(response, 404, { error: "Your results are not ready yet." });
+    if (!participant || !hasBlock(participant))
+      return send(response, 404, { error: "Your results are ready when the trainer ends the session." });
     response.writeHead(200, {
       "Content-Type": "text/plain; charset=utf-8", "Cache-Control": "no-store",
       "Content-Disposition": `attachment; filename="${participant.name}.txt"`,
@@ -132,7 +142,8 @@ export async function startStandIn(siteDir) {
   }
 
   function blockOf(participant) {
-    const rows = Object.entries(participant.answers).map(([test, estimate]) => `${test} ${estimate}\r\n`);
+    const rows = Object.values(participant.answers)
+      .map((estimate) => `${room.truth.toFixed(1)} | ${Number(estimate).toFixed(1)} |\r\n`);
     return `results of ${participant.name}\r\n${rows.join("")}`;
   }
 
@@ -165,18 +176,15 @@ export async function startStandIn(siteDir) {
     url: `http://127.0.0.1:${server.address().port}/`,
     requests,
     openTest: () => change({ phase: "answer", test: room.test + 1 }),
-    closeTest: (truth) => change({ phase: "closed", truth }),
-    // Ends the class; participants with no answer to some test are told.
-    end: () => {
-      for (const participant of byName.values()) {
-        const missing = room.test - Object.keys(participant.answers).length;
-        if (missing > 0) participant.message = `${missing} test${missing > 1 ? "s" : ""} had no answer and ${missing > 1 ? "were" : "was"} left out of your results.`;
-      }
+    closeTest: () => change({ phase: "closed" }),
+    // Ends the session as the class host does after a continuous test of two
+    // minutes that no phone answered.
+    end: async () => {
+      for (const participant of byName.values())
+        participant.message = "2 minutes had no answer and were left out of your results.";
       change({ phase: "ended" });
     },
-    answerOf: (name, test) => byName.get(name)?.answers[test],
     blockOf: (name) => blockOf(byName.get(name)),
-    closedLine: (name) => lineFor(byName.get(name)),
     close: () => {
       for (const client of streams) client.response.end();
       server.closeAllConnections();
