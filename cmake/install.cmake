@@ -28,12 +28,15 @@ add_custom_command(OUTPUT ${zerath_icon_files}
 add_custom_target(zerath_icons ALL DEPENDS ${zerath_icon_files})
 
 # --- what is installed --------------------------------------------------------------
-foreach(program zerath zerath-stats zerath-headless)
+foreach(program zerath zerath-stats zerath-headless zerath-class)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/share/man/zerath.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+if(TARGET zerath-class)
+  install(FILES ${CMAKE_SOURCE_DIR}/share/man/zerath-class.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/share/man/zerath-stats.1 ${CMAKE_SOURCE_DIR}/share/man/zerath-headless.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/share/applications/zerath.desktop
@@ -55,7 +58,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "trains and slowly drifting points of light, in real time. The user trains\n"
   "with a chosen rate, or estimates random rates in single tests and in a\n"
   "continuous test of gradually changing activity. The estimates and their\n"
-  "errors are appended to a results file. zerath-stats summarises results\n"
+  "errors are appended to a results file. zerath-class serves a room of\n"
+  "observers who answer on their own phones. zerath-stats summarises results\n"
   "files, and zerath-headless runs the program without a display for scripted\n"
   "sessions and screenshots.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

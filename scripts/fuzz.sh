@@ -9,11 +9,12 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 CXX=clang++ cmake -S . -B build-fuzz -DZERATH_FUZZ=ON -DZERATH_WITH_SDL=OFF -DZERATH_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz --target options_fuzz prompt_fuzz -j"$(nproc)" >/dev/null
+cmake --build build-fuzz --target options_fuzz prompt_fuzz class_http_fuzz -j"$(nproc)" >/dev/null
 mkdir -p build-fuzz/crashes
 status=0
-# A command line and a burst of keys are short; longer inputs only slow the search.
-for entry in options_fuzz:256 prompt_fuzz:512; do
+# A command line and a burst of keys are short, a few requests longer; longer
+# inputs only slow the search.
+for entry in options_fuzz:256 prompt_fuzz:512 class_http_fuzz:2048; do
   target=${entry%%:*}
   max_len=${entry#*:}
   corpus=build-fuzz/corpus/${target%_fuzz}

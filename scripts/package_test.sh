@@ -31,7 +31,7 @@ rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
 
 # Every file the install puts down, relative to the prefix.
 expected_files() {
-  printf '%s\n' bin/zerath bin/zerath-headless bin/zerath-stats \
+  printf '%s\n' bin/zerath bin/zerath-headless bin/zerath-stats bin/zerath-class share/man/man6/zerath-class.6 \
     share/applications/zerath.desktop \
     share/man/man1/zerath-headless.1 share/man/man1/zerath-stats.1 share/man/man6/zerath.6
   local s
@@ -53,13 +53,13 @@ check_tree() {
   list=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
   [[ $list == "$(expected_files | sort)" ]] ||
     fail "$what: the files differ from the expected ones:$(diff <(expected_files | sort) <(echo "$list") | sed 's/^/\n    /')"
-  for f in bin/zerath bin/zerath-headless bin/zerath-stats; do
+  for f in bin/zerath bin/zerath-headless bin/zerath-stats bin/zerath-class; do
     [[ -x $root/$f ]] || fail "$what: $f is not executable"
   done
   say "$what: $(echo "$list" | wc -l) files in place"
 
   # The manual pages: no warning from groff, the page's name and sections.
-  for page in share/man/man6/zerath.6 share/man/man1/zerath-stats.1 share/man/man1/zerath-headless.1; do
+  for page in share/man/man6/zerath.6 share/man/man6/zerath-class.6 share/man/man1/zerath-stats.1 share/man/man1/zerath-headless.1; do
     text=$(man --warnings -l "$root/$page" 2>"$OUT/man.stderr") || fail "$what: man -l $page failed"
     [[ -s $OUT/man.stderr ]] && fail "$what: $page renders with warnings: $(head -n 5 "$OUT/man.stderr")"
     for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
@@ -122,7 +122,12 @@ check_programs() {
   for opt in $(options_in <<<"$out"); do
     described "$opt" zerath-stats.1 || fail "$what: zerath-stats(1) does not describe $opt"
   done
-  say "$what: zerath -help, zerath-headless --help and zerath-stats --help run; every option is in the manual"
+  out=$("$root/bin/zerath-class" --help </dev/null) || fail "$what: zerath-class --help ended with status $?"
+  [[ $(head -n 1 <<<"$out") == "usage: zerath-class"* ]] || fail "$what: zerath-class --help: $(head -n 1 <<<"$out")"
+  for opt in $(options_in <<<"$out"); do
+    described "$opt" zerath-class.6 || fail "$what: zerath-class(6) does not describe $opt"
+  done
+  say "$what: zerath -help, zerath-headless --help, zerath-stats --help and zerath-class --help run; every option is in the manual"
 }
 
 echo "Package test"
@@ -144,7 +149,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) =~ ^(games|science)$ ]] || fail "the package's section is $(field Section)"
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "the package has no maintainer or description"
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libqrencode4; do
   tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$lib" ||
     fail "the package does not depend on $lib: $depends"
 done

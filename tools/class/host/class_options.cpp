@@ -14,7 +14,8 @@ const char* const kClassUsage =
     "  --folder DIR    the session folder (default zerath-class-YYYY-MM-DD-HHMM)\n"
     "  --trainer NAME  the name of the trainer's own answers (default trainer)\n"
     "  --rebuild DIR   make the results files of a session from its journal\n"
-    "The zerath options (-s, -r, -v, -rp, -pt, -st, -b, -nc) follow; zerath -help lists them.\n";
+    "  --help          show this text\n"
+    "The options of zerath follow, as zerath(6) describes them.\n";
 
 bool parseClassOptions(const std::vector<std::string>& words, ClassOptions& options,
                        std::string& why) {

@@ -1,6 +1,7 @@
 #include "class/host/class_session.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "class/host/network.h"
 #include "class/host/server.h"
@@ -68,7 +69,7 @@ int runClassSession(Platform& base, const ClassOptions& options, const SessionHo
   const std::vector<std::string> addresses = joinAddresses(server.port());
   std::vector<std::string> lines = joinLines(addresses);
   lines.push_back("The answers are kept in " + folder + ".");
-  SignedConsole console(base.console, lines);
+  SignedConsole console(base.console, lines, ::isatty(STDOUT_FILENO) != 0);
   for (const std::string& line : lines) out.writeLine(line);
   Platform withSign{base.raster, base.display, base.keyboard, base.clock,
                     base.speaker, console,      base.observer};

@@ -125,7 +125,8 @@ void drawClosedScreen(Raster& raster, int number, double truth, const std::vecto
     const int x = answerLineX(a, top);
     const int level = stacked[x / 5]++;
     const int y = kAnswerLineY - 8 - 6 * std::min(level, 20);
-    raster.Circle(x, y, 2);
+    // A filled dot, large enough to be seen from the back of the room.
+    for (int radius = 1; radius <= 3; ++radius) raster.Circle(x, y, radius);
     raster.PutPixel(x, y, kText);
   }
   // The true rate: a tall mark across the line, its value below.

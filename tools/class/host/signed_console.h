@@ -10,11 +10,13 @@ namespace zerath::classroom {
 
 class SignedConsole : public Console {
  public:
-  SignedConsole(Console& inner, std::vector<std::string> lines)
-      : inner_(inner), lines_(std::move(lines)) {}
+  // reprint: whether a clear wipes the lines (a terminal; a log keeps them).
+  SignedConsole(Console& inner, std::vector<std::string> lines, bool reprint)
+      : inner_(inner), lines_(std::move(lines)), reprint_(reprint) {}
   void clear() override {
     inner_.clear();
-    for (const std::string& line : lines_) inner_.writeLine(line);
+    if (reprint_)
+      for (const std::string& line : lines_) inner_.writeLine(line);
   }
   void write(std::string_view text) override { inner_.write(text); }
   std::optional<std::string> readLine() override { return inner_.readLine(); }
@@ -23,6 +25,7 @@ class SignedConsole : public Console {
  private:
   Console& inner_;
   std::vector<std::string> lines_;
+  bool reprint_;
 };
 
 // The lines the console shows: where to join, or why nobody can.
