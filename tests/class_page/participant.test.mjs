@@ -158,3 +158,41 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
     for (const phone of [ann, bea, cy]) assert.deepEqual(phone.problems, []);
   });
 });
+
+// Until the phone asked for the event stream (since its requests were cleared).
+async function streamOpened(phone) {
+  for (let waited = 0; !phone.requests.includes("/api/events"); waited += 100) {
+    assert.ok(waited < 15000, `no new stream: ${phone.requests}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// Chromium alone can take a page off the network; the stand-in can end its streams.
+test("a phone that lost the network says so, and catches up when it is back",
+  { skip: kHost || kBrowser !== "chromium" ? "with the stand-in in chromium only" : false }, async () => {
+    const lonely = await startStandIn(site);
+    try {
+      const phone = await openPhone(browser, lonely.url);
+      await join(phone, "Dee");
+      await waitText(phone, "#state", "Watch the sky");
+      await phone.setOfflineMode(true);
+      lonely.dropStreams();
+      await waitText(phone, "#connection", "No connection to the room: trying again.");
+      lonely.openTest();
+      phone.requests.length = 0;
+      await phone.setOfflineMode(false);
+      await waitText(phone, "#state", "Test 1: your estimate");
+      assert.equal(await isVisible(phone, "#connection"), false);
+      await streamOpened(phone);
+      // A stream ended by the server alone: the page polls, and opens a new
+      // stream as soon as a poll is answered.
+      phone.requests.length = 0;
+      lonely.dropStreams();
+      lonely.closeTest();
+      await waitText(phone, "#state", /^Test 1 closed: /);
+      await streamOpened(phone);
+      assert.deepEqual(phone.problems, []);
+    } finally {
+      await lonely.close();
+    }
+  });

@@ -185,6 +185,11 @@ export async function startStandIn(siteDir) {
       change({ phase: "ended" });
     },
     blockOf: (name) => blockOf(byName.get(name)),
+    // Every event stream ends, as when the network went away.
+    dropStreams: () => {
+      for (const client of streams) client.response.destroy();
+      streams.clear();
+    },
     close: () => {
       for (const client of streams) client.response.end();
       server.closeAllConnections();
