@@ -20,7 +20,7 @@ void prepareTest(World& world) {
   world.results.push_back(result);
   ++world.testCount;
   world.meanInterval = rateToInterval(result.simulated, world.options.speed);
-  world.activity = 2;
+  world.activity = Activity::SingleTest;
 }
 
 // The estimate typed by the user alone; returns the key that follows it.
@@ -30,8 +30,7 @@ int estimateAlone(World& world) {
                                     NumberKind::Decimal, isValidEstimate);
   recordEstimate(world, world.testCount, estimate);
   drawDialogueText(world, 35, "Press ESC to quit test.");
-  drawDialogueText(world, 50,
-                   "Press any other key for test No. " + nextTestNumber(world) + ".");
+  drawDialogueText(world, 50, "Press any other key for test No. " + nextTestNumber(world) + ".");
   return waitForKey(world.platform.keyboard);
 }
 
@@ -50,7 +49,7 @@ void singleTestEstimate(World& world) {
   const int key = world.audience ? world.audience->collectSingleTest(world) : estimateAlone(world);
   world.raster().ClearViewPort();
   if (key == kKeyEscape) {
-    world.activity = 0;
+    world.activity = Activity::Menu;
     return;
   }
   redrawSky(world);

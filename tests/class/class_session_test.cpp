@@ -22,6 +22,7 @@
 #include "gated_keyboard.h"
 #include "meteors/radiant.h"
 #include "phone.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 
@@ -40,8 +41,8 @@ std::string readFile(const fs::path& p) {
 }
 
 fs::path freshFolder(const std::string& name) {
-  fs::path folder = fs::temp_directory_path() /
-                    ("zerath-class-" + name + "-" + std::to_string(::getpid()));
+  fs::path folder =
+      fs::temp_directory_path() / ("zerath-class-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   return folder;
 }
@@ -64,7 +65,7 @@ class RunCounter : public Observer {
 // The program of a class on memory devices, on a thread of its own.
 struct Session {
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display{"", {}};
   GatedKeyboard keys;
   VirtualClock clock{int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, 7};
   SilentSpeaker speaker;
@@ -125,7 +126,7 @@ struct Session {
 std::string expectedBlock(const SessionRecord& record, const Date& date,
                           const std::vector<std::pair<int, double>>& rows) {
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display{"", {}};
   GatedKeyboard keys;
   VirtualClock clock;
   SilentSpeaker speaker;
@@ -277,7 +278,7 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
     ::close(keyPipe[1]);
     ::fcntl(keyPipe[0], F_SETFL, O_NONBLOCK);
     Raster raster;
-    MemoryDisplay display;
+    HeadlessDisplay display{"", {}};
     GatedKeyboard keys(keyPipe[0]);
     VirtualClock clock{int64_t{10} * 3600 * 1000000, Date{2026, 12, 22}, 3};
     SilentSpeaker speaker;
@@ -288,9 +289,7 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
     options.port = 0;
     options.folder = folder.string();
     SessionHooks hooks;
-    hooks.ready = [&](int port, ClassHost&) {
-      (void)!::write(portPipe[1], &port, sizeof port);
-    };
+    hooks.ready = [&](int port, ClassHost&) { (void)!::write(portPipe[1], &port, sizeof port); };
     runClassSession(platform, options, hooks);
     ::_exit(0);
   }

@@ -81,7 +81,7 @@ TEST(ClassHttp, OneParticipantCannotActForAnotherNorReadTheTruth) {
   EXPECT_EQ(s.room.record().people[1].answers.at(1), 12);
   // Nothing a request can carry reaches the truth or the other's answer.
   for (const char* path : {"/api/state", "/api/results", "/api/events", "/journal.txt",
-                                  "/../journal.txt", "/api/state/../../journal.txt"}) {
+                           "/../journal.txt", "/api/state/../../journal.txt"}) {
     HttpResponse r = s.send("GET", path, bob);
     EXPECT_EQ(r.body.find("17.2"), std::string::npos) << path;
     EXPECT_EQ(r.body.find("\"12\""), std::string::npos) << path;

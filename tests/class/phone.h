@@ -40,7 +40,8 @@ class Phone {
   std::string state() { return get("/api/state").body; }
   // Polls the state (four times a second, under the rate limit) until it
   // holds `text`; the state then, or "" when it never came.
-  std::string waitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  std::string waitFor(const std::string& text,
+                      std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       const std::string s = state();

@@ -8,7 +8,7 @@
 
 #include "display/palette.h"
 #include "display/screens.h"
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath::classroom {
 namespace {
@@ -40,7 +40,7 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
     std::optional<std::string> readLine() override { return std::nullopt; }
     void waitKey() override {}
   } console;
-  showScreen(2, raster, console);
+  showScreen(Screen::Instructions, raster, console);
   const auto before = raster.pixels();
   const std::string address = "http://192.168.178.23:8080/";
   drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}), 3);
@@ -48,7 +48,8 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
   // Nothing of the instructions' own texts is covered.
   for (int y = 0; y < kJoinSignTop; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      ASSERT_EQ(raster.GetPixel(x, y), before[static_cast<size_t>(y) * kScreenWidth + x]) << x << "," << y;
+      ASSERT_EQ(raster.GetPixel(x, y), before[static_cast<size_t>(y) * kScreenWidth + x])
+          << x << "," << y;
 }
 
 TEST(ClassProjector, AnswersLieOnTheLineFromZeroToTheLargest) {

@@ -20,16 +20,17 @@ TEST(ClassNames, CheckedTrimmedAndKeyedWithoutCase) {
       {"  Ann Lee \t", "Ann Lee"},
       {"José", "José"},
       {std::string(24, 'x'), std::string(24, 'x')},
-      {std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y'), std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y')},
+      {std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y'),
+       std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y')},
       {std::string(25, 'x'), std::nullopt},
       {"", std::nullopt},
       {"   ", std::nullopt},
       {"A\nB", std::nullopt},
       {"A\x7f", std::nullopt},
-      {"\xc3", std::nullopt},           // cut UTF-8
-      {"\xc0\xaf", std::nullopt},       // over-long slash
-      {"\xed\xa0\x80", std::nullopt},   // surrogate
-      {"a\xc2\x85", std::nullopt},      // C1 control
+      {"\xc3", std::nullopt},          // cut UTF-8
+      {"\xc0\xaf", std::nullopt},      // over-long slash
+      {"\xed\xa0\x80", std::nullopt},  // surrogate
+      {"a\xc2\x85", std::nullopt},     // C1 control
   };
   for (const Case& c : cases) EXPECT_EQ(cleanName(c.raw), c.clean) << c.raw;
   EXPECT_EQ(nameKey("Ann"), nameKey("aNN"));
@@ -51,11 +52,22 @@ TEST(ClassEstimates, ReadAsTheProgramReadsThem) {
   struct Case {
     const char* text;
     std::optional<double> value;
-  } cases[] = {{"20", 20},         {"12.5", 12.5}, {"12,5", 12.5},  {" 7 ", 7},
-               {"0", 0},           {"999.9", 999.9}, {".5", 0.5},   {"5.", 5},
-               {"1000", std::nullopt}, {"-1", std::nullopt}, {"1.2.3", std::nullopt},
-               {"", std::nullopt}, {"1e2", std::nullopt}, {"123456789", std::nullopt},
-               {"nan", std::nullopt}, {"0x10", std::nullopt}};
+  } cases[] = {{"20", 20},
+               {"12.5", 12.5},
+               {"12,5", 12.5},
+               {" 7 ", 7},
+               {"0", 0},
+               {"999.9", 999.9},
+               {".5", 0.5},
+               {"5.", 5},
+               {"1000", std::nullopt},
+               {"-1", std::nullopt},
+               {"1.2.3", std::nullopt},
+               {"", std::nullopt},
+               {"1e2", std::nullopt},
+               {"123456789", std::nullopt},
+               {"nan", std::nullopt},
+               {"0x10", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(parseEstimate(c.text), c.value) << c.text;
 }
 
@@ -82,7 +94,8 @@ TEST(ClassRoom, JoinsNamesAndTokens) {
 
 TEST(ClassRoom, RefusesTheParticipantAfterTheLast) {
   RoomFixture f;
-  for (size_t i = 0; i < kMaxParticipants; ++i) ASSERT_FALSE(f.join("p" + std::to_string(i)).empty());
+  for (size_t i = 0; i < kMaxParticipants; ++i)
+    ASSERT_FALSE(f.join("p" + std::to_string(i)).empty());
   int status = 0;
   f.join("one more", &status);
   EXPECT_EQ(status, 503);

@@ -111,7 +111,8 @@ TEST(ClassServer, MalformedRequestsGetAnErrorStatus) {
     std::string request, status;
   } cases[] = {
       {"NONSENSE\r\n\r\n", "HTTP/1.1 400"},
-      {"GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(10000, 'a') + "\r\n\r\n", "HTTP/1.1 400"},
+      {"GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(10000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 400"},
       {"POST /api/join HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n"
        "Content-Type: application/x-www-form-urlencoded\r\n\r\nname=x",
        "HTTP/1.1 413"},
@@ -121,7 +122,8 @@ TEST(ClassServer, MalformedRequestsGetAnErrorStatus) {
     RawClient raw(s.port);
     raw.send(c.request);
     const std::string reply = raw.readUntil("\r\n");
-    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << c.request.substr(0, 40) << " -> " << reply.substr(0, 60);
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u)
+        << c.request.substr(0, 40) << " -> " << reply.substr(0, 60);
   }
   EXPECT_EQ(s.room.joined(), 0);
 }

@@ -59,9 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     r.path = std::string(next(data));
     std::string_view cookie = next(data);
     // A cookie field of one character stands for one of the known tokens.
-    if (cookie == "1") r.cookie = "zerath_class=" + first;
-    else if (cookie == "2") r.cookie = "zerath_class=" + second;
-    else r.cookie = std::string(cookie);
+    if (cookie == "1")
+      r.cookie = "zerath_class=" + first;
+    else if (cookie == "2")
+      r.cookie = "zerath_class=" + second;
+    else
+      r.cookie = std::string(cookie);
     r.contentType = std::string(next(data));
     r.body = std::string(next(data));
     r.remote = "10.0.0.1";

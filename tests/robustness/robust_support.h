@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/raster.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
-#include "platform/raster.h"
 
 namespace zerath::robust {
 
@@ -85,7 +86,7 @@ class CountingObserver : public Observer {
 struct LeanPlatform {
   explicit LeanPlatform(const Keys& keys, int64_t trailingHoldMicros = 0, uint64_t seed = 3);
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   VirtualClock clock;
   ScriptedKeyboard keyboard;
   SilentSpeaker speaker;

@@ -81,8 +81,8 @@ ClassHost::ClassHost(Platform& base, Room& room, Mailbox& mailbox, JoinSign sign
       folder_(std::move(folder)),
       keys_(std::make_unique<Keys>(*this, base.keyboard)),
       watcher_(std::make_unique<Watcher>(*this, base.observer)),
-      platform_{base.raster, base.display, *keys_, base.clock, base.speaker, base.console,
-                *watcher_} {
+      platform_{base.raster,  base.display, *keys_,   base.clock,
+                base.speaker, base.console, *watcher_} {
   mailbox_.publish(room_);
 }
 
@@ -114,17 +114,19 @@ void ClassHost::onEvent(const std::string& name, std::initializer_list<TraceFiel
   World& w = *world_;
   if (name == "menu" || name == "prompt") live_ = Live::None;
   if (name == "run_start") {
-    if (w.activity == 1) room_.training(100.0 / (w.options.speed * w.meanInterval));
-    if (w.activity == 2) room_.watch();
-    if (w.activity == 3) {
+    if (w.activity == Activity::Training)
+      room_.training(100.0 / (w.options.speed * w.meanInterval));
+    if (w.activity == Activity::SingleTest) room_.watch();
+    if (w.activity == Activity::ContinuousRun) {
       std::vector<double> rates;
       for (int i = 0; i < w.runMinutes; ++i)
         rates.push_back(w.results[static_cast<size_t>(w.testCount + i)].simulated);
       room_.startContinuous(w.testCount + 1, rates);
     }
   }
-  if (name == "run_end" && w.activity == 1) room_.watch();
-  if (name == "result" && (w.activity == 2 || w.activity == 3))
+  if (name == "run_end" && w.activity == Activity::Training) room_.watch();
+  if (name == "result" &&
+      (w.activity == Activity::SingleTest || w.activity == Activity::ContinuousRun))
     room_.trainerAnswer(static_cast<int>(number(field(fields, "index"))),
                         number(field(fields, "estimated")));
   mailbox_.publish(room_);
@@ -132,8 +134,8 @@ void ClassHost::onEvent(const std::string& name, std::initializer_list<TraceFiel
 
 void ClassHost::onTick() {
   live_ = Live::None;
-  if (world_ != nullptr && world_->activity == 3 && world_->currentTick > 0 &&
-      world_->calibrationPhase == 0) {
+  if (world_ != nullptr && world_->activity == Activity::ContinuousRun && world_->currentTick > 0 &&
+      world_->calibrationPhase == CalibrationPhase::Calibrated) {
     // The mark of minute m is at (m - 1):30:00 of the run's clock.
     const int64_t hundredths = int64_t{world_->options.speed} * world_->currentTick;
     const int64_t marks = hundredths < 3000 ? 0 : (hundredths - 3000) / 6000 + 1;

@@ -71,7 +71,7 @@ int runClassSession(Platform& base, const ClassOptions& options, const SessionHo
   lines.push_back("The answers are kept in " + folder + ".");
   SignedConsole console(base.console, lines, ::isatty(STDOUT_FILENO) != 0);
   for (const std::string& line : lines) out.writeLine(line);
-  Platform withSign{base.raster, base.display, base.keyboard, base.clock,
+  Platform withSign{base.raster,  base.display, base.keyboard, base.clock,
                     base.speaker, console,      base.observer};
   ClassHost host(withSign, room, mailbox, makeJoinSign(addresses), folder);
   host.setAfterStore(hooks.afterStore);

@@ -85,8 +85,9 @@ void drawAnswersScreen(Raster& raster, int number) {
 
 void drawAnswerCount(Raster& raster, int answers, int joined) {
   clearArea(raster, 20, 35, 639, 42);
-  text(raster, 20, 35, std::to_string(answers) + " of " + std::to_string(joined) +
-                           (joined == 1 ? " participant answered" : " participants answered"));
+  text(raster, 20, 35,
+       std::to_string(answers) + " of " + std::to_string(joined) +
+           (joined == 1 ? " participant answered" : " participants answered"));
 }
 
 void drawTrainerEntry(Raster& raster, const std::string& entry, const std::string& taken) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "class/host/qr_code.h"
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath::classroom {
 

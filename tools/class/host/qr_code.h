@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath::classroom {
 
 struct QrCode {
-  int width = 0;              // modules per side; 0 when the text did not fit
-  std::vector<bool> dark;     // width * width, row by row
+  int width = 0;           // modules per side; 0 when the text did not fit
+  std::vector<bool> dark;  // width * width, row by row
   bool at(int x, int y) const { return dark[static_cast<size_t>(y * width + x)]; }
 };
 

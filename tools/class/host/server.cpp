@@ -53,7 +53,8 @@ void ClassServer::routes() {
     if (streams_.fetch_add(1) >= kMaxStreams) {
       streams_.fetch_sub(1);
       // The page polls instead.
-      return answer(HttpResponse{503, "application/json", "{\"error\":\"Too many streams.\"}", {}}, res);
+      return answer(HttpResponse{503, "application/json", "{\"error\":\"Too many streams.\"}", {}},
+                    res);
     }
     const std::string token = cookieToken(request.cookie);
     res.set_header("Cache-Control", "no-store");

@@ -53,7 +53,8 @@ int rebuildFolder(const std::string& folder, const Date& today, std::string& out
   int unreadable = 0;
   SessionRecord record = replayJournal(text.str(), unreadable);
   if (unreadable > 0)
-    out += std::to_string(unreadable) + " line(s) of the journal could not be read and were left out.\n";
+    out += std::to_string(unreadable) +
+           " line(s) of the journal could not be read and were left out.\n";
   std::vector<PersonResult> stored;
   std::string why;
   if (!storeSessionResults(record, folder, today, stored, why)) {

@@ -142,10 +142,10 @@ std::string cookieToken(std::string_view header) {
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     if (part.substr(0, prefix.size()) == prefix) {
       std::string_view token = part.substr(prefix.size());
-      const bool wellFormed = token.size() == kTokenLength &&
-                              std::all_of(token.begin(), token.end(), [](char c) {
-                                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-                              });
+      const bool wellFormed =
+          token.size() == kTokenLength && std::all_of(token.begin(), token.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+          });
       return wellFormed ? std::string(token) : std::string();
     }
     if (end == std::string_view::npos) break;

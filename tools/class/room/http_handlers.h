@@ -46,8 +46,7 @@ constexpr const char* kCookieName = "zerath_class";
 // a token): a burst of `burst`, refilled at `perSecond`.
 class RateLimiter {
  public:
-  RateLimiter(double burst, double perSecond,
-              std::function<int64_t()> nowMicros = {});
+  RateLimiter(double burst, double perSecond, std::function<int64_t()> nowMicros = {});
   bool allow(const std::string& key);
 
  private:

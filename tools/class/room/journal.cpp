@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "class/room/session_record.h"
-#include "platform/files.h"
+#include "platform/posix/files.h"
 
 namespace zerath::classroom {
 

@@ -30,7 +30,8 @@ Outcome applyOnly(Room& room, RequestKind kind, std::string& token, const std::s
 
 }  // namespace
 
-Reply applyRequest(Room& room, RequestKind kind, const std::string& token, const std::string& text) {
+Reply applyRequest(Room& room, RequestKind kind, const std::string& token,
+                   const std::string& text) {
   std::string t = token;
   Outcome outcome = applyOnly(room, kind, t, text);
   std::string why;

@@ -99,9 +99,9 @@ size_t characterCount(std::string_view text) {
 std::string resultsFileName(std::string_view name, std::set<std::string>& taken) {
   std::string stem;
   forEachCharacter(name, [&](uint32_t code, std::string_view bytes) {
-    const bool unsafe = code < 0x20 || code == 0x7F || code == '/' || code == '\\' ||
-                        code == ':' || code == '*' || code == '?' || code == '"' ||
-                        code == '<' || code == '>' || code == '|';
+    const bool unsafe = code < 0x20 || code == 0x7F || code == '/' || code == '\\' || code == ':' ||
+                        code == '*' || code == '?' || code == '"' || code == '<' || code == '>' ||
+                        code == '|';
     stem += unsafe ? std::string("_") : std::string(bytes);
   });
   while (!stem.empty() && (stem.front() == '.' || stem.front() == ' ')) stem.front() = '_';

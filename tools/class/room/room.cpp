@@ -169,9 +169,9 @@ void Room::endContinuous(int minutes) {
     for (int m = 0; m < minutes; ++m) missing += answers.count(continuousFirst_ + m) == 0;
     if (missing == 0) continue;
     people_[id].message =
-        missing == 1 ? std::string("1 minute had no answer and was left out of your results.")
-                     : std::to_string(missing) +
-                           " minutes had no answer and were left out of your results.";
+        missing == 1
+            ? std::string("1 minute had no answer and was left out of your results.")
+            : std::to_string(missing) + " minutes had no answer and were left out of your results.";
   }
   continuousFirst_ = 0;
   phase_ = Phase::Watch;
@@ -212,25 +212,23 @@ std::vector<std::string> Room::names() const {
 std::string Room::lineFor(int id) const {
   const auto& answers = record_.people[static_cast<size_t>(id)].answers;
   switch (phase_) {
-    case Phase::Answer:
-      return "Test " + std::to_string(testNumber_) + ": your estimate";
+    case Phase::Answer: return "Test " + std::to_string(testNumber_) + ": your estimate";
     case Phase::Mark:
-      return "Continuous test: mark " + markText(marks_) +
-             " \u2014 your estimate now";
+      return "Continuous test: mark " + markText(marks_) + " \u2014 your estimate now";
     case Phase::Closed: {
       const double truth = record_.truths.at(entry_);
       std::string line = "Test " + std::to_string(testNumber_) + " closed: the rate was " +
                          rateText(truth) + " per second, ";
       auto it = answers.find(entry_);
       if (it == answers.end()) return line + "you gave no answer";
-      return line + "you said " + estimateText(it->second) + " (" + errorText(it->second, truth) + ")";
+      return line + "you said " + estimateText(it->second) + " (" + errorText(it->second, truth) +
+             ")";
     }
     case Phase::Ended:
       return blocks_.count(people_[static_cast<size_t>(id)].token) > 0
                  ? "The session has ended: your results are ready"
                  : "The session has ended";
-    default:
-      return shared_;
+    default: return shared_;
   }
 }
 

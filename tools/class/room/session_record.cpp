@@ -67,8 +67,8 @@ bool applyStart(SessionRecord& record, std::string_view rest) {
   if (!readWhole(word(rest), 0, 23, h) || !readWhole(word(rest), 0, 59, m) ||
       !readWhole(word(rest), 0, 59, s) || !rest.empty())
     return false;
-  record.start = TimeOfDay{static_cast<int16_t>(h), static_cast<int16_t>(m),
-                           static_cast<int16_t>(s), 0};
+  record.start =
+      TimeOfDay{static_cast<int16_t>(h), static_cast<int16_t>(m), static_cast<int16_t>(s), 0};
   return true;
 }
 
@@ -97,7 +97,8 @@ bool applyAnswer(SessionRecord& record, std::string_view rest) {
   if (!readWhole(word(rest), 0, 100000, id) || !readWhole(word(rest), 1, 100000, entry) ||
       !readReal(word(rest), estimate) || !rest.empty())
     return false;
-  if (static_cast<size_t>(id) >= record.people.size() || record.truths.count(static_cast<int>(entry)) == 0)
+  if (static_cast<size_t>(id) >= record.people.size() ||
+      record.truths.count(static_cast<int>(entry)) == 0)
     return false;
   if (!(estimate >= 0 && estimate < 1000)) return false;
   record.people[static_cast<size_t>(id)].answers[static_cast<int>(entry)] = estimate;
@@ -107,9 +108,9 @@ bool applyAnswer(SessionRecord& record, std::string_view rest) {
 }  // namespace
 
 std::string optionsLine(const Options& o) {
-  return "options " + real(o.speed) + " " + real(o.r) + " " + real(o.v) + " " + real(o.radx) +
-         " " + real(o.rady) + " " + real(o.dur) + " " + real(o.num_stars) + " " +
-         (o.beep ? "1" : "0") + " " + (o.show_clock ? "1" : "0");
+  return "options " + real(o.speed) + " " + real(o.r) + " " + real(o.v) + " " + real(o.radx) + " " +
+         real(o.rady) + " " + real(o.dur) + " " + real(o.num_stars) + " " + (o.beep ? "1" : "0") +
+         " " + (o.show_clock ? "1" : "0");
 }
 
 std::string startLine(const TimeOfDay& t) {

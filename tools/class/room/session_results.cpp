@@ -9,9 +9,10 @@
 #include "activities/results_log.h"
 #include "class/room/names.h"
 #include "engine/world.h"
-#include "platform/files.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/posix/files.h"
 
 namespace zerath::classroom {
 
@@ -27,7 +28,7 @@ class NoKeys : public Keyboard {
 
 struct BlockWorld {
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display{"", {}};
   NoKeys keyboard;
   VirtualClock clock;
   SilentSpeaker speaker;
@@ -97,8 +98,8 @@ std::string summaryText(std::vector<PersonResult> people) {
     if (a.answers > 0 && a.rmsError != b.rmsError) return a.rmsError < b.rmsError;
     return nameKey(a.name) < nameKey(b.name);
   });
-  std::string text = padded("participant", kMaxNameLength) +
-                     " | answers | mean error | mean squared error\r\n";
+  std::string text =
+      padded("participant", kMaxNameLength) + " | answers | mean error | mean squared error\r\n";
   for (const PersonResult& p : people) {
     text += padded(p.name, kMaxNameLength) + " | " + figure("%7.0f", p.answers) + " | ";
     if (p.answers > 0)
@@ -110,8 +111,8 @@ std::string summaryText(std::vector<PersonResult> people) {
   return text;
 }
 
-bool storeSessionResults(const SessionRecord& record, const std::string& folder,
-                         const Date& today, std::vector<PersonResult>& stored, std::string& why) {
+bool storeSessionResults(const SessionRecord& record, const std::string& folder, const Date& today,
+                         std::vector<PersonResult>& stored, std::string& why) {
   std::set<std::string> taken;
   stored.clear();
   for (const Person& person : record.people) {

@@ -27,8 +27,8 @@ PersonResult personFigures(const Person& person, const SessionRecord& record);
 std::string summaryText(std::vector<PersonResult> people);
 // Writes every file into folder (which exists).  Returns false with the
 // reason when a file cannot be written; `stored` lists what was written.
-bool storeSessionResults(const SessionRecord& record, const std::string& folder,
-                         const Date& today, std::vector<PersonResult>& stored, std::string& why);
+bool storeSessionResults(const SessionRecord& record, const std::string& folder, const Date& today,
+                         std::vector<PersonResult>& stored, std::string& why);
 
 constexpr const char* kSummaryFile = "summary.txt";
 
