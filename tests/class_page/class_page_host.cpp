@@ -19,11 +19,12 @@
 
 #include "class/gated_keyboard.h"
 #include "class/host/class_session.h"
+#include "core/raster.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
-#include "platform/raster.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   }
   ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   testing::GatedKeyboard keys(0);
   VirtualClock clock{int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, 7};
   SilentSpeaker speaker;
