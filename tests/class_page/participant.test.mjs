@@ -68,10 +68,13 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
     assert.equal(await isVisible(ann, "#keypad"), true);
   });
 
-  await t.test("a name taken is refused with the server's sentence; markup in a name stays text", async () => {
+  await t.test("a name taken or too long is refused with the server's sentence; markup in a name stays text", async () => {
     bea = await openPhone(browser, room.url);
-    await join(bea, "Ann");
-    await waitText(bea, "#join-error", "The name Ann is taken: choose another.");
+    for (const [name, refusal] of [["Ann", "The name Ann is taken: choose another."],
+      ["Bea the observer of meteors", "A name has 1 to 24 printable characters."]]) {
+      await join(bea, name);
+      await waitText(bea, "#join-error", refusal);
+    }
     await join(bea, kMarkup);
     await waitText(bea, "#who", `Joined as ${kMarkup}`);
     const other = await openPhone(browser, room.url);
