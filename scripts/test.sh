@@ -12,4 +12,5 @@ dir=build
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 [[ ${1:-} == --sanitize ]] || ./scripts/window_test.sh "$dir"
 [[ ${1:-} == --sanitize ]] || ./scripts/web_test.sh "$dir"
+[[ ${1:-} == --sanitize ]] || ./scripts/class_page_test.sh "$dir"  # the class page on phones
 [[ ${1:-} == --sanitize ]] || ./scripts/package_test.sh "$dir"  # cmake --install and the .deb
