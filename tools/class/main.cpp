@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
   Platform platform{raster, host, host, clock, host, console, observer};
   SessionHooks hooks;
   // The participants fetch their results while the trainer reads the console.
+  // A signal's quit ends at once.
   hooks.afterStore = [&console] {
+    if (quitSignalled()) return;
     console.write("The participants can download their results now; press Enter to end. ");
     console.readLine();
   };
