@@ -8,6 +8,7 @@
 
 #include "display/palette.h"
 #include "display/screens.h"
+#include "display/text.h"
 #include "platform/png/png_writer.h"
 
 namespace zerath::classroom {
@@ -43,13 +44,24 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
   showScreen(Screen::Instructions, raster, console);
   const auto before = raster.pixels();
   const std::string address = "http://192.168.178.23:8080/";
-  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}), 3);
+  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}), {"Ann", "Bob", "José"});
   EXPECT_EQ(readQrCodes(raster), address + "\n");
   // Nothing of the instructions' own texts is covered.
   for (int y = 0; y < kJoinSignTop; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
       ASSERT_EQ(raster.GetPixel(x, y), before[static_cast<size_t>(y) * kScreenWidth + x])
           << x << "," << y;
+}
+
+TEST(ClassProjector, TheSignNamesTheLatestInTheProgramsFont) {
+  Raster shown, text;
+  drawJoinSign(shown, makeJoinSign({}), {"Ann", "Zo\u00eb"});
+  text.SetColor(15);
+  const int row = kJoinSignTop + 120;
+  drawText(text, 200, static_cast<int16_t>(row), "Ann, Zo?");
+  for (int y = row; y < row + 8; ++y)
+    for (int x = 200; x < 470; ++x)
+      ASSERT_EQ(shown.GetPixel(x, y), text.GetPixel(x, y)) << x << "," << y;
 }
 
 TEST(ClassProjector, AnswersLieOnTheLineFromZeroToTheLargest) {

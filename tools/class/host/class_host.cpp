@@ -105,7 +105,7 @@ void ClassHost::pump() {
 void ClassHost::redrawLive() {
   drawnVersion_ = room_.version();
   Raster& raster = base_.raster;
-  if (live_ == Live::Sign) drawJoinSign(raster, sign_, room_.joined());
+  if (live_ == Live::Sign) drawJoinSign(raster, sign_, room_.names());
   if (live_ == Live::Answers) drawAnswerCount(raster, room_.answersToCurrent(), room_.joined());
 }
 
@@ -150,7 +150,7 @@ void ClassHost::screenUp(World& world, KeyScreen screen) {
   if (screen == KeyScreen::Instructions) room_.started(world.startTime);
   if (screen == KeyScreen::Menu) room_.watch();
   live_ = Live::Sign;
-  drawJoinSign(base_.raster, sign_, room_.joined());
+  drawJoinSign(base_.raster, sign_, room_.names());
   drawnVersion_ = room_.version();
   mailbox_.publish(room_);
 }

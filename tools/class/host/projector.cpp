@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "class/room/names.h"
 #include "display/text.h"
 
 namespace zerath::classroom {
@@ -59,7 +60,30 @@ JoinSign makeJoinSign(std::vector<std::string> addresses) {
   return sign;
 }
 
-void drawJoinSign(Raster& raster, const JoinSign& sign, int joined) {
+namespace {
+
+// The latest names that fit on `lines` lines of `width` characters, newest last.
+std::vector<std::string> latestNames(const std::vector<std::string>& names, size_t width,
+                                     size_t lines) {
+  std::vector<std::string> out(1);
+  for (size_t i = names.size(); i-- > 0;) {
+    const std::string name = projectorName(names[i]);
+    std::string& line = out.back();
+    if (line.empty() || line.size() + 2 + name.size() <= width) {
+      line = line.empty() ? name : name + ", " + line;
+      continue;
+    }
+    if (out.size() == lines) break;
+    out.push_back(name);
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::string>& names) {
+  const int joined = static_cast<int>(names.size());
   const int saved = raster.GetColor();
   clearArea(raster, 0, kJoinSignTop, 470, kScreenHeight - 1);
   drawQrCode(raster, sign.code, kQrX, kJoinSignTop + 4, kQrScale, kText);
@@ -71,8 +95,13 @@ void drawJoinSign(Raster& raster, const JoinSign& sign, int joined) {
     for (size_t i = 0; i < sign.addresses.size() && i < kShownAddresses; ++i)
       text(raster, kSignTextX, y += 15, sign.addresses[i]);
   }
-  text(raster, kSignTextX, kJoinSignTop + 120,
+  text(raster, kSignTextX, kJoinSignTop + 105,
        std::to_string(joined) + (joined == 1 ? " participant joined" : " participants joined"));
+  y = kJoinSignTop + 120;
+  for (const std::string& line : latestNames(names, (470 - kSignTextX) / 8, 3)) {
+    text(raster, kSignTextX, y, line);
+    y += 12;
+  }
   raster.SetColor(saved);
 }
 

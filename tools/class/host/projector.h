@@ -15,10 +15,11 @@ struct JoinSign {
 };
 JoinSign makeJoinSign(std::vector<std::string> addresses);
 
-// The join sign and the count of participants in the lower left of the
-// screen, below the texts of the welcome, instructions and menu screens
-// (none of which reaches below row 300); the area is cleared first.
-void drawJoinSign(Raster& raster, const JoinSign& sign, int joined);
+// The join sign, the count of participants and the names of the latest
+// (as the font draws them) in the lower left of the screen, below the
+// texts of the welcome, instructions and menu screens (none of which
+// reaches below row 300); the area is cleared first.
+void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::string>& names);
 // The area drawJoinSign covers, for tests: rows from kJoinSignTop down.
 constexpr int kJoinSignTop = 312;
 
