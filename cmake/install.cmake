@@ -10,8 +10,7 @@ endif()
 include(GNUInstallDirs)
 
 # --- the icon, drawn with the program's raster and font -----------------------------
-add_executable(zerath-icon ${CMAKE_SOURCE_DIR}/tools/icon/icon.cpp ${CMAKE_SOURCE_DIR}/tools/icon/main.cpp)
-target_include_directories(zerath-icon PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+add_executable(zerath-icon ${CMAKE_SOURCE_DIR}/tools/icon/main.cpp)
 target_link_libraries(zerath-icon PRIVATE zerath_display)
 
 set(ZERATH_ICON_SIZES 16 32 48 64 128 256)

@@ -100,6 +100,8 @@ struct SdlHost::Impl : FrameScreen {
   ScaledFrame surfaceFrame;
   std::chrono::microseconds frameInterval{16'667};
   SdlAudio audio;
+  int iconSize = 0;
+  std::vector<uint8_t> iconPixels;  // RGBA
   std::deque<int> keys;
   bool windowClosed = false;
   bool mustShow = true;  // the window needs drawing whole (exposed, resized)
@@ -107,6 +109,7 @@ struct SdlHost::Impl : FrameScreen {
   bool open(std::string& why);
   bool openWindow(const char* acceleration, bool& videoStarts, std::string& why);
   bool createWindow();
+  void showIcon();
   void close();
 
   void pumpEvents(bool mayWait);
@@ -183,9 +186,21 @@ bool SdlHost::Impl::createWindow() {
   const int scale = windowScale(usable.w, usable.h);
   window = SDL_CreateWindow("zerath", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (window) SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  if (!window) return false;
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  showIcon();
   surfaceFrame.invalidate();
-  return window != nullptr;
+  return true;
+}
+
+// A window without an icon keeps the window manager's default one.
+void SdlHost::Impl::showIcon() {
+  if (iconSize <= 0) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels.data(), iconSize, iconSize, 32,
+                                                         iconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // The presenter ends first: it may be sending a frame to the window.
@@ -305,6 +320,12 @@ bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& to
 
 SdlHost::SdlHost(Raster& raster) : impl_(std::make_unique<Impl>(raster)) {}
 SdlHost::~SdlHost() { impl_->close(); }
+
+void SdlHost::setIcon(int size, std::vector<uint8_t> rgba) {
+  if (size <= 0 || rgba.size() != static_cast<size_t>(size) * static_cast<size_t>(size) * 4) return;
+  impl_->iconSize = size;
+  impl_->iconPixels = std::move(rgba);
+}
 
 bool SdlHost::open(std::string& why) { return impl_->open(why); }
 
