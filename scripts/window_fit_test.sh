@@ -3,12 +3,13 @@
 # window manager (openbox) that puts a frame around it, and on one screen a
 # panel that reserves the bottom of it.  The window, frame included, must
 # lie inside the usable area, at the largest whole scale that fits there;
-# and the window carries the program's icon.
+# the window, moved and resized to fit, shows its picture whole; and it
+# carries the program's icon.
 #
 #   scripts/window_fit_test.sh [BUILD-DIR]      (default: build)
 #
-# Needs Xvfb, openbox, xdotool, xprop and xwininfo (x11-utils) and g++ with
-# the X11 headers (scripts/setup.sh installs them).  Logs go to
+# Needs Xvfb, openbox, xdotool, xprop and xwininfo (x11-utils), xwd,
+# python3 and g++ with the X11 headers (scripts/setup.sh installs them).  Logs go to
 # BUILD-DIR/window-fit-test/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -45,13 +46,25 @@ waits_for() {
   done
 }
 
-for tool in Xvfb openbox xdotool xprop xwininfo g++; do
+for tool in Xvfb openbox xdotool xprop xwininfo xwd python3 g++; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
-[[ -x $BIN/zerath ]] || fail "$BIN/zerath is not built"
+for b in zerath zerath-headless; do
+  [[ -x $BIN/$b ]] || fail "$BIN/$b is not built"
+done
 rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
 g++ -std=c++20 -Wall -Wextra -Werror -O1 "$ROOT/tests/window/panel.cpp" -o "$OUT/panel" -lX11 ||
   fail "cannot build the panel (libx11-dev missing?)"
+# The welcome screen the window must show, from the headless tool.
+"$BIN/zerath-headless" --timeout 60 --seed 1 --keys '+1' --shot-at-wait "1:$OUT/welcome.png" \
+  >"$OUT/headless.stdout" 2>"$OUT/headless.stderr" || fail "the headless tool's welcome screen: status $?"
+
+# The window shows the welcome screen whole at its scale.
+shows_welcome() {
+  xwd -silent -id "$ZWIN" >"$OUT/$CASE.xwd" 2>/dev/null &&
+    python3 "$ROOT/tests/window/frames.py" compare "$OUT/$CASE.xwd" "$OUT/welcome.png" \
+      --diff "$OUT/$CASE.diff.png" >"$OUT/$CASE.compare" 2>&1
+}
 
 # The numbers of a CARDINAL property, separated by blanks.
 # cardinals WHERE... ATOM (WHERE: -root, or -id WINDOW)
@@ -102,7 +115,7 @@ desktop() {
   read -r ux uy uw uh < <(cardinals -root _NET_WORKAREA | awk '{ print $1, $2, $3, $4 }')
   say "usable area ${uw}x$uh at $ux,$uy"
 
-  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY "$BIN/zerath" </dev/null >"$OUT/$CASE.stdout" 2>"$OUT/$CASE.stderr" &
+  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY ZERATH_SEED=1 "$BIN/zerath" </dev/null >"$OUT/$CASE.stdout" 2>"$OUT/$CASE.stderr" &
   ZPID=$!
   ZWIN=""
   find_window() { ZWIN=$(xdotool search --onlyvisible --name '^zerath$' 2>/dev/null | head -n 1); [[ -n $ZWIN ]]; }
@@ -122,6 +135,17 @@ desktop() {
     fail "scale $scale is not the largest that fits"
   ((scale == want)) || fail "scale $scale, not $want"
   say "scale $scale, the largest whose framed window fits the usable area"
+
+  # The picture.  xwd reads a window another way (and writes a dump that
+  # frames.py does not read) while windows of other visuals are on the
+  # screen, as the panel's is, so the panel goes first; the window stays.
+  if ((panel)); then
+    kill "$PANEL_PID" && wait "$PANEL_PID"
+    exec {PANEL_FD}>&-
+    PANEL_FD="" PANEL_PID=""
+  fi
+  waits_for 10 "the welcome screen in the fitted window (see $OUT/$CASE.compare)" shows_welcome
+  say "the window shows the welcome screen: $(cat "$OUT/$CASE.compare")"
 
   # The icon: _NET_WM_ICON is width, height, then ARGB pixels row by row.
   local icon
