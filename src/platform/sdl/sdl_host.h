@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/raster.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/raster.h"
 #include "platform/speaker.h"
 
 namespace zerath {

@@ -5,7 +5,7 @@
 // panels), never below 1; the framed window centred in that area.
 #include <algorithm>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath {
 
