@@ -78,7 +78,7 @@ foreach(program zerath zerath-stats zerath-headless)
   endif()
 endforeach()
 # The compiler's notes of its own version (.comment) have no use in a
-# program; the strip of the package build keeps them.
+# program, and strip leaves them in.
 if(CMAKE_OBJCOPY)
   foreach(program zerath zerath-stats zerath-headless)
     if(TARGET ${program})

@@ -167,6 +167,8 @@ say "package: $(basename "$deb")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == zerath ]] || fail "the package is named $(field Package)"
 [[ $(field Version) =~ ^[0-9]+\.[0-9]+ ]] || fail "the package's version is $(field Version)"
+[[ $(dpkg-parsechangelog -l share/doc/changelog -S Version) == "$(field Version)" ]] ||
+  fail "the changelog's last entry is not of version $(field Version)"
 [[ $(field Section) =~ ^(games|science)$ ]] || fail "the package's section is $(field Section)"
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "the package has no maintainer or description"
 depends=$(field Depends)
