@@ -12,7 +12,7 @@ include(GNUInstallDirs)
 
 # --- the icon, drawn with the program's raster and font -----------------------------
 add_executable(zerath-icon ${CMAKE_SOURCE_DIR}/tools/icon/main.cpp)
-target_link_libraries(zerath-icon PRIVATE zerath_display zerath_png)
+target_link_libraries(zerath-icon PRIVATE zerath_display zerath_png zerath_warnings)
 
 set(ZERATH_ICON_SIZES 16 32 48 64 128 256)
 set(zerath_icon_dir ${CMAKE_BINARY_DIR}/icons)

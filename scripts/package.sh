@@ -14,7 +14,7 @@ dir=${1:-build-package}
 ./scripts/setup.sh
 # None: the optimisation and the debugging information are those of
 # dpkg-buildflags alone, as in Debian's own builds.
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None -DZERATH_DEBIAN_FLAGS=ON -DZERATH_TESTS=OFF \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None -DZERATH_DEBIAN_FLAGS=ON -DBUILD_TESTING=OFF \
   -DZERATH_BENCH=OFF -DZERATH_FUZZ=OFF -DZERATH_SANITIZE=OFF >/dev/null
 cmake --build "$dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 dir=$(cd "$dir" && pwd)
