@@ -120,7 +120,8 @@ uint8_t tileCover(int x, int y, int size) {
   for (int sy = 0; sy < kEdgeSamples; ++sy)
     for (int sx = 0; sx < kEdgeSamples; ++sx)
       inside += inTile(x + (sx + 0.5) / kEdgeSamples, y + (sy + 0.5) / kEdgeSamples, size);
-  return static_cast<uint8_t>((inside * 255 + kEdgeSamples * kEdgeSamples / 2) / (kEdgeSamples * kEdgeSamples));
+  return static_cast<uint8_t>((inside * 255 + kEdgeSamples * kEdgeSamples / 2) /
+                              (kEdgeSamples * kEdgeSamples));
 }
 
 }  // namespace

@@ -13,15 +13,15 @@ TEST(WindowScale, TheFrameCountsInTheFit) {
     WindowFrame frame;
     int scale;
   } cases[] = {
-      {1280, 960, {}, 2},          // 2x fills the screen exactly without a frame
-      {1280, 960, kOpenbox, 1},    // and not with one
-      {1280, 992, kOpenbox, 1},    // a side border of one pixel is too much
-      {1920, 1016, kOpenbox, 2},   // 1282 x 985 fits
-      {1920, 984, kOpenbox, 1},    // 985 rows do not
-      {1920, 985, kOpenbox, 2},    // exactly
+      {1280, 960, {}, 2},         // 2x fills the screen exactly without a frame
+      {1280, 960, kOpenbox, 1},   // and not with one
+      {1280, 992, kOpenbox, 1},   // a side border of one pixel is too much
+      {1920, 1016, kOpenbox, 2},  // 1282 x 985 fits
+      {1920, 984, kOpenbox, 1},   // 985 rows do not
+      {1920, 985, kOpenbox, 2},   // exactly
       {2560, 1440, {30, 4, 4, 4}, 2},
       {1930, 1475, {30, 4, 4, 4}, 3},
-      {600, 400, kOpenbox, 1},     // never below 1, even where 1x does not fit
+      {600, 400, kOpenbox, 1},  // never below 1, even where 1x does not fit
       {100, 10, {500, 500, 500, 500}, 1},
   };
   for (const auto& c : cases)

@@ -12,7 +12,8 @@
 
 namespace {
 
-void setCardinals(Display* display, Window window, const char* name, const long* values, int count) {
+void setCardinals(Display* display, Window window, const char* name, const long* values,
+                  int count) {
   XChangeProperty(display, window, XInternAtom(display, name, False), XA_CARDINAL, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(values), count);
 }
@@ -32,9 +33,9 @@ int main(int argc, char** argv) {
   }
   const int screen = DefaultScreen(display);
   const int width = DisplayWidth(display, screen), screenHeight = DisplayHeight(display, screen);
-  Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, screenHeight - height,
-                                      static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
-                                      WhitePixel(display, screen));
+  Window window = XCreateSimpleWindow(
+      display, RootWindow(display, screen), 0, screenHeight - height, static_cast<unsigned>(width),
+      static_cast<unsigned>(height), 0, 0, WhitePixel(display, screen));
   Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                   PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);

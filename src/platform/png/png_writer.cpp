@@ -107,14 +107,16 @@ bool writePng(const std::string& path, int width, int height, int channels,
               const std::vector<uint8_t>& pixels, std::string& why) {
   if (width <= 0 || height <= 0 || static_cast<png_uint_32>(width) > kMaxSide ||
       static_cast<png_uint_32>(height) > kMaxSide ||
-      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(channels)) {
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) *
+                           static_cast<size_t>(channels)) {
     why = "image size does not match its pixels";
     return false;
   }
   const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
-    rows[static_cast<size_t>(y)] = const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * rowBytes]);
+    rows[static_cast<size_t>(y)] =
+        const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * rowBytes]);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     why = systemReason(path, "create");
@@ -145,8 +147,8 @@ bool writeRgbPng(const std::string& path, int width, int height, const std::vect
   return writePng(path, width, height, 3, rgb, why);
 }
 
-bool writeRgbaPng(const std::string& path, int width, int height,
-                  const std::vector<uint8_t>& rgba, std::string& why) {
+bool writeRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string& why) {
   return writePng(path, width, height, 4, rgba, why);
 }
 

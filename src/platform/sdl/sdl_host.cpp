@@ -99,8 +99,8 @@ struct SdlHost::Impl : FrameScreen {
   // the window's surface, only the pieces that were drawn into.
   ScaledFrame surfaceFrame;
   std::chrono::microseconds frameInterval{16'667};
-  DesktopArea usable;    // of the display the window opened on
-  int openScale = 1;     // the scale the window opened at
+  DesktopArea usable;  // of the display the window opened on
+  int openScale = 1;   // the scale the window opened at
   bool frameFitted = false;
   SdlAudio audio;
   int iconSize = 0;
