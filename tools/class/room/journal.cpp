@@ -47,7 +47,17 @@ bool FileJournal::open(const std::string& path, std::string& why) {
     return false;
   }
   struct stat st {};
-  if (::fstat(fd_, &st) == 0 && st.st_size == 0) append(kJournalHeader);
+  if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
+    append(kJournalHeader);
+    // A new file outlasts a power cut only once its folder names it on the disk.
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
   return flush(why);
 }
 
