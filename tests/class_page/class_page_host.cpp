@@ -7,10 +7,15 @@
 //
 // Writes to standard output "port N" once the server listens, "run_end" at
 // the end of every run and "stored" once the results are written; then
-// serves the participants until standard input is closed.
+// serves the participants until standard input is closed. The program holds
+// at each mark of a continuous test, serving the phones, until the test lets
+// it go on with SIGUSR1 (once per mark), since the virtual clock would pass
+// the marks faster than any phone answers.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +48,12 @@ class RunEnds : public Observer {
   }
 };
 
+// The marks the test has let the program go on from.
+std::atomic<int> released{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void release(int) { ++released; }
+
 // Until standard input is closed (it is non-blocking).
 void waitForEndOfInput() {
   char c;
@@ -62,6 +73,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+  struct sigaction action {};
+  action.sa_handler = release;
+  action.sa_flags = SA_RESTART;  // the server's threads go on as they were
+  ::sigaction(SIGUSR1, &action, nullptr);
   Raster raster;
   HeadlessDisplay display;
   testing::GatedKeyboard keys(0);
@@ -76,7 +91,14 @@ int main(int argc, char** argv) {
   options.trainer = "Tom";
   options.programWords = {"-st", "40"};
   SessionHooks hooks;
-  hooks.ready = [](int port, ClassHost&) {
+  hooks.ready = [](int port, ClassHost& host) {
+    host.setAfterPump([&host] {
+      const Room& room = host.room();
+      while (room.phase() == Phase::Mark && room.marks() > released) {
+        host.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
     std::printf("port %d\n", port);
     std::fflush(stdout);
   };

@@ -52,6 +52,7 @@ export async function startHost(binary) {
   const type = (keys) => child.stdin.write(keys);
   const runEnds = () => lines.filter((l) => l === "run_end").length;
   let opened = false;
+  let marks = 0;
 
   return {
     url: `http://127.0.0.1:${port}/`,
@@ -64,14 +65,25 @@ export async function startHost(binary) {
     },
     // Any key closes the answers.
     closeTest: () => type(" "),
-    // Escape ends the tests; a continuous test of two minutes that nobody
-    // answers on a phone (the trainer types both estimates once its run has
-    // ended); then the trainer quits and the results are written.
-    end: async () => {
+    // The next mark of a continuous test of two minutes: the first ends the
+    // single tests (Escape) and starts it from the menu, and the program
+    // holds at the mark; each further one lets the program go on from the
+    // mark before.
+    nextMark: () => {
+      if (marks++ === 0) type("\x1b32\r ");
+      else child.kill("SIGUSR1");
+    },
+    // Past the last mark to the end of the run; the trainer types both
+    // minutes' estimates and is back at the menu.
+    endContinuous: async () => {
       const before = runEnds();
-      type("\x1b32\r ");
+      child.kill("SIGUSR1");
       await said("run_end", before + 1);
-      type("7\r8\r0");
+      type("7\r8\r");
+    },
+    // The trainer quits and the results are written.
+    end: async () => {
+      type("0");
       await said("stored", 1);
     },
     // The participant's results file, as the program wrote it.

@@ -13,7 +13,9 @@ const kBrowser = process.env.ZERATH_CLASS_BROWSER || "chromium";
 const kHost = process.env.ZERATH_CLASS_HOST || "";
 const kServer = kHost ? "class host" : "stand-in";
 const kMarkup = "<img src=x onerror=f()>";
-const kNoAnswers = "2 minutes had no answer and were left out of your results.";
+const kOneMissed = "1 minute had no answer and was left out of your results.";
+const kTwoMissed = "2 minutes had no answer and were left out of your results.";
+const markLine = (hours) => `Continuous test: mark ${hours}:30:00 \u2014 your estimate now`;
 
 let browser;
 let room;
@@ -43,11 +45,9 @@ async function checkClosedLine(page, said) {
   return truth;
 }
 
-// The first row of a results block: the rate simulated and the estimate.
-function firstRow(block) {
-  const row = /^ *(\d+\.\d) *\| *(\d+\.\d) *\|/m.exec(block);
-  assert.ok(row, block);
-  return [row[1], row[2]];
+// The rows of a results block: the rate simulated and the estimate.
+function rows(block) {
+  return [...block.matchAll(/^ *(\d+\.\d) *\| *(\d+\.\d) *\|/gm)].map((row) => [row[1], row[2]]);
 }
 
 test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
@@ -140,20 +140,42 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
     await checkClosedLine(ann, "31");
   });
 
-  await t.test("at the end a phone with answers offers its own results; each shows its message", async () => {
+  await t.test("in a continuous test each mark asks anew, and each phone is told the minutes it missed", async () => {
+    room.nextMark();
+    for (const phone of [ann, bea, cy]) await waitText(phone, "#state", markLine("00"));
+    assert.equal(await textOf(ann, "#feedback"), "");
+    await tapKeys(ann, ["Backspace", "1", "2"]);
+    assert.equal(await estimateOf(ann), "12");
+    await tap(ann, "#send");
+    await waitText(ann, "#feedback", "Received: 12");
+    room.nextMark();
+    await waitText(ann, "#state", markLine("01"));
+    assert.equal(await textOf(ann, "#feedback"), "");
+    await tapKeys(bea, ["7", "Enter"]);
+    await waitText(bea, "#feedback", "Received: 7");
+    await room.endContinuous();
+    for (const [phone, told] of [[ann, kOneMissed], [bea, kOneMissed], [cy, kTwoMissed]]) {
+      await waitText(phone, "#message", told);
+      await waitText(phone, "#state", "Watch the sky");
+    }
+  });
+
+  await t.test("at the end a phone with answers offers its own results", async () => {
     await room.end();
-    for (const [phone, name, said] of [[ann, "Ann", "31.0"], [bea, null, "1.5"]]) {
+    for (const [phone, name, said] of [[ann, "Ann", ["31.0", "12.0"]], [bea, null, ["1.5", "7.0"]]]) {
       await waitText(phone, "#state", "The session has ended: your results are ready");
-      await phone.waitForSelector("#my-results", { visible: true });
+      await waitText(phone, "#my-results", "Download your results");
+      assert.equal(await isVisible(phone, "#my-results"), true);
       const link = await phone.$eval("#my-results", (a) => ({ href: a.getAttribute("href"), download: a.hasAttribute("download") }));
       assert.deepEqual(link, { href: "/api/results", download: true });
       const block = await phone.evaluate(async () => (await fetch(document.getElementById("my-results").href)).text());
       if (name) assert.equal(block, room.blockOf(name));
-      assert.deepEqual(firstRow(block), [truth, said]);
+      assert.deepEqual(rows(block).map(([, estimate]) => estimate), said);
+      assert.equal(rows(block)[0][0], truth);
     }
     await waitText(cy, "#state", "The session has ended");
     assert.equal(await cy.$("#my-results"), null);
-    for (const phone of [ann, bea, cy]) await waitText(phone, "#message", kNoAnswers);
+    await waitText(cy, "#message", kTwoMissed);
     assert.equal(await isVisible(ann, "#estimate"), false);
   });
 

@@ -120,7 +120,8 @@ export function textOf(page, selector) {
 }
 
 // Waits until the element's text is the expected string or matches the
-// expected pattern; on a timeout, says what the text was.
+// expected pattern; on a timeout, says what the text was. It looks every
+// 100 ms rather than at every frame: a tab behind another draws no frames.
 export async function waitText(page, selector, expected, timeout = 15000) {
   const pattern = expected instanceof RegExp ? expected.source : null;
   try {
@@ -128,7 +129,7 @@ export async function waitText(page, selector, expected, timeout = 15000) {
       const element = document.querySelector(sel);
       if (!element) return false;
       return re !== null ? new RegExp(re).test(element.textContent) : element.textContent === want;
-    }, { timeout }, selector, pattern === null ? expected : null, pattern);
+    }, { timeout, polling: 100 }, selector, pattern === null ? expected : null, pattern);
   } catch (error) {
     const now = await page.$eval(selector, (element) => element.textContent).catch(() => "(no element)");
     throw new Error(`${selector}: waited for ${expected}, shows ${JSON.stringify(now)} (${error.message})`);

@@ -31,14 +31,18 @@ export async function startStandIn(siteDir) {
   const byToken = new Map();
   const byName = new Map();
   const streams = new Set();
-  // phase "watch" | "answer" | "closed" | "ended"; test counts single tests.
-  const room = { phase: "watch", test: 0, truth: 23.4, version: 1 };
+  // phase "watch" | "answer" | "closed" | "mark" | "ended"; test counts the
+  // single tests, mark the marks of the continuous test; entry names what is
+  // open, and the answers to it.
+  const room = { phase: "watch", test: 0, mark: 0, entry: "", truth: 23.4, version: 1 };
   const requests = [];
 
   function lineFor(participant) {
     if (room.phase === "answer") return `Test ${room.test}: your estimate`;
+    if (room.phase === "mark")
+      return `Continuous test: mark ${String(room.mark - 1).padStart(2, "0")}:30:00 \u2014 your estimate now`;
     if (room.phase === "closed") {
-      const answer = participant && participant.answers[room.test];
+      const answer = participant.answers[`t${room.test}`];
       const said = answer === undefined ? "you gave no answer"
         : `you said ${answer} (${errorText(Number(answer), room.truth)})`;
       return `Test ${room.test} closed: the rate was ${room.truth.toFixed(1)} per second, ${said}`;
@@ -46,6 +50,10 @@ export async function startStandIn(siteDir) {
     if (room.phase === "ended") return hasBlock(participant) ? "The session has ended: your results are ready"
       : "The session has ended";
     return "Watch the sky";
+  }
+
+  function isOpen() {
+    return room.phase === "answer" || room.phase === "mark";
   }
 
   function hasBlock(participant) {
@@ -59,8 +67,7 @@ export async function startStandIn(siteDir) {
     }
     const state = {
       joined: true, name: participant.name, phase: room.phase, line: lineFor(participant),
-      open: room.phase === "answer",
-      answer: room.phase === "answer" ? participant.answers[room.test] ?? null : null,
+      open: isOpen(), answer: isOpen() ? participant.answers[room.entry] ?? null : null,
       results: hasBlock(participant), version: room.version + participant.version,
     };
     if (participant.message) state.message = participant.message;
@@ -111,12 +118,12 @@ export async function startStandIn(siteDir) {
     const value = Number(estimate.replace(",", "."));
     if (!/^[0-9]*[.,]?[0-9]*$/.test(estimate) || estimate === "" || !(value >= 0 && value < 1000))
       return send(response, 400, { error: "An estimate is a number from 0 to below 1000." });
-    if (room.phase !== "answer") {
+    if (!isOpen()) {
       const error = room.phase === "closed" ? `Test ${room.test} is closed: your answer was not taken.`
         : "Nothing is open for an answer now.";
       return send(response, 409, { error });
     }
-    participant.answers[room.test] = String(value);
+    participant.answers[room.entry] = String(value);
     ++participant.version;
     send(response, 200, { ok: true, state: stateFor(participant) });
     publish();
@@ -175,15 +182,20 @@ export async function startStandIn(siteDir) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     requests,
-    openTest: () => change({ phase: "answer", test: room.test + 1 }),
+    openTest: () => change({ phase: "answer", test: room.test + 1, entry: `t${room.test + 1}` }),
     closeTest: () => change({ phase: "closed" }),
-    // Ends the session as the class host does after a continuous test of two
-    // minutes that no phone answered.
-    end: async () => {
-      for (const participant of byName.values())
-        participant.message = "2 minutes had no answer and were left out of your results.";
-      change({ phase: "ended" });
+    nextMark: () => change({ phase: "mark", mark: room.mark + 1, entry: `m${room.mark + 1}` }),
+    // Each participant is told how many minutes had no answer.
+    endContinuous: async () => {
+      for (const participant of byName.values()) {
+        let missing = 0;
+        for (let m = 1; m <= room.mark; ++m) missing += participant.answers[`m${m}`] === undefined;
+        if (missing === 1) participant.message = "1 minute had no answer and was left out of your results.";
+        if (missing > 1) participant.message = `${missing} minutes had no answer and were left out of your results.`;
+      }
+      change({ phase: "watch" });
     },
+    end: async () => change({ phase: "ended" }),
     blockOf: (name) => blockOf(byName.get(name)),
     // Every event stream ends, as when the network went away.
     dropStreams: () => {
