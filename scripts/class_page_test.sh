@@ -9,7 +9,8 @@
 # The page against a stand-in of the class server that sends a strict
 # Content-Security-Policy, then against the class server itself
 # (BUILD-DIR/tests/class_page/class_page_host: zerath-class's session on the
-# headless backend) in both browsers.
+# headless backend) in both browsers; in a build without the class server,
+# against the stand-in in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host=${1:-build}/tests/class_page/class_page_host
@@ -17,7 +18,11 @@ host=${1:-build}/tests/class_page/class_page_host
 ./scripts/install_missing.sh firefox-esr
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 node --test tests/class_page/participant.test.mjs
-[[ -x $host ]] || { echo "class page test: $host is not built"; exit 1; }
+if [[ ! -x $host ]]; then
+  echo "class page test: $host is not in this build (zerath-class or the tests left out): the stand-in only"
+  ZERATH_CLASS_BROWSER=firefox node --test tests/class_page/participant.test.mjs
+  exit 0
+fi
 for browser in chromium firefox; do
   ZERATH_CLASS_BROWSER=$browser ZERATH_CLASS_HOST=$(cd "$(dirname "$host")" && pwd)/class_page_host \
     node --test tests/class_page/participant.test.mjs
