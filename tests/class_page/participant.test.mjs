@@ -1,8 +1,9 @@
-// The participant's page on phones (a phone's viewport, touch alone) in a
-// class: joining, a reload, answers on the keypad, a test closed with the
-// truth, a late answer, the results at the end. Against the class server on
-// the headless backend when ZERATH_CLASS_HOST names it, else against the
-// stand-in server; in chromium, or in Firefox with ZERATH_CLASS_BROWSER=firefox.
+// The participant's page on phones in a class: joining, a reload, answers
+// on the keypad, a test closed with the truth, a late answer, the marks of a
+// continuous test, the results at the end. Against the class server on the
+// headless backend when ZERATH_CLASS_HOST names it, else against the
+// stand-in server; in chromium with a phone's viewport and touch alone, or
+// with ZERATH_CLASS_BROWSER=firefox in Firefox (where a tap is a click).
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { closeBrowser, isVisible, join, launchBrowser, openPhone, site, tap, tapKeys, textOf, waitText } from "./phone.mjs";
