@@ -83,6 +83,14 @@ Date RealClock::today() {
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+Moment RealClock::localMoment() {
+  int hundredths = 0;
+  const std::tm local = localNow(hundredths);
+  return Moment{Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday},
+                TimeOfDay{static_cast<int16_t>(local.tm_hour), static_cast<int16_t>(local.tm_min),
+                          static_cast<int16_t>(local.tm_sec), static_cast<int16_t>(hundredths)}};
+}
+
 int64_t RealClock::monotonicMicros() { return monotonicNanos() / 1000; }
 
 // The target is shortened by the overshoot of the previous wait, so that a

@@ -16,6 +16,7 @@ class RealClock : public Clock {
   explicit RealClock(std::optional<uint64_t> seed = std::nullopt);
   TimeOfDay timeOfDay() override;
   Date today() override;
+  Moment localMoment() override;
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;

@@ -37,6 +37,7 @@ std::string readFile(const fs::path& path) {
 struct ExampleWorld : DialogueWorld {
   ExampleWorld() {
     world.startTime = {9, 4, 7, 55};
+    world.startDate = {2026, 3, 9};
     addResult(world, 12.345, 10);
     addResult(world, 3.21, 4);
     addResult(world, 41.87, 35);
@@ -45,7 +46,7 @@ struct ExampleWorld : DialogueWorld {
 
 TEST(ResultsBlock, ReproducesTheExampleByteForByte) {
   ExampleWorld w;
-  EXPECT_EQ(formatResultsBlock(w.world, Date{2026, 3, 9}),
+  EXPECT_EQ(formatResultsBlock(w.world),
             lines({"date      : 2026/3/9  9:4:7",
                    "parameters: -s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300",
                    "----------+-----------+-----------", "simulated | estimated | rel. error",
@@ -83,7 +84,7 @@ TEST(ResultsBlock, ParameterLineVariants) {
     w.world.options.show_clock = c.clock;
     w.world.options.speed = c.speed;
     addResult(w.world, 1, 1);
-    EXPECT_EQ(lineOf(formatResultsBlock(w.world, {}), 1), c.line);
+    EXPECT_EQ(lineOf(formatResultsBlock(w.world), 1), c.line);
   }
 }
 
@@ -91,7 +92,7 @@ TEST(ResultsBlock, WideRowsPushTheLineOn) {
   DialogueWorld w;
   addResult(w.world, 12.5, 0);
   addResult(w.world, 150.25, 999.9);
-  const std::string block = formatResultsBlock(w.world, {});
+  const std::string block = formatResultsBlock(w.world);
   EXPECT_EQ(lineOf(block, 5), "   12.5   |    0.0    |   -100.0%\r");
   EXPECT_EQ(lineOf(block, 6), "   150.2   |   999.9    |   565.5%\r");
 }
@@ -101,7 +102,7 @@ TEST(ResultsBlock, OneEntryAndOnlyCompleteEntries) {
   addResult(w.world, 10, 12.5);
   addResult(w.world, 20, 0, false);  // a test whose estimate never came
   EXPECT_EQ(completeResultCount(w.world), 1);
-  const std::string block = formatResultsBlock(w.world, {});
+  const std::string block = formatResultsBlock(w.world);
   EXPECT_EQ(lineOf(block, 6), "----------+-----------+-----------\r");
   EXPECT_EQ(lineOf(block, 7), "mean error        :  25.0%\r");
   EXPECT_EQ(lineOf(block, 8), "mean squared error:  25.0%\r");
@@ -132,7 +133,7 @@ TEST_F(LogFiles, AppendsToAnExistingFile) {
   w.tp.console.input = {file.string()};
   EXPECT_EQ(writeResultsLog(w.world), 0);
   EXPECT_EQ(readFile(file),
-            "earlier text\r\n" + formatResultsBlock(w.world, w.tp.clock.today()));
+            "earlier text\r\n" + formatResultsBlock(w.world));
   // The console says where the block went.
   EXPECT_EQ(w.tp.console.output,
             std::string(kPrompt) + "The results were appended to " + file.string() + ".\n");
@@ -156,7 +157,7 @@ TEST_F(LogFiles, UnwritablePlacesAreAskedAgainAndNothingIsLost) {
   ExampleWorld w;
   w.tp.console.input = {missing, readOnly.string(), "/dev/full", good.string()};
   EXPECT_EQ(writeResultsLog(w.world), 0);
-  EXPECT_EQ(readFile(good), formatResultsBlock(w.world, w.tp.clock.today()));
+  EXPECT_EQ(readFile(good), formatResultsBlock(w.world));
   EXPECT_FALSE(fs::exists(readOnly));
 
   // Four prompts, and one line of reason for each refused name.
@@ -205,7 +206,7 @@ TEST_F(LogFiles, EmptyNameOrEndOfInputWritesToStandardOutput) {
       status = writeResultsLog(w.world);
     }
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(readFile(out), formatResultsBlock(w.world, w.tp.clock.today()));
+    EXPECT_EQ(readFile(out), formatResultsBlock(w.world));
     EXPECT_EQ(std::get<std::string>(w.tp.observer.events.back().fields.at(0).value), "");
   }
 }
@@ -234,37 +235,7 @@ TEST_F(LogFiles, StandardErrorIsTheLastResort) {
     status = writeResultsLog(w.world);
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(readFile(err), formatResultsBlock(w.world, w.tp.clock.today()));
-}
-
-// A user who answers the file prompt after midnight: the date is read when
-// the block is written, the time is still the start time.
-class LateAnswerConsole : public StringConsole {
- public:
-  explicit LateAnswerConsole(VirtualClock& clock) : clock_(clock) {}
-  std::optional<std::string> readLine() override {
-    clock_.advanceBy(int64_t{4} * 3600 * 1000000);  // 21:00 -> 01:00
-    return StringConsole::readLine();
-  }
-
- private:
-  VirtualClock& clock_;
-};
-
-TEST_F(LogFiles, DateIsTheDateOfWriting) {
-  ExampleWorld w;
-  LateAnswerConsole console(w.tp.clock);
-  Platform platform{w.tp.raster, w.tp.display, w.tp.keyboard, w.tp.clock,
-                    w.tp.speaker, console,     w.tp.observer};
-  World world(platform);
-  world.startTime = w.world.startTime;
-  world.results = w.world.results;
-  world.testCount = w.world.testCount;
-  const fs::path file = dir / "results.txt";
-  console.input = {file.string()};
-  ASSERT_EQ(w.tp.clock.today().day, 22);
-  EXPECT_EQ(writeResultsLog(world), 0);
-  EXPECT_EQ(lineOf(readFile(file), 0), "date      : 2026/12/23  9:4:7\r");
+  EXPECT_EQ(readFile(err), formatResultsBlock(w.world));
 }
 
 TEST(ResultsLog, NothingAskedWithoutCompleteResults) {

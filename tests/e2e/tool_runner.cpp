@@ -38,6 +38,18 @@ int startTool(const std::vector<std::string>& args, const fs::path& dir,
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  // The default results file and the journals stay in the test's folder.
+  std::vector<std::string> envWords;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view word = *e;
+    if (word.rfind("XDG_DATA_HOME=", 0) != 0 && word.rfind("XDG_STATE_HOME=", 0) != 0)
+      envWords.emplace_back(word);
+  }
+  envWords.push_back("XDG_DATA_HOME=" + (dir / "xdg-data").string());
+  envWords.push_back("XDG_STATE_HOME=" + (dir / "xdg-state").string());
+  std::vector<char*> envp;
+  for (auto& w : envWords) envp.push_back(w.data());
+  envp.push_back(nullptr);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -48,7 +60,7 @@ int startTool(const std::vector<std::string>& args, const fs::path& dir,
     if (fdIn < 0 || fdOut < 0 || fdErr < 0 || dup2(fdIn, 0) < 0 || dup2(fdOut, 1) < 0 ||
         dup2(fdErr, 2) < 0 || chdir(dir.c_str()) != 0)
       _exit(126);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (pid < 0) ADD_FAILURE() << "cannot start " << ZERATH_HEADLESS_BIN;

@@ -14,6 +14,18 @@ namespace zerath::robust {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> environmentIn(const fs::path& dir) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view word = *e;
+    if (word.rfind("XDG_DATA_HOME=", 0) != 0 && word.rfind("XDG_STATE_HOME=", 0) != 0)
+      env.emplace_back(word);
+  }
+  env.push_back("XDG_DATA_HOME=" + (dir / "xdg-data").string());
+  env.push_back("XDG_STATE_HOME=" + (dir / "xdg-state").string());
+  return env;
+}
+
 ToolResult runHeadless(const std::vector<std::string>& args, const fs::path& dir,
                        const Stdin& in, const std::string& stdoutPath) {
   const fs::path inFile = dir / ".stdin", outFile = dir / ".stdout", errFile = dir / ".stderr";
@@ -26,6 +38,10 @@ ToolResult runHeadless(const std::vector<std::string>& args, const fs::path& dir
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+  std::vector<std::string> envWords = environmentIn(dir);
+  std::vector<char*> envp;
+  for (auto& w : envWords) envp.push_back(w.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -43,7 +59,7 @@ ToolResult runHeadless(const std::vector<std::string>& args, const fs::path& dir
     ::close(fdOut);
     ::close(fdErr);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ToolResult r;
