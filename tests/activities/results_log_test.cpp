@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "activities/dialogue.h"
 #include "dialogue_fixture.h"
 
 namespace zerath {
@@ -236,6 +237,130 @@ TEST_F(LogFiles, StandardErrorIsTheLastResort) {
   }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(readFile(err), formatResultsBlock(w.world));
+}
+
+// A store that names the files it is given and records what it is asked.
+class RecordingStore : public SessionStore {
+ public:
+  std::vector<std::string> files;
+  std::vector<std::string> kept;
+  int forgotten = 0;
+  std::vector<std::string> unattendedFiles() override { return files; }
+  bool keep(std::string_view block) override {
+    kept.emplace_back(block);
+    return true;
+  }
+  void forget() override { ++forgotten; }
+};
+
+// The example session on a platform with that store.
+struct StoreWorld {
+  StoreWorld() {
+    world.startTime = example.world.startTime;
+    world.startDate = example.world.startDate;
+    world.results = example.world.results;
+    world.testCount = example.world.testCount;
+  }
+  ExampleWorld example;
+  testing::TestPlatform& tp = example.tp;
+  RecordingStore store;
+  Platform platform{tp.raster, tp.display, tp.keyboard, tp.clock, tp.speaker, tp.console, tp.observer, store};
+  World world{platform};
+};
+
+TEST_F(LogFiles, NobodyToAskTakesTheFirstFileThatWritesAndShowsTheBlock) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string storedIn;  // "" for standard output alone
+    std::vector<std::string> refused;
+  };
+  const std::string first = (dir / "default.txt").string(), second = (dir / "here.txt").string();
+  const Case cases[] = {
+      {"the default file", {first, second}, first, {}},
+      {"the default file refused", {"/dev/full", second}, second, {"/dev/full"}},
+      {"every file refused", {"/dev/full", (dir / "no" / "such.txt").string()}, "",
+       {"/dev/full", (dir / "no" / "such.txt").string()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(first);
+    fs::remove(second);
+    StoreWorld w;
+    w.store.files = c.files;
+    const fs::path out = dir / "stdout.txt";
+    int status;
+    {
+      CapturedStdout capture(out);
+      status = writeResultsLog(w.world, true);
+    }
+    EXPECT_EQ(status, 0);
+    const std::string block = formatResultsBlock(w.world);
+    EXPECT_EQ(readFile(out), block);  // shown as well, wherever it was stored
+    if (!c.storedIn.empty()) {
+      EXPECT_EQ(readFile(c.storedIn), block);
+      EXPECT_NE(w.tp.console.output.find("The results were appended to " + c.storedIn + ".\n"),
+                std::string::npos);
+    }
+    EXPECT_EQ(w.tp.console.output.find(kPrompt), std::string::npos) << w.tp.console.output;
+    for (const std::string& f : c.refused)
+      EXPECT_NE(w.tp.console.output.find("Cannot write the results to " + f + ": "),
+                std::string::npos) << f;
+    // Only a block in a file lets the journal go; one on standard output
+    // alone stays journaled for the next start.
+    EXPECT_EQ(w.store.forgotten, c.storedIn.empty() ? 0 : 1);
+  }
+}
+
+// The end of input at the prompt is the same as nobody to ask; a name
+// typed, or the empty name that asks for standard output, is the user's choice.
+TEST_F(LogFiles, TheJournalGoesOnceTheBlockIsWhereTheUserOrTheStoreSaid) {
+  const std::string named = (dir / "named.txt").string(), fallback = (dir / "default.txt").string();
+  struct Case {
+    const char* name;
+    std::deque<std::string> input;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a name", {named}, named},
+      {"the empty name", {""}, ""},
+      {"the end of input", {}, fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreWorld w;
+    w.store.files = {fallback};
+    w.tp.console.input = c.input;
+    fs::remove(fallback);
+    int status;
+    {
+      CapturedStdout capture(dir / "stdout.txt");
+      status = writeResultsLog(w.world);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(w.store.forgotten, 1);
+    if (!c.file.empty()) {
+      EXPECT_EQ(readFile(c.file), formatResultsBlock(w.world));
+    }
+    EXPECT_EQ(w.tp.console.output.rfind(kPrompt), 0u);  // asked once
+  }
+}
+
+// Every accepted estimate, of a single or a continuous test, keeps the block
+// as it would be written now.
+TEST(ResultsLog, EveryAcceptedEstimateIsKept) {
+  StoreWorld w;
+  w.world.results.push_back({20, 0, 0, false});
+  w.world.results.push_back({30, 0, 0, false});
+  w.world.testCount = 5;
+  recordEstimate(w.world, 4, 18);
+  ASSERT_EQ(w.store.kept.size(), 1u);
+  EXPECT_EQ(w.store.kept.back(), formatResultsBlock(w.world));
+  EXPECT_NE(w.store.kept.back().find("|   18.0    |"), std::string::npos);
+  recordEstimate(w.world, 5, 33);
+  ASSERT_EQ(w.store.kept.size(), 2u);
+  EXPECT_EQ(w.store.kept.back(), formatResultsBlock(w.world));
+  EXPECT_NE(w.store.kept.back().find("|   33.0    |"), std::string::npos);
 }
 
 TEST(ResultsLog, NothingAskedWithoutCompleteResults) {
