@@ -64,13 +64,13 @@ void openGraphics(World& world) {
 // crashed, a power cut) go to the default results file, and the console
 // says so before the welcome screen.
 void storeEarlierSessions(Console& console, SessionStore& store) {
+  constexpr const char* kEarlier = "The results of an earlier session that did not end normally ";
   for (const EarlierSession& s : store.storeEarlierSessions()) {
     if (s.stored)
-      console.writeLine("The results of an earlier session that did not end normally were appended to " +
-                        s.file + ".");
+      console.writeLine(kEarlier + ("were appended to " + s.file + "."));
     else
-      console.writeLine("The results of an earlier session that did not end normally cannot be written to " +
-                        s.file + " (" + s.why + "); they are kept for the next start.");
+      console.writeLine(kEarlier + ("cannot be stored" + (s.file.empty() ? "" : " in " + s.file) +
+                                    " (" + s.why + "); they are kept for the next start."));
   }
 }
 
