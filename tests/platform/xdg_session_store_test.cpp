@@ -1,4 +1,4 @@
-#include "platform/xdg_session_store.h"
+#include "platform/posix/xdg_session_store.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

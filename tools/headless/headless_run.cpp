@@ -13,10 +13,10 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/headless/watchdog.h"
-#include "platform/posix_console.h"
-#include "platform/quit_signal.h"
-#include "platform/real_clock.h"
-#include "platform/xdg_session_store.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/quit_signal.h"
+#include "platform/posix/real_clock.h"
+#include "platform/posix/xdg_session_store.h"
 #include "shell/program.h"
 
 namespace zerath {

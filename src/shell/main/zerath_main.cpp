@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "core/raster.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
-#include "platform/posix_console.h"
-#include "platform/quit_signal.h"
-#include "platform/raster.h"
-#include "platform/real_clock.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/quit_signal.h"
+#include "platform/posix/real_clock.h"
 #include "platform/sdl/sdl_host.h"
-#include "platform/xdg_session_store.h"
+#include "platform/posix/xdg_session_store.h"
 #include "shell/main/seed_text.h"
 #include "shell/program.h"
 

@@ -1,4 +1,4 @@
-#include "platform/xdg_session_store.h"
+#include "platform/posix/xdg_session_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/posix/files.h"
 
 namespace zerath {
 
