@@ -40,7 +40,7 @@ rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
 # The default results file and the journals of every program run here.
 export XDG_DATA_HOME=$OUT/xdg-data XDG_STATE_HOME=$OUT/xdg-state
 DEFAULT_RESULTS=$XDG_DATA_HOME/zerath/results.txt
-g++ -std=c++20 -Wall -Wextra -Werror -O1 "$ROOT/tests/window/send_close.cpp" -o "$SEND_CLOSE" -lX11 ||
+g++ -std=c++20 -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Werror -O1 "$ROOT/tests/window/send_close.cpp" -o "$SEND_CLOSE" -lX11 ||
   fail "cannot build send_close (libx11-dev missing?)"
 
 # --- no display at all: the program's own two lines, and nothing from the libraries --

@@ -15,7 +15,7 @@ namespace zerath {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DialogueWorld;
+using test_support::DialogueWorld;
 
 std::string lines(std::initializer_list<const char*> parts) {
   std::string out;
@@ -262,7 +262,7 @@ struct StoreWorld {
     world.testCount = example.world.testCount;
   }
   ExampleWorld example;
-  testing::TestPlatform& tp = example.tp;
+  test_support::TestPlatform& tp = example.tp;
   RecordingStore store;
   Platform platform{tp.raster, tp.display, tp.keyboard, tp.clock, tp.speaker, tp.console, tp.observer, store};
   World world{platform};

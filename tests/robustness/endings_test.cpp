@@ -5,7 +5,6 @@
 // complete block must be in the default results file, and nothing asked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "robust_support.h"
+#include "support/child_process.h"
 #include "tool_process.h"
 
 namespace zerath::robust {
@@ -50,13 +50,9 @@ class Child {
       : dir_(dir) {
     std::vector<std::string> words = {ZERATH_HEADLESS_BIN};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envWords = environmentIn(dir);
-    std::vector<char*> envp;
-    for (auto& w : envWords) envp.push_back(w.data());
-    envp.push_back(nullptr);
+    std::vector<char*> argv = test_support::execArray(words);
+    std::vector<std::string> envWords = test_support::childEnvironment(dir);
+    std::vector<char*> envp = test_support::execArray(envWords);
     const std::string out = (dir / "stdout.txt").string(), err = (dir / "stderr.txt").string();
     if (console == Console::Pipe) {
       int ends[2];

@@ -20,12 +20,7 @@ struct ToolResult {
   std::string out, err;
 };
 
-// The environment of a child that runs in dir: this one's, with the
-// default results file and the journals in dir/xdg-data and dir/xdg-state,
-// so that a test never touches the user's own.
-std::vector<std::string> environmentIn(const std::filesystem::path& dir);
-
-// The default results file of a child run in dir.
+// The default results file of a child run in dir (child_process.h).
 inline std::filesystem::path defaultResultsFile(const std::filesystem::path& dir) {
   return dir / "xdg-data" / "zerath" / "results.txt";
 }
