@@ -171,8 +171,8 @@ void keepResults(World& world) {
 int writeResultsLog(World& world, bool nobodyToAsk) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
-  std::optional<Stored> stored =
-      saveBlock(world.platform.console, world.platform.store, formatResultsBlock(world), nobodyToAsk);
+  std::optional<Stored> stored = saveBlock(world.platform.console, world.platform.store,
+                                           formatResultsBlock(world), nobodyToAsk);
   if (!stored) return 1;
   // Stored in a file, or shown where the user asked: the journal has done
   // its work.  A block that only reached standard output because no file

@@ -18,7 +18,7 @@ namespace zerath {
 struct EarlierSession {
   std::string file;  // where its block was to go
   bool stored = false;
-  std::string why;   // the system's reason when it was not
+  std::string why;  // the system's reason when it was not
 };
 
 class SessionStore {

@@ -133,8 +133,7 @@ TEST_F(LogFiles, AppendsToAnExistingFile) {
   ExampleWorld w;
   w.tp.console.input = {file.string()};
   EXPECT_EQ(writeResultsLog(w.world), 0);
-  EXPECT_EQ(readFile(file),
-            "earlier text\r\n" + formatResultsBlock(w.world));
+  EXPECT_EQ(readFile(file), "earlier text\r\n" + formatResultsBlock(w.world));
   // The console says where the block went.
   EXPECT_EQ(w.tp.console.output,
             std::string(kPrompt) + "The results were appended to " + file.string() + ".\n");
@@ -264,7 +263,8 @@ struct StoreWorld {
   ExampleWorld example;
   test_support::TestPlatform& tp = example.tp;
   RecordingStore store;
-  Platform platform{tp.raster, tp.display, tp.keyboard, tp.clock, tp.speaker, tp.console, tp.observer, store};
+  Platform platform{tp.raster,  tp.display, tp.keyboard, tp.clock,
+                    tp.speaker, tp.console, tp.observer, store};
   World world{platform};
 };
 
@@ -279,7 +279,9 @@ TEST_F(LogFiles, NobodyToAskTakesTheFirstFileThatWritesAndShowsTheBlock) {
   const Case cases[] = {
       {"the default file", {first, second}, first, {}},
       {"the default file refused", {"/dev/full", second}, second, {"/dev/full"}},
-      {"every file refused", {"/dev/full", (dir / "no" / "such.txt").string()}, "",
+      {"every file refused",
+       {"/dev/full", (dir / "no" / "such.txt").string()},
+       "",
        {"/dev/full", (dir / "no" / "such.txt").string()}},
   };
   for (const Case& c : cases) {
@@ -305,7 +307,8 @@ TEST_F(LogFiles, NobodyToAskTakesTheFirstFileThatWritesAndShowsTheBlock) {
     EXPECT_EQ(w.tp.console.output.find(kPrompt), std::string::npos) << w.tp.console.output;
     for (const std::string& f : c.refused)
       EXPECT_NE(w.tp.console.output.find("Cannot write the results to " + f + ": "),
-                std::string::npos) << f;
+                std::string::npos)
+          << f;
     // Only a block in a file lets the journal go; one on standard output
     // alone stays journaled for the next start.
     EXPECT_EQ(w.store.forgotten, c.storedIn.empty() ? 0 : 1);

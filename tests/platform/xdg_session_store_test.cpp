@@ -73,7 +73,8 @@ TEST_F(XdgFolders, AnAbsoluteVariableOrTheFolderUnderHome) {
       setenv("XDG_DATA_HOME", c.value, 1);
     else
       unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(xdgFolder("XDG_DATA_HOME", ".local/share"), c.folder) << (c.value ? c.value : "unset");
+    EXPECT_EQ(xdgFolder("XDG_DATA_HOME", ".local/share"), c.folder)
+        << (c.value ? c.value : "unset");
   }
   unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(XdgSessionStore(false).defaultFile(), home + "/.local/share/zerath/results.txt");

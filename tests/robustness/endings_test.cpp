@@ -31,23 +31,23 @@ const std::string kThenARun = kOneEstimate + " Space +1000000 Space";
 const std::string kThenThePrompt = kOneEstimate + " Esc 0";
 
 std::vector<std::string> toolWords(const std::string& keys, std::vector<std::string> more = {}) {
-  std::vector<std::string> words = {"--seed", "11", "--date", "2026-03-09", "--time", "09:04:07",
-                                    "--timeout", "120", "--trace", "trace.jsonl", "--keys", keys};
+  std::vector<std::string> words = {"--seed",  "11",          "--date",    "2026-03-09",
+                                    "--time",  "09:04:07",    "--timeout", "120",
+                                    "--trace", "trace.jsonl", "--keys",    keys};
   words.insert(words.end(), more.begin(), more.end());
   return words;
 }
 
 // How the child's console is connected.
 enum class Console {
-  Pipe,             // standard input a pipe nobody writes to; output to files
-  Terminal,         // a pseudo-terminal, the child's controlling terminal
-  TerminalNohup,    // the same, started with SIGHUP ignored (nohup)
+  Pipe,           // standard input a pipe nobody writes to; output to files
+  Terminal,       // a pseudo-terminal, the child's controlling terminal
+  TerminalNohup,  // the same, started with SIGHUP ignored (nohup)
 };
 
 class Child {
  public:
-  Child(const std::vector<std::string>& args, const fs::path& dir, Console console)
-      : dir_(dir) {
+  Child(const std::vector<std::string>& args, const fs::path& dir, Console console) : dir_(dir) {
     std::vector<std::string> words = {ZERATH_HEADLESS_BIN};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv = test_support::execArray(words);
@@ -102,7 +102,9 @@ class Child {
       terminalOutput_.append(buffer, static_cast<size_t>(n));
     return terminalOutput_;
   }
-  void type(const std::string& text) { ASSERT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+  void type(const std::string& text) {
+    ASSERT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
   // Closes the terminal (or the pipe): for a terminal, a hang-up.
   void closeConsole() {
     if (fd_ >= 0) ::close(fd_);
@@ -155,7 +157,8 @@ class Endings : public ScratchDir {
  protected:
   // The block the session of kOneEstimate writes to a file it is given.
   std::string referenceBlock() {
-    const ToolResult r = runHeadless(toolWords(kThenThePrompt), dir, Stdin::text("reference.txt\n"));
+    const ToolResult r =
+        runHeadless(toolWords(kThenThePrompt), dir, Stdin::text("reference.txt\n"));
     EXPECT_EQ(r.status, 0) << r.err;
     std::string block = readFile(dir / "reference.txt");
     fs::remove(dir / "reference.txt");
@@ -250,7 +253,8 @@ TEST_F(Endings, NobodyToAskStoresTheBlockInTheDefaultFileWithoutAsking) {
       EXPECT_EQ(prompts, c.keys == kThenThePrompt ? 1u : 0u) << out;
       EXPECT_NE(out.find(block), std::string::npos) << out;
       EXPECT_NE(out.find("The results were appended to " + defaultFile.string() + ".\n"),
-                std::string::npos) << out;
+                std::string::npos)
+          << out;
     }
     // Without --journal the tool keeps no journal.
     EXPECT_FALSE(fs::exists(dir / "xdg-state"));

@@ -164,13 +164,14 @@ std::vector<std::string> XdgSessionStore::unattendedFiles() {
 bool XdgSessionStore::openSession() {
   if (journalFolder_.empty() || !makeFolders(journalFolder_)) return false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary =
-        journalFolder_ + "/" + std::string(kPrefix) + "XXXXXX" + std::string(kLock) + std::string(kNew);
+    std::string temporary = journalFolder_ + "/" + std::string(kPrefix) + "XXXXXX" +
+                            std::string(kLock) + std::string(kNew);
     const int suffix = static_cast<int>(kLock.size() + kNew.size());
     const int fd = ::mkostemps(temporary.data(), suffix, O_CLOEXEC);
     if (fd < 0) return false;
     const std::string lockPath = temporary.substr(0, temporary.size() - kNew.size());
-    const bool placed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::link(temporary.c_str(), lockPath.c_str()) == 0;
+    const bool placed =
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::link(temporary.c_str(), lockPath.c_str()) == 0;
     const int linkError = errno;
     ::unlink(temporary.c_str());
     if (placed) {
@@ -215,7 +216,8 @@ std::vector<EarlierSession> XdgSessionStore::storeEarlierSessions() {
   for (const std::string& name : sessionFiles(journalFolder_)) {
     const std::string path = journalFolder_ + "/" + name;
     if (endsWith(name, kJournal)) {
-      const std::string lockPath = path.substr(0, path.size() - kJournal.size()) + std::string(kLock);
+      const std::string lockPath =
+          path.substr(0, path.size() - kJournal.size()) + std::string(kLock);
       bool missing = false;
       const int lock = takeLockOfGoneSession(lockPath, missing);
       if (lock < 0 && !missing) continue;  // its session is running
