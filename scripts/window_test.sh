@@ -306,7 +306,11 @@ session terminal-closed "Session 7: 2,5 typed with the keypad of a German keyboa
 rm -f "$DEFAULT_RESULTS"
 start_zerath_in_terminal $SKY -nc
 # The keypad's decimal key of the German layout is KP_Separator, a comma.
-setxkbmap de 2>/dev/null || say "(setxkbmap de failed: the comma comes from xdotool's own key)"
+# Where the X server takes the layout, xdotool presses that key itself;
+# where it keeps its own keymap (Debian 12's Xvfb ignores setxkbmap), xdotool
+# gives a spare key the same keysym.  Either way the window receives the
+# keypad's comma.
+setxkbmap de 2>/dev/null || say "(setxkbmap de failed: the comma comes from xdotool's spare key)"
 one_estimate 2 KP_Separator 5
 setxkbmap us 2>/dev/null
 hang_up_terminal
