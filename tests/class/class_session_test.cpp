@@ -82,7 +82,6 @@ struct Session {
   std::promise<void> fetched;
   std::atomic<bool> fetchedSet{false};
   SessionRecord record;
-  Date storedOn;
 
   explicit Session(const fs::path& folder) {
     options.port = 0;
@@ -102,7 +101,6 @@ struct Session {
       });
       host.setAfterStore([this, &host] {
         record = host.room().record();
-        storedOn = clock.today();
         stored.set_value();
         fetched.get_future().wait();
       });
@@ -123,7 +121,7 @@ struct Session {
 };
 
 // The block the program writes for these rows.
-std::string expectedBlock(const SessionRecord& record, const Date& date,
+std::string expectedBlock(const SessionRecord& record,
                           const std::vector<std::pair<int, double>>& rows) {
   Raster raster;
   HeadlessDisplay display{"", {}};
@@ -137,6 +135,7 @@ std::string expectedBlock(const SessionRecord& record, const Date& date,
   parseOptionWords({"-st", "40"}, world->options);
   deriveRadiantGeometry(world->options, world->geometry);
   world->startTime = *record.start;
+  world->startDate = Date{2026, 12, 22};  // the clock's date when the program started
   for (auto [entry, estimate] : rows) {
     TestResult r;
     r.simulated = record.truths.at(entry);
@@ -146,7 +145,7 @@ std::string expectedBlock(const SessionRecord& record, const Date& date,
     world->results.push_back(r);
   }
   world->testCount = static_cast<int16_t>(rows.size());
-  return formatResultsBlock(*world, date);
+  return formatResultsBlock(*world);
 }
 
 struct Figures {
@@ -248,7 +247,7 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
       {"Tom", {{1, 15}, {3, 7}, {4, 8}}},
   };
   for (const auto& [name, own] : rows)
-    EXPECT_EQ(readFile(folder / (name + ".txt")), expectedBlock(r, s.storedOn, own)) << name;
+    EXPECT_EQ(readFile(folder / (name + ".txt")), expectedBlock(r, own)) << name;
   EXPECT_EQ(block.body, readFile(folder / "Ann.txt"));
   EXPECT_FALSE(fs::exists(folder / "Dan.txt"));
 
@@ -310,7 +309,7 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
   EXPECT_FALSE(fs::exists(folder / "summary.txt"));
 
   std::string out;
-  ASSERT_EQ(rebuildFolder(folder.string(), Date{2026, 12, 22}, out), 0) << out;
+  ASSERT_EQ(rebuildFolder(folder.string(), out), 0) << out;
   const std::string annBlock = readFile(folder / "Ann.txt");
   const std::string bobBlock = readFile(folder / "Bob.txt");
   EXPECT_NE(annBlock.find("|   12.5    |"), std::string::npos) << annBlock;

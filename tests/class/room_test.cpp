@@ -193,7 +193,7 @@ TEST(ClassRoom, TheJournalReplaysToTheSameRecord) {
   o.radx = 123.5;
   o.beep = true;
   f.room.settings(o);
-  f.room.started(TimeOfDay{21, 4, 7, 0});
+  f.room.started(Date{2026, 12, 31}, TimeOfDay{21, 4, 7, 0});
   const std::string ann = f.join("Ann Lee"), bob = f.join("Bob");
   f.room.openTest(1, 1, 12.345678901234);
   f.answer(ann, "10");
@@ -221,6 +221,8 @@ TEST(ClassRoom, TheJournalReplaysToTheSameRecord) {
   EXPECT_EQ(replayed.options->radx, 123.5);
   EXPECT_TRUE(replayed.options->beep);
   EXPECT_EQ(replayed.start->minute, 4);
+  ASSERT_TRUE(replayed.startDate);
+  EXPECT_EQ(replayed.startDate->day, 31);
   EXPECT_TRUE(replayed.ended);
   // A last line cut short by a crash is left out, and only it.
   const std::string cut = f.journal.text + "answer 2 1 9";

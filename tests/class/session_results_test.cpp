@@ -34,6 +34,7 @@ SessionRecord threeTests() {
   SessionRecord r;
   r.options = defaults();
   r.start = TimeOfDay{9, 4, 7, 0};
+  r.startDate = Date{2026, 3, 9};
   r.truths = {{1, 12.345}, {2, 3.21}, {3, 41.87}, {4, 8}};
   r.people = {Person{"trainer", {}}, Person{"Ann", {{1, 10}, {2, 4}, {3, 35}}},
               Person{"Bob", {{2, 3.21}}}, Person{"Cy", {}}};
@@ -42,7 +43,7 @@ SessionRecord threeTests() {
 
 TEST(ClassResults, APersonsBlockHoldsTheirRowsInTheProgramsLayout) {
   const SessionRecord r = threeTests();
-  EXPECT_EQ(personBlock(r, r.people[1], Date{2026, 3, 9}),
+  EXPECT_EQ(personBlock(r, r.people[1]),
             "date      : 2026/3/9  9:4:7\r\n"
             "parameters: -s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300\r\n"
             "----------+-----------+-----------\r\n"
@@ -86,8 +87,8 @@ TEST_F(ClassFolder, StoresAFilePerParticipantWithAnswersAndTheSummary) {
   const SessionRecord r = threeTests();
   std::vector<PersonResult> stored;
   std::string why;
-  ASSERT_TRUE(storeSessionResults(r, folder.string(), Date{2026, 3, 9}, stored, why)) << why;
-  EXPECT_EQ(readFile(folder / "Ann.txt"), personBlock(r, r.people[1], Date{2026, 3, 9}));
+  ASSERT_TRUE(storeSessionResults(r, folder.string(), stored, why)) << why;
+  EXPECT_EQ(readFile(folder / "Ann.txt"), personBlock(r, r.people[1]));
   EXPECT_TRUE(fs::exists(folder / "Bob.txt"));
   EXPECT_FALSE(fs::exists(folder / "Cy.txt"));       // no answers, no block
   EXPECT_FALSE(fs::exists(folder / "trainer.txt"));  // nor for the trainer
@@ -100,7 +101,7 @@ TEST_F(ClassFolder, RebuildsFromTheJournalOnceAndOnlyOnce) {
     std::string why;
     ASSERT_TRUE(journal.open((folder / kJournalFile).string(), why)) << why;
     for (const std::string& line :
-         {optionsLine(defaults()), startLine({9, 4, 7, 0}), joinLine(0, "trainer"),
+         {optionsLine(defaults()), startLine({2026, 3, 9}, {9, 4, 7, 0}), joinLine(0, "trainer"),
           joinLine(1, "Ann"), entryLine(1, 12.345), answerLine(1, 1, 11), answerLine(1, 1, 10)})
       journal.append(line);
     ASSERT_TRUE(journal.flush(why)) << why;
@@ -108,11 +109,11 @@ TEST_F(ClassFolder, RebuildsFromTheJournalOnceAndOnlyOnce) {
   // The crash cut the last line short.
   std::ofstream(folder / kJournalFile, std::ios::app) << "answer 1 1 9";
   std::string out;
-  ASSERT_EQ(rebuildFolder(folder.string(), Date{2026, 3, 9}, out), 0) << out;
+  ASSERT_EQ(rebuildFolder(folder.string(), out), 0) << out;
   const std::string block = readFile(folder / "Ann.txt");
   EXPECT_NE(block.find("   12.3   |   10.0    |   -19.0%\r\n"), std::string::npos) << block;
   EXPECT_NE(out.find("1 line(s) of the journal could not be read"), std::string::npos);
-  EXPECT_EQ(rebuildFolder(folder.string(), Date{2026, 3, 9}, out), 1);
+  EXPECT_EQ(rebuildFolder(folder.string(), out), 1);
   EXPECT_EQ(readFile(folder / "Ann.txt"), block);
 }
 

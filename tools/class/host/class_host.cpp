@@ -147,7 +147,7 @@ void ClassHost::onTick() {
 void ClassHost::screenUp(World& world, KeyScreen screen) {
   world_ = &world;
   if (screen == KeyScreen::Welcome) room_.settings(world.options);
-  if (screen == KeyScreen::Instructions) room_.started(world.startTime);
+  if (screen == KeyScreen::Instructions) room_.started(world.startDate, world.startTime);
   if (screen == KeyScreen::Menu) room_.watch();
   live_ = Live::Sign;
   drawJoinSign(base_.raster, sign_, room_.names());
@@ -205,14 +205,13 @@ int ClassHost::storeResults(World&) {
   live_ = Live::None;
   // Whatever waits is taken before the room closes.
   mailbox_.serve(room_);
-  const Date today = base_.clock.today();
   SessionRecord record = room_.record();
   std::string why;
-  const bool saved = storeSessionResults(record, folder_, today, stored_, why);
+  const bool saved = storeSessionResults(record, folder_, stored_, why);
   std::unordered_map<std::string, std::string> blocks;
   for (size_t id = 1; id < record.people.size(); ++id)
     if (!record.people[id].answers.empty())
-      blocks[room_.tokenOf(static_cast<int>(id))] = personBlock(record, record.people[id], today);
+      blocks[room_.tokenOf(static_cast<int>(id))] = personBlock(record, record.people[id]);
   room_.end(std::move(blocks));
   room_.flush(why);
   mailbox_.publish(room_);

@@ -30,7 +30,7 @@ int runClassSession(Platform& base, const ClassOptions& options, const SessionHo
   }
   if (options.rebuild) {
     std::string messages;
-    const int status = rebuildFolder(*options.rebuild, base.clock.today(), messages);
+    const int status = rebuildFolder(*options.rebuild, messages);
     out.write(messages);
     return status;
   }

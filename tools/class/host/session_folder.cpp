@@ -37,7 +37,7 @@ bool makeFolder(const std::string& folder, std::string& why) {
   return true;
 }
 
-int rebuildFolder(const std::string& folder, const Date& today, std::string& out) {
+int rebuildFolder(const std::string& folder, std::string& out) {
   struct stat st {};
   if (::stat((folder + "/" + kSummaryFile).c_str(), &st) == 0) {
     out += folder + " holds its results already (" + kSummaryFile + ").\n";
@@ -57,7 +57,7 @@ int rebuildFolder(const std::string& folder, const Date& today, std::string& out
            " line(s) of the journal could not be read and were left out.\n";
   std::vector<PersonResult> stored;
   std::string why;
-  if (!storeSessionResults(record, folder, today, stored, why)) {
+  if (!storeSessionResults(record, folder, stored, why)) {
     out += "Cannot write the results: " + why + "\n";
     return 1;
   }

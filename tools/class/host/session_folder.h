@@ -13,6 +13,6 @@ std::string defaultFolderName(const Date& date, const TimeOfDay& time);
 bool makeFolder(const std::string& folder, std::string& why);
 // Makes the results files and the summary of a session from its journal.
 // Refused when the folder holds its summary already.  Messages go to `out`.
-int rebuildFolder(const std::string& folder, const Date& today, std::string& out);
+int rebuildFolder(const std::string& folder, std::string& out);
 
 }  // namespace zerath::classroom

@@ -100,7 +100,7 @@ std::string Room::closedItem() const {
 }
 
 void Room::settings(const Options& options) { commit(optionsLine(options)); }
-void Room::started(const TimeOfDay& start) { commit(startLine(start)); }
+void Room::started(const Date& date, const TimeOfDay& time) { commit(startLine(date, time)); }
 
 void Room::watch() {
   if (phase_ == Phase::Ended) return;

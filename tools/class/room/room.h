@@ -41,7 +41,7 @@ class Room {
 
   // --- what the program tells it ---
   void settings(const Options& options);
-  void started(const TimeOfDay& start);
+  void started(const Date& date, const TimeOfDay& time);
   void watch();
   void training(double rate);
   // A single test's answers open: test `number`, results entry `entry`.

@@ -63,10 +63,12 @@ bool applyOptions(SessionRecord& record, std::string_view rest) {
 }
 
 bool applyStart(SessionRecord& record, std::string_view rest) {
-  long h = 0, m = 0, s = 0;
-  if (!readWhole(word(rest), 0, 23, h) || !readWhole(word(rest), 0, 59, m) ||
-      !readWhole(word(rest), 0, 59, s) || !rest.empty())
+  long y = 0, mo = 0, d = 0, h = 0, m = 0, s = 0;
+  if (!readWhole(word(rest), 1, 9999, y) || !readWhole(word(rest), 1, 12, mo) ||
+      !readWhole(word(rest), 1, 31, d) || !readWhole(word(rest), 0, 23, h) ||
+      !readWhole(word(rest), 0, 59, m) || !readWhole(word(rest), 0, 59, s) || !rest.empty())
     return false;
+  record.startDate = Date{static_cast<int>(y), static_cast<int>(mo), static_cast<int>(d)};
   record.start =
       TimeOfDay{static_cast<int16_t>(h), static_cast<int16_t>(m), static_cast<int16_t>(s), 0};
   return true;
@@ -113,8 +115,9 @@ std::string optionsLine(const Options& o) {
          " " + (o.show_clock ? "1" : "0");
 }
 
-std::string startLine(const TimeOfDay& t) {
-  return "start " + whole(t.hour) + " " + whole(t.minute) + " " + whole(t.second);
+std::string startLine(const Date& d, const TimeOfDay& t) {
+  return "start " + whole(d.year) + " " + whole(d.month) + " " + whole(d.day) + " " +
+         whole(t.hour) + " " + whole(t.minute) + " " + whole(t.second);
 }
 
 std::string joinLine(int id, std::string_view name) {

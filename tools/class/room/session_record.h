@@ -21,6 +21,8 @@ struct Person {
 
 struct SessionRecord {
   std::optional<Options> options;
+  // When the program started: the date and time of every block.
+  std::optional<Date> startDate;
   std::optional<TimeOfDay> start;
   // Entry number to the rate simulated for it.
   std::map<int, double> truths;
@@ -31,7 +33,7 @@ struct SessionRecord {
 
 // The journal's lines (no line end).
 std::string optionsLine(const Options& o);
-std::string startLine(const TimeOfDay& t);
+std::string startLine(const Date& d, const TimeOfDay& t);
 std::string joinLine(int id, std::string_view name);
 std::string entryLine(int entry, double simulated);
 std::string answerLine(int id, int entry, double estimate);

@@ -66,14 +66,15 @@ std::string figure(const char* format, double v) {
 
 }  // namespace
 
-std::string personBlock(const SessionRecord& record, const Person& person, const Date& today) {
+std::string personBlock(const SessionRecord& record, const Person& person) {
   auto scratch = std::make_unique<BlockWorld>();
   World& world = scratch->world;
   if (record.options) world.options = *record.options;
   if (record.start) world.startTime = *record.start;
+  if (record.startDate) world.startDate = *record.startDate;
   world.results = rows(record, person);
   world.testCount = static_cast<int16_t>(world.results.size());
-  return formatResultsBlock(world, today);
+  return formatResultsBlock(world);
 }
 
 PersonResult personFigures(const Person& person, const SessionRecord& record) {
@@ -111,7 +112,7 @@ std::string summaryText(std::vector<PersonResult> people) {
   return text;
 }
 
-bool storeSessionResults(const SessionRecord& record, const std::string& folder, const Date& today,
+bool storeSessionResults(const SessionRecord& record, const std::string& folder,
                          std::vector<PersonResult>& stored, std::string& why) {
   std::set<std::string> taken;
   stored.clear();
@@ -121,7 +122,7 @@ bool storeSessionResults(const SessionRecord& record, const std::string& folder,
     if (result.answers == 0 && &person == &record.people.front()) continue;
     if (result.answers > 0) {
       result.file = resultsFileName(person.name, taken);
-      if (!appendToFile(folder + "/" + result.file, personBlock(record, person, today), why)) {
+      if (!appendToFile(folder + "/" + result.file, personBlock(record, person), why)) {
         why = result.file + ": " + why;
         return false;
       }

@@ -19,7 +19,7 @@ struct PersonResult {
 
 // The results block of one person: their answered entries in entry order,
 // written by the program's results log.
-std::string personBlock(const SessionRecord& record, const Person& person, const Date& today);
+std::string personBlock(const SessionRecord& record, const Person& person);
 // One person's figures (no file name yet).
 PersonResult personFigures(const Person& person, const SessionRecord& record);
 // summary.txt: a heading, then one line per person with answers, by RMS
@@ -27,7 +27,7 @@ PersonResult personFigures(const Person& person, const SessionRecord& record);
 std::string summaryText(std::vector<PersonResult> people);
 // Writes every file into folder (which exists).  Returns false with the
 // reason when a file cannot be written; `stored` lists what was written.
-bool storeSessionResults(const SessionRecord& record, const std::string& folder, const Date& today,
+bool storeSessionResults(const SessionRecord& record, const std::string& folder,
                          std::vector<PersonResult>& stored, std::string& why);
 
 constexpr const char* kSummaryFile = "summary.txt";
