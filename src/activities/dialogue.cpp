@@ -1,5 +1,7 @@
 #include "activities/dialogue.h"
 
+#include "activities/results_log.h"
+
 #include "display/stars.h"
 #include "display/text.h"
 
@@ -24,6 +26,7 @@ void recordEstimate(World& world, int index, double estimated) {
                          {"simulated", result.simulated},
                          {"estimated", result.estimated},
                          {"relative_error", result.relative_error}});
+  world.platform.observer.estimateAccepted(formatResultsBlock(world, world.platform.clock.today()));
 }
 
 bool isValidEstimate(double value) { return value >= 0 && value < 1000; }

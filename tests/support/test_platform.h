@@ -24,6 +24,9 @@ class RecordingObserver : public Observer {
              std::initializer_list<TraceField> fields) override {
     events.push_back({name, run, tick, std::vector<TraceField>(fields)});
   }
+  // The blocks handed over as estimates were accepted, in order.
+  std::vector<std::string> acceptedBlocks;
+  void estimateAccepted(std::string_view block) override { acceptedBlocks.emplace_back(block); }
   int count(const std::string& name) const {
     int n = 0;
     for (const auto& e : events) n += e.name == name;

@@ -5,5 +5,6 @@
 namespace zerath {
 
 void WebObserver::tickDone(int32_t run, int32_t tick) { page::tickDone(run, tick); }
+void WebObserver::estimateAccepted(std::string_view block) { page::keepInJournal(block); }
 
 }  // namespace zerath

@@ -1,7 +1,8 @@
 #pragma once
 // The test hook's view of the run: the page may hold the program after a
 // given tick (window.zerathTest.holdAt), so that a test can read the canvas
-// at that moment, as zerath-headless --shot-at-tick takes a picture.
+// at that moment, as zerath-headless --shot-at-tick takes a picture.  Every
+// accepted estimate goes to the page's journal of the session at once.
 #include "platform/observer.h"
 
 namespace zerath {
@@ -9,6 +10,7 @@ namespace zerath {
 class WebObserver : public Observer {
  public:
   void tickDone(int32_t run, int32_t tick) override;
+  void estimateAccepted(std::string_view block) override;
 };
 
 }  // namespace zerath
