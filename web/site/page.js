@@ -30,6 +30,11 @@
 //   paints      {frames, totalMs}: the canvas uploads and their time
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
+//   noQuitPath  true: closing or reloading the page runs no code of the
+//               page, as in a browser that gives a closing tab no time
+//   session     the id of this page's session (its journal and lock)
+//   storeLoaded true once the stored files were read and listed
+//   recovered   true once the journals of ended sessions were dealt with
 import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
 import { Notices } from "./notices.js";
@@ -66,6 +71,12 @@ const test = {
   paints: { frames: 0, totalMs: 0 },
   welcomeAt: null,
   exitStatus: null,
+  noQuitPath: false,
+  session: journal.id,
+  get storeLoaded() {
+    return store.loaded;
+  },
+  recovered: false,
   release() {
     if (pending && pending.kind === "hold") wakePending();
   },
@@ -386,7 +397,7 @@ function programEnded(status) {
 // Closing or reloading: the program ends by its own quit path, here and
 // now, as far as the browser lets it; the journal already holds the block.
 function goingAway() {
-  if (!started || ended || quitting) return;
+  if (!started || ended || quitting || test.noQuitPath) return;
   quitting = true;
   journal.touch();
   if (pending && pending.kind === "line") {
@@ -483,7 +494,9 @@ document.getElementById("options").addEventListener("submit", startWithOptions);
 document.getElementById("args-shown").textContent = commandWords().join(" ") || "(none)";
 showSaveName();
 rescale();
-journal.recoverOthers(store, kDefaultName);
+journal.recoverOthers(store, kDefaultName).then(() => {
+  test.recovered = true;
+});
 
 const script = document.createElement("script");
 script.src = "zerath.js";
