@@ -38,7 +38,15 @@ export class BlockDb {
         request.onupgradeneeded = () => {
           request.result.createObjectStore(kBlocks, { autoIncrement: true }).createIndex("session", "session");
         };
-        request.onsuccess = () => resolve(request.result);
+        request.onsuccess = () => {
+          const db = request.result;
+          // A newer page that needs another layout must not wait for this one.
+          db.onversionchange = () => {
+            db.close();
+            this.opening = null;
+          };
+          resolve(db);
+        };
         request.onerror = () => reject(reasonOf(request.error));
       });
       this.opening.catch(() => {

@@ -484,6 +484,8 @@ window.addEventListener("keydown", onKeyDown);
 consoleInput.addEventListener("keydown", onConsoleEnter);
 window.addEventListener("pagehide", goingAway);
 window.addEventListener("resize", rescale);
+// A notice above the sky takes room from it.
+new MutationObserver(rescale).observe(document.getElementById("notices"), { childList: true });
 document.addEventListener("fullscreenchange", rescale);
 document.getElementById("fullscreen").addEventListener("click", () => {
   toggleFullScreen();
