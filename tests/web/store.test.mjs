@@ -230,8 +230,9 @@ async function fillLocalStorage(page) {
 const storageCases = [
   { name: "IndexedDB and localStorage refused", fail: failures.refused, journal: /refused them/, store: /refused it/ },
   { name: "localStorage full", fill: true, journal: /is full/, store: null },
-  { name: "IndexedDB full", fail: failures.databaseFull, journal: null, store: /storage is full/ },
-  { name: "IndexedDB not answering", fail: failures.silent, journal: null, store: /did not answer in 2 seconds/ },
+  { name: "IndexedDB full", fail: failures.databaseFull, journal: null, store: /storage is full/, later: true },
+  { name: "IndexedDB not answering", fail: failures.silent, journal: null, store: /did not answer in 2 seconds/,
+    later: true },
 ];
 
 for (const c of storageCases) {
@@ -280,6 +281,16 @@ for (const c of storageCases) {
     const block = stored[0].bytes.toString("latin1");
     assert.match(block, /\|    3\.0    \|/);
     assert.ok(shown.endsWith(block.replaceAll("\r\n", "\n")), `${shown}\n---\n${block}`);
+    if (c.later) {
+      // The journal stayed: once this page is gone, a page whose storage
+      // works stores the block.
+      await page.close();
+      const again = await openPage(context, server.url, "?seed=3");
+      const files = await filesOnceListed(again);
+      assert.deepEqual(Object.keys(files), ["kept.txt"]);
+      assert.equal(files["kept.txt"].toString("latin1"), block);
+      assert.match((await noticesOf(again))[0].text, /interrupted at .* were saved to kept\.txt\./);
+    }
     await context.close();
   });
 }

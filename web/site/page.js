@@ -341,6 +341,9 @@ function hold(wake) {
 // --- the results ---------------------------------------------------------------------------
 
 let storeReason = "";
+// The storage failed the last block handed to it: the journal then stays,
+// for a later load to store, even when the user took the block elsewhere.
+let storeFailed = false;
 
 // The program appends its block to the named file: the page waits for the
 // storage's answer ("" stored, or why not), unless it is going away; then
@@ -363,6 +366,7 @@ function storeBlock(nameBytes, bytes, wake) {
   if (quitting) waiting("");
   else suspend("store", waiting);
   store.append(name, bytes, journal.id).then((why) => {
+    storeFailed = why !== "";
     if (why === "") {
       journal.forget();
       try {
@@ -386,7 +390,7 @@ function programEnded(status) {
   speaker.tone(0);
   // The quit path has run to its end: the block is stored, or shown where
   // the user chose.  While the page goes, storing may still be under way.
-  if (!quitting && !aborted) journal.forget();
+  if (!quitting && !aborted && !storeFailed) journal.forget();
   test.exitStatus = status;
   document.body.dataset.exitStatus = String(status);
   document.getElementById("exit-status").textContent = String(status);

@@ -9,7 +9,8 @@
 //   store.names()        the stored file names, sorted
 //   store.bytes(name)    a file's whole content (Uint8Array), text(name) the
 //                        same as a string of char codes 0..255
-//   "zerath:stored"      event on window after a block was stored,
+//   "zerath:stored"      event on window after a block was stored (or found
+//                        stored already by the session that made it),
 //                        detail {name, bytes}: the block and its file
 import { BlockDb } from "./block_db.js";
 
@@ -128,8 +129,12 @@ export class ResultsStore {
     } catch (why) {
       return why;
     }
-    if (key !== null) this.blocks.push({ key, ...record });
-    this.show();
+    if (key === null) {
+      await this.load();  // stored before, perhaps after this page read the list
+    } else {
+      this.blocks.push({ key, ...record });
+      this.show();
+    }
     if (this.channel) this.channel.postMessage("stored");
     window.dispatchEvent(new CustomEvent("zerath:stored", { detail: { name, bytes } }));
     return "";
