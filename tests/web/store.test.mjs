@@ -137,7 +137,7 @@ test("the journal of a session still open in another tab is not taken", async ()
   const second = await openPage(context, server.url, "?seed=5");
   await second.waitForFunction(() => zerathTest.recovered, { timeout: 30000 });
   assert.deepEqual(await noticesOf(second), []);
-  assert.deepEqual(await storedFiles(second), {});
+  assert.deepEqual(await filesOnceListed(second), {});
   // The first tab's session goes on and stores its own block, once; the
   // other tab lists it.
   await first.bringToFront();
@@ -174,7 +174,9 @@ test("two tabs appending to one name keep both blocks; a deleted file stays dele
   }
   await sessionTo(tabs[0], "3", "shared.txt");
   await sessionTo(tabs[1], "4", "shared.txt");
-  const shared = (await storedFiles(tabs[1]))["shared.txt"].toString("latin1");
+  const reader = await openPage(context, server.url, "?seed=8");
+  const shared = (await filesOnceListed(reader))["shared.txt"].toString("latin1");
+  await reader.close();
   const blocks = shared.split(/(?=date      : )/);
   assert.equal(blocks.length, 2, shared);
   assert.match(blocks[0], /\|    3\.0    \|/);
@@ -184,7 +186,9 @@ test("two tabs appending to one name keep both blocks; a deleted file stays dele
   // Deleted in the first tab; the third, opened before, stores another file.
   await tabs[0].bringToFront();
   tabs[0].on("dialog", (dialog) => dialog.accept());
-  await tabs[0].waitForFunction(() => document.querySelector("#results li button"));
+  // The first tab has seen both blocks (the other tab told it).
+  await tabs[0].waitForFunction((size) => document.querySelector("#results li")?.textContent
+    .includes(`(${size} bytes)`), { timeout: 10000 }, shared.length);
   await tabs[0].click("#results li button");
   await tabs[0].waitForFunction(() => !document.querySelector("#results a[download]"));
   await sessionTo(tabs[2], "5", "other.txt");
