@@ -305,10 +305,17 @@ test("__proto__ is a file name like any other; names past the desktop's limits a
   await estimateSeven(page);
   await page.keyboard.press("Escape");
   await page.keyboard.press("0");
-  // 128 characters but 256 bytes; then a folder; then the prototype's key.
-  const refused = [["é".repeat(128), "File name too long"], ["..", "Is a directory"]];
+  // 128 characters but 256 bytes; a NUL; a folder; then the prototype's key.
+  const refused = [["é".repeat(128), "File name too long"], ["a\u0000b", "a file name cannot hold a NUL character"],
+    ["..", "Is a directory"]];
   for (const [name, why] of refused) {
-    await answerFileName(page, name);
+    // Set, not typed: no key types a NUL, but a paste can bring one.
+    await page.waitForSelector("#console-input:not([hidden])", { timeout: 30000 });
+    await page.$eval("#console-input", (input, value) => {
+      input.value = value;
+    }, name);
+    await page.focus("#console-input");
+    await page.keyboard.press("Enter");
     await page.waitForFunction((text) => document.getElementById("console-text").textContent.includes(text),
       { timeout: 10000 }, `Cannot write the results to ${name}: ${why}\n`);
   }

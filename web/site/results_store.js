@@ -38,7 +38,7 @@ export function textToBytes(text) {
 // Why a name (as UTF-8 bytes) cannot be a results file, or "" when it can.
 export function nameProblem(nameBytes) {
   if (nameBytes.length > kMaxNameBytes) return "File name too long";
-  if (nameBytes.includes(0)) return "a file name holds no NUL character";
+  if (nameBytes.includes(0)) return "a file name cannot hold a NUL character";
   if (nameBytes.includes(0x2f)) return "the page keeps results files by name only, in no folder";
   const name = new TextDecoder().decode(nameBytes);
   if (name === "." || name === "..") return "Is a directory";

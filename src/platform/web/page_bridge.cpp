@@ -22,8 +22,9 @@ EM_JS(void, zerath_key_wait, (int begins), { Module.page.keyWait(begins !== 0); 
 EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
 EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
 EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
+// Every byte of the text, a NUL included (UTF8ToString would stop there).
 EM_JS(void, zerath_console_write, (const char* text, int length), {
-  Module.page.consoleWrite(UTF8ToString(text, length));
+  Module.page.consoleWrite(new TextDecoder().decode(HEAPU8.slice(text, text + length)));
 });
 EM_JS(int, zerath_console_read_line, (), {
   return Asyncify.handleSleep(function(wakeUp) {
