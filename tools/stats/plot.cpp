@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/rounding.h"
 #include "display/text.h"
-#include "platform/png_writer.h"
-#include "platform/rounding.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath::stats {
 

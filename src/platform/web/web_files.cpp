@@ -4,7 +4,7 @@
 // the page console.
 #include <string>
 
-#include "platform/files.h"
+#include "platform/posix/files.h"
 #include "platform/web/page_bridge.h"
 
 namespace zerath {
