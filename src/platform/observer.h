@@ -31,8 +31,9 @@ class Observer {
   // Called after the drawing and waiting of every engine tick, before the
   // end-of-run test clears the screen.
   virtual void tickDone(int32_t /*run*/, int32_t /*tick*/) {}
-  // Called when an estimate is accepted, with the results block as it would be written now, so that a backend
-  // can keep it at once: the estimate then outlives any ending of the program.
+  // Called when an estimate is accepted, with the results block as it
+  // would be written now, so that a backend can keep it at once: the
+  // estimate then outlives any ending of the program.
   virtual void estimateAccepted(std::string_view /*block*/) {}
 };
 
