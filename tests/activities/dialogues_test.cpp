@@ -188,13 +188,14 @@ TEST(AcceptedEstimate, HandsOverTheBlockAsItWouldBeWrittenNow) {
   singleTestEstimate(w.world);
   w.world.results.resize(3, TestResult{2, 0, 0, false});
   w.world.runMinutes = 2;
-  w.world.activity = 3;
+  w.world.activity = Activity::ContinuousRun;
   continuousEstimates(w.world);
   const auto& blocks = w.tp.observer.acceptedBlocks;
   ASSERT_EQ(blocks.size(), 3u);
   auto rows = [](const std::string& block) {
     size_t n = 0;
-    for (size_t at = block.find("|   "); at != std::string::npos; at = block.find("|   ", at + 1)) ++n;
+    for (size_t at = block.find("|   "); at != std::string::npos; at = block.find("|   ", at + 1))
+      ++n;
     return n / 2;  // two column bars per row
   };
   for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(rows(blocks[i]), i + 1) << blocks[i];
