@@ -9,6 +9,7 @@
 //   store.names()        the stored file names, sorted
 //   store.bytes(name)    a file's whole content (Uint8Array), text(name) the
 //                        same as a string of char codes 0..255
+//   store.files()        every file: [{name, bytes}], sorted by name
 //   "zerath:stored"      event on window after a block was stored (or found
 //                        stored already by the session that made it),
 //                        detail {name, bytes}: the block and its file
@@ -116,6 +117,10 @@ export class ResultsStore {
 
   text(name) {
     return bytesToText(this.bytes(name));
+  }
+
+  files() {
+    return this.names().map((name) => ({ name, bytes: this.bytes(name) }));
   }
 
   // Appends a block to the named file.  Resolves with "" once it is stored,
