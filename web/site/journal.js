@@ -13,7 +13,7 @@ const kJournalPrefix = "zerath-journal:";
 const kLockPrefix = "zerath-session:";
 // How long a load waits for the lock of another session: a page that is
 // being replaced by this one (a reload) lets its lock go within that time.
-const kLockWaitMs = 3000;
+const kLockWaitMs = 5000;
 
 function newSessionId() {
   const bytes = new Uint8Array(12);
