@@ -1,18 +1,19 @@
 // zerath in the browser: the page around the program (with keys.js,
-// sound.js and results_store.js).
+// sound.js, results_store.js, journal.js and notices.js).
 //
 // The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
 // waits return to the browser and the page wakes it again (Asyncify).  The
 // page keeps the key queue, paints the canvas at animation frames, plays
-// the tone, shows the console, and keeps the results files: in IndexedDB
-// (Emscripten's IDBFS, the program's own folder), mirrored into
-// localStorage at once, because IndexedDB is written later than a closing
-// page may live.
+// the tone, shows the console, and keeps the results files in IndexedDB
+// (results_store.js), which the program never waits for to start.
 //
-// Closing or reloading the page is a quit request: the program is woken at
-// once from inside the pagehide handler, every wait returns at once, the
-// file name prompt is answered with the name the page shows, and the
-// program's own quit path writes the complete results before the page goes.
+// Every accepted estimate is kept at once in the session's journal
+// (journal.js), so nothing needs to run when the page ends; the next load
+// stores the journal of a session that ended without storing its block.
+// Closing or reloading the page is also a quit request where the browser
+// lets it run: the program is woken from inside the pagehide handler, every
+// wait returns at once, the file name prompt is answered with the name the
+// page shows, and the program's own quit path hands its block to storage.
 //
 // Test hook, window.zerathTest (read by tests/web, not used by the page):
 //   keyWaits    key reads the program has begun, one per character (an
@@ -29,8 +30,15 @@
 //   paints      {frames, totalMs}: the canvas uploads and their time
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
+//   noQuitPath  true: closing or reloading the page runs no code of the
+//               page, as in a browser that gives a closing tab no time
+//   session     the id of this page's session (its journal and lock)
+//   storeLoaded true once the stored files were read and listed
+//   recovered   true once the journals of ended sessions were dealt with
+import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
-import { ResultsStore } from "./results_store.js";
+import { Notices } from "./notices.js";
+import { nameProblem, ResultsStore } from "./results_store.js";
 import { Speaker } from "./sound.js";
 
 const kWidth = 640;
@@ -45,8 +53,10 @@ const image = context.createImageData(kWidth, kHeight);
 const image32 = new Uint32Array(image.data.buffer);
 const consoleText = document.getElementById("console-text");
 const consoleInput = document.getElementById("console-input");
+const notices = new Notices(document.getElementById("notices"));
 const store = new ResultsStore(document.getElementById("results-list"),
-  document.getElementById("results-none"));
+  document.getElementById("results-none"), notices);
+const journal = new Journal(notices);
 const speaker = new Speaker();
 
 const test = {
@@ -61,6 +71,12 @@ const test = {
   paints: { frames: 0, totalMs: 0 },
   welcomeAt: null,
   exitStatus: null,
+  noQuitPath: false,
+  session: journal.id,
+  get storeLoaded() {
+    return store.loaded;
+  },
+  recovered: false,
   release() {
     if (pending && pending.kind === "hold") wakePending();
   },
@@ -75,6 +91,7 @@ window.zerathTest = test;
 let pending = null;
 let started = false;
 let ended = false;
+let aborted = false;
 let quitting = false;
 let quitLinesAnswered = 0;
 let canvasOpen = false;
@@ -222,12 +239,20 @@ function consoleWrite(text) {
   consoleText.scrollTop = consoleText.scrollHeight;
 }
 
-function saveName() {
+function lastStoredName() {
   try {
     return localStorage.getItem(kLastNameKey) || kDefaultName;
   } catch (e) {
     return kDefaultName;
   }
+}
+
+// The name this session's results go to when it ends without a name typed:
+// the last one stored to, until a name is typed here.
+let sessionName = lastStoredName();
+
+function saveName() {
+  return sessionName;
 }
 
 function showSaveName() {
@@ -258,14 +283,6 @@ function onConsoleEnter(event) {
   consoleInput.value = "";
   consoleInput.hidden = true;
   consoleWrite(line + "\n");
-  if (line !== "") {
-    try {
-      localStorage.setItem(kLastNameKey, line);
-    } catch (e) {
-      // no storage for the name: the default stays
-    }
-    showSaveName();
-  }
   wakePending(line);
 }
 
@@ -321,10 +338,48 @@ function hold(wake) {
   });
 }
 
-function storageReady(FS, path, error, wake) {
-  if (error) consoleWrite(`(browser storage is not available: ${error}; results last as long as the page)\n`);
-  store.attach(FS, path);
-  wake();
+// --- the results ---------------------------------------------------------------------------
+
+let storeReason = "";
+// The storage failed the last block handed to it: the journal then stays,
+// for a later load to store, even when the user took the block elsewhere.
+let storeFailed = false;
+
+// The program appends its block to the named file: the page waits for the
+// storage's answer ("" stored, or why not), unless it is going away; then
+// the block is handed over and the journal stays until it is stored.
+function storeBlock(nameBytes, bytes, wake) {
+  const problem = nameProblem(nameBytes);
+  if (problem) {
+    storeReason = problem;
+    wake(problem);
+    return;
+  }
+  const name = new TextDecoder().decode(nameBytes);
+  sessionName = name;
+  showSaveName();
+  journal.rename(name);
+  const waiting = (why) => {
+    storeReason = why || "";
+    wake(storeReason);
+  };
+  if (quitting) waiting("");
+  else suspend("store", waiting);
+  store.append(name, bytes, journal.id).then((why) => {
+    storeFailed = why !== "";
+    if (why === "") {
+      journal.forget();
+      try {
+        localStorage.setItem(kLastNameKey, name);
+      } catch (e) {
+        // no storage for the name: the default stays
+      }
+    } else {
+      notices.show(`The results could not be stored in this browser (${why}). Here they are:`,
+        { download: { name, bytes } });
+    }
+    if (pending && pending.wake === waiting) wakePending(why);
+  });
 }
 
 // --- the start and the end ---------------------------------------------------------------
@@ -333,7 +388,9 @@ function programEnded(status) {
   ended = true;
   pending = null;
   speaker.tone(0);
-  store.saved();
+  // The quit path has run to its end: the block is stored, or shown where
+  // the user chose.  While the page goes, storing may still be under way.
+  if (!quitting && !aborted && !storeFailed) journal.forget();
   test.exitStatus = status;
   document.body.dataset.exitStatus = String(status);
   document.getElementById("exit-status").textContent = String(status);
@@ -342,12 +399,11 @@ function programEnded(status) {
 }
 
 // Closing or reloading: the program ends by its own quit path, here and
-// now.  Its file is complete in memory by the time it asks the browser to
-// store it (the fsync after the write, which waits for IndexedDB and so
-// outlives the page): the mirror takes it at once.
+// now, as far as the browser lets it; the journal already holds the block.
 function goingAway() {
-  if (!started || ended || quitting) return;
+  if (!started || ended || quitting || test.noQuitPath) return;
   quitting = true;
+  journal.touch();
   if (pending && pending.kind === "line") {
     // The prompt is answered as any prompt is while the page goes.
     const { wake } = pending;
@@ -358,7 +414,6 @@ function goingAway() {
   } else {
     wakePending();
   }
-  if (!ended) store.mirror();
 }
 
 function commandWords() {
@@ -391,6 +446,7 @@ window.Module = {
     started = true;
   },
   onAbort: (what) => {
+    aborted = true;  // the journal stays for the next load
     consoleWrite(`zerath failed: ${what}\n`);
     if (!ended) programEnded(1);
   },
@@ -419,7 +475,9 @@ window.Module = {
     sleepUntil,
     yieldNow,
     seedText: () => params.get("seed"),
-    storageReady,
+    keepInJournal: (bytes) => journal.keep(saveName(), bytes),
+    storeBlock,
+    takeStoreReason: () => storeReason,
     holdsAt,
     hold,
     programEnded,
@@ -430,6 +488,8 @@ window.addEventListener("keydown", onKeyDown);
 consoleInput.addEventListener("keydown", onConsoleEnter);
 window.addEventListener("pagehide", goingAway);
 window.addEventListener("resize", rescale);
+// A notice above the sky takes room from it.
+new MutationObserver(rescale).observe(document.getElementById("notices"), { childList: true });
 document.addEventListener("fullscreenchange", rescale);
 document.getElementById("fullscreen").addEventListener("click", () => {
   toggleFullScreen();
@@ -440,6 +500,9 @@ document.getElementById("options").addEventListener("submit", startWithOptions);
 document.getElementById("args-shown").textContent = commandWords().join(" ") || "(none)";
 showSaveName();
 rescale();
+journal.recoverOthers(store, kDefaultName).then(() => {
+  test.recovered = true;
+});
 
 const script = document.createElement("script");
 script.src = "zerath.js";
