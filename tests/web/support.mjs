@@ -57,7 +57,15 @@ export async function launchBrowser() {
     userDataDir: profile,
     defaultViewport: { width: 1024, height: 768 },
   });
-  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
+  // The browser may still be writing into it for a moment.
+  const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
+  browser.on("disconnected", () => {
+    try {
+      removeProfile();
+    } catch (e) {
+      setTimeout(() => { try { removeProfile(); } catch (again) { /* left in the temporary folder */ } }, 1000).unref();
+    }
+  });
   return browser;
 }
 
