@@ -17,4 +17,4 @@ BIN=$(cd "${1:-build}" && pwd)
 ./scripts/web.sh --build >/dev/null
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 ZERATH_SITE=$PWD/build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
-  node --test tests/web/page.test.mjs tests/web/layout.test.mjs tests/web/touch.test.mjs
+  node --test tests/web/page.test.mjs tests/web/layout.test.mjs tests/web/touch.test.mjs tests/web/offline.test.mjs

@@ -34,6 +34,7 @@
 import { keyCodes } from "./keys.js";
 import { Keypad } from "./keypad.js";
 import { arrange, averageDown, reducedSize } from "./layout.js";
+import { keepSiteOffline } from "./offline.js";
 import { ResultsStore } from "./results_store.js";
 import { Speaker } from "./sound.js";
 
@@ -528,6 +529,8 @@ document.getElementById("args-shown").textContent = commandWords().join(" ") || 
 showSaveName();
 rescale();
 watchRatio();
+
+keepSiteOffline();
 
 const script = document.createElement("script");
 script.src = "zerath.js";
