@@ -2,7 +2,8 @@
 # The page in a real browser: Debian's chromium, headless, driven over the
 # DevTools protocol by puppeteer-core (tests/web), with real key events; its
 # canvas and its stored files compared with zerath-headless's pictures and
-# files for the same seed and keys.
+# files for the same seed and keys, its score with zerath-stats's words and
+# plot; touch screens, the service worker offline, the sky's sizes.
 #
 #   scripts/web_test.sh [BUILD-DIR]      (default: build, for zerath-headless)
 #
@@ -12,9 +13,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$(cd "${1:-build}" && pwd)
-[[ -x $BIN/zerath-headless ]] || { echo "web test: $BIN/zerath-headless is not built"; exit 1; }
+for tool in zerath-headless zerath-stats; do
+  [[ -x $BIN/$tool ]] || { echo "web test: $BIN/$tool is not built"; exit 1; }
+done
 ./scripts/web_setup.sh --browser
 ./scripts/web.sh --build >/dev/null
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 ZERATH_SITE=$PWD/build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
-  node --test tests/web/page.test.mjs tests/web/layout.test.mjs tests/web/touch.test.mjs tests/web/offline.test.mjs
+  node --test tests/web/page.test.mjs tests/web/layout.test.mjs tests/web/touch.test.mjs tests/web/offline.test.mjs tests/web/score.test.mjs

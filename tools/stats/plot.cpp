@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "display/text.h"
-#include "platform/png_writer.h"
 #include "platform/rounding.h"
 
 namespace zerath::stats {
@@ -211,12 +210,6 @@ void drawPlot(Raster& raster, const Analysis& analysis) {
   raster.SetLineStyle(1);
   drawScatter(raster, analysis);
   drawTrend(raster, analysis);
-}
-
-bool writePlot(const std::string& path, const Analysis& analysis, std::string& why) {
-  Raster raster;
-  drawPlot(raster, analysis);
-  return writeRasterPng(path, raster, why);
 }
 
 }  // namespace zerath::stats

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/decimal.h"
+
 namespace zerath::stats {
 
 namespace {
@@ -66,10 +68,11 @@ std::optional<double> parseFixed(std::string_view s) {
     else if (!(c == '.' || (c == '-' && i == 0))) return std::nullopt;
   }
   if (!digit) return std::nullopt;
+  // The program's own conversion: the page's library has no floating-point from_chars.
+  const bool negative = s[0] == '-';
   double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  if (!decimalToDouble(s.substr(negative ? 1 : 0), 0, value) || !std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
 }
 
 // Reads a plain non-negative decimal integer at the front of s.

@@ -36,6 +36,7 @@ import { Keypad } from "./keypad.js";
 import { arrange, averageDown, reducedSize } from "./layout.js";
 import { keepSiteOffline } from "./offline.js";
 import { ResultsStore } from "./results_store.js";
+import { Score } from "./score.js";
 import { Speaker } from "./sound.js";
 
 const kWidth = 640;
@@ -56,6 +57,7 @@ const consoleInput = document.getElementById("console-input");
 const store = new ResultsStore(document.getElementById("results-list"),
   document.getElementById("results-none"));
 const speaker = new Speaker();
+const score = new Score(document.getElementById("score"));
 const stage = document.getElementById("stage");
 const keypad = new Keypad(document.getElementById("keypad"), pressKeypad, rescale);
 let scale = 1;  // device pixels per program pixel
@@ -408,7 +410,15 @@ function hold(wake) {
 function storageReady(FS, path, error, wake) {
   if (error) consoleWrite(`(browser storage is not available: ${error}; results last as long as the page)\n`);
   store.attach(FS, path);
+  document.getElementById("results-none").textContent = "None yet.";
+  showScore(null);
   wake();
+}
+
+// The score over every stored file; latest: the file just stored to.
+function showScore(latest) {
+  const files = store.names().map((name) => ({ name, bytes: store.fs.readFile(store.path(name)) }));
+  score.show(files, latest).catch((error) => console.error("zerath: no score:", error));
 }
 
 // --- the start and the end ---------------------------------------------------------------
@@ -418,6 +428,9 @@ function programEnded(status) {
   pending = null;
   speaker.tone(0);
   store.saved();
+  // The name as the folder lists it.
+  const stored = status === 0 && line !== "" ? line.replace(/^(\.\/)+/, "") : null;
+  showScore(stored);
   test.exitStatus = status;
   document.body.dataset.exitStatus = String(status);
   document.getElementById("exit-status").textContent = String(status);
