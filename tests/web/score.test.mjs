@@ -28,15 +28,15 @@ after(async () => {
 // the results stored under name.
 async function session(page, estimates, name) {
   await atKeyWait(page, 1);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await atKeyWait(page, 2);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await atKeyWait(page, 3);
   await page.keyboard.press("2");
   for (const [i, estimate] of estimates.entries()) {
-    await page.keyboard.press("Space");
+    await page.keyboard.press(" ");
     await new Promise((resolve) => setTimeout(resolve, 500));
-    await page.keyboard.press("Space");
+    await page.keyboard.press(" ");
     await typeText(page, estimate);
     await page.keyboard.press("Enter");
     if (i + 1 < estimates.length) await page.waitForFunction(() => zerathTest.waiting);

@@ -8,11 +8,21 @@ import { atKeyWait, launchBrowser, openPage, serveSite, storedFiles } from "./su
 
 let server;
 let browser;
+let touchEmulated;
 
 before(async () => {
   server = await serveSite();
   browser = await launchBrowser();
+  // Puppeteer emulates touch screens in Chromium only (Firefox refuses to
+  // synthesize touches): there the keyboard and form case runs alone.
+  touchEmulated = !(await browser.version()).toLowerCase().includes("firefox");
 });
+
+function touchOnly(t) {
+  if (touchEmulated) return false;
+  t.skip("touch events are emulated in Chromium only");
+  return true;
+}
 
 after(async () => {
   if (browser) await browser.close();
@@ -84,7 +94,8 @@ async function skySize(page) {
 }
 
 for (const [device, viewport] of [["phone in landscape", kPhone], ["tablet", kTablet]]) {
-  test(`a session by touch alone on a ${device}`, async () => {
+  test(`a session by touch alone on a ${device}`, async (t) => {
+    if (touchOnly(t)) return;
     const { context, page } = await pageWith(viewport, "?seed=9");
     await atKeyWait(page, 1);
     await tapSky(page);  // the welcome screen's any key
@@ -175,7 +186,8 @@ async function inTrainingRun(viewport) {
   return { context, page };
 }
 
-test("the sky rescales when a phone turns", async () => {
+test("the sky rescales when a phone turns", async (t) => {
+  if (touchOnly(t)) return;
   const { context, page } = await inTrainingRun(kPhone);
   for (const [what, viewport] of [["portrait", { ...kPhone, width: 390, height: 844, isLandscape: false }],
     ["landscape again", kPhone]]) {
@@ -185,7 +197,8 @@ test("the sky rescales when a phone turns", async () => {
   await context.close();
 });
 
-test("the sky rescales with the device pixel ratio, below one pixel averaged down", async () => {
+test("the sky rescales with the device pixel ratio, below one pixel averaged down", async (t) => {
+  if (touchOnly(t)) return;
   // The ratio changes alone (a zoom, another screen) on a laptop with a touch screen.
   const laptop = { ...kPhone, isMobile: false };
   const { context, page } = await inTrainingRun(laptop);
@@ -223,7 +236,7 @@ test("keys typed into the Options form stay in the form; a click on the sky give
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.equal(await page.evaluate(() => zerathTest.keyWaits), 1, "a click is no key");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await atKeyWait(page, 2);
   // With a mouse and a keyboard there is no keypad.
   assert.equal(await page.$eval("#keypad", (k) => k.hidden), true);
