@@ -21,7 +21,9 @@ export class Keypad {
     this.element = element;
     this.press = press;
     this.changed = changed;
-    this.touched = false;  // the page is used by touch
+    // Used by touch: from the start where the pointer is a finger, and
+    // from the first touch anywhere else.
+    this.touched = window.matchMedia("(pointer: coarse)").matches;
     this.open = false;     // the sky is shown
     this.wanted = null;
     element.addEventListener("click", (event) => {

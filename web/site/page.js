@@ -60,7 +60,6 @@ const speaker = new Speaker();
 const score = new Score(document.getElementById("score"));
 const stage = document.getElementById("stage");
 const keypad = new Keypad(document.getElementById("keypad"), pressKeypad, rescale);
-let scale = 1;  // device pixels per program pixel
 let reduced = null;  // the averaged-down picture, below one pixel each
 let shownRatio = 0;  // the device pixel ratio the sky was sized for
 
@@ -207,9 +206,8 @@ function rescale() {
     paintedVersion = -1;
     if (frame) showFrame(frame.pixels, frame.rgba, frame.version);
   }
-  scale = place.scale;
-  const cssWidth = next ? next.width / ratio : (kWidth * scale) / ratio;
-  const cssHeight = next ? next.height / ratio : (kHeight * scale) / ratio;
+  const cssWidth = next ? next.width / ratio : (kWidth * place.scale) / ratio;
+  const cssHeight = next ? next.height / ratio : (kHeight * place.scale) / ratio;
   canvas.style.width = `${cssWidth}px`;
   canvas.style.height = `${cssHeight}px`;
 }
@@ -428,9 +426,9 @@ function programEnded(status) {
   pending = null;
   speaker.tone(0);
   store.saved();
-  // The name as the folder lists it.
+  // The name as the folder lists it; no score for a page that goes.
   const stored = status === 0 && line !== "" ? line.replace(/^(\.\/)+/, "") : null;
-  showScore(stored);
+  if (!quitting) showScore(stored);
   test.exitStatus = status;
   document.body.dataset.exitStatus = String(status);
   document.getElementById("exit-status").textContent = String(status);
