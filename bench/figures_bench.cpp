@@ -42,7 +42,7 @@
 #include "meteors/radiant.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/real_clock.h"
+#include "platform/posix/real_clock.h"
 #include "shell/options.h"
 #include "tick_count_keyboard.h"
 #ifdef ZERATH_FIGURES_WITH_SDL

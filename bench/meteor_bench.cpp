@@ -8,8 +8,8 @@
 #include <chrono>
 #include <vector>
 
+#include "core/raster.h"
 #include "meteors/meteor.h"
-#include "platform/raster.h"
 
 namespace zerath {
 namespace {

@@ -16,7 +16,7 @@
 #include "meteors/radiant.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/real_clock.h"
+#include "platform/posix/real_clock.h"
 #include "tick_count_keyboard.h"
 
 namespace zerath {

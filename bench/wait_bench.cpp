@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/real_clock.h"
+#include "platform/posix/real_clock.h"
 
 namespace {
 

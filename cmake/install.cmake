@@ -12,7 +12,7 @@ include(GNUInstallDirs)
 # --- the icon, drawn with the program's raster and font -----------------------------
 add_executable(zerath-icon ${CMAKE_SOURCE_DIR}/tools/icon/icon.cpp ${CMAKE_SOURCE_DIR}/tools/icon/main.cpp)
 target_include_directories(zerath-icon PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(zerath-icon PRIVATE zerath_display)
+target_link_libraries(zerath-icon PRIVATE zerath_display zerath_png)
 
 set(ZERATH_ICON_SIZES 16 32 48 64 128 256)
 set(zerath_icon_dir ${CMAKE_BINARY_DIR}/icons)

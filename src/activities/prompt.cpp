@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "core/decimal.h"
 #include "display/text.h"
-#include "platform/decimal.h"
 #include "engine/world.h"
 
 namespace zerath {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/raster.h"
 #include "platform/keyboard.h"
-#include "platform/raster.h"
 
 namespace zerath {
 

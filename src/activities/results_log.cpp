@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/files.h"
+#include "platform/posix/files.h"
 
 namespace zerath {
 

@@ -1,6 +1,6 @@
 #include "display/palette.h"
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 
 namespace zerath {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/raster.h"
 #include "platform/console.h"
-#include "platform/raster.h"
 
 namespace zerath {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 
 namespace zerath {
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/random.h"
-#include "platform/raster.h"
+#include "core/random.h"
+#include "core/raster.h"
 
 namespace zerath {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath {
 

@@ -1,10 +1,10 @@
 // The one-time speed calibration: 20 simulated seconds empty, 20 under the
 // load of one new shower meteor per tick, timed on the monotonic clock.
+#include "core/rounding.h"
 #include "display/screens.h"
 #include "engine/engine_steps.h"
 #include "engine/timing.h"
 #include "meteors/interval.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 

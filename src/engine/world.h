@@ -5,13 +5,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "activities/test_result.h"
+#include "core/random.h"
 #include "display/stars.h"
 #include "engine/pools.h"
+#include "engine/test_result.h"
+#include "meteors/options.h"
 #include "meteors/radiant.h"
 #include "platform/platform.h"
-#include "platform/random.h"
-#include "shell/options.h"
 
 namespace zerath {
 

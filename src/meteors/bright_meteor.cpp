@@ -1,9 +1,9 @@
 #include <initializer_list>
 
+#include "core/rounding.h"
 #include "display/palette.h"
 #include "meteors/meteor.h"
 #include "meteors/meteor_path.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/rounding.h"
 #include "meteors/meteor.h"
 #include "meteors/meteor_path.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 

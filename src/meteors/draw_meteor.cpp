@@ -1,6 +1,6 @@
+#include "core/rounding.h"
 #include "meteors/meteor.h"
 #include "meteors/meteor_path.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/random.h"
+#include "core/random.h"
 
 namespace zerath {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#include "core/random.h"
+#include "core/raster.h"
+#include "meteors/options.h"
 #include "meteors/radiant.h"
-#include "platform/random.h"
-#include "platform/raster.h"
-#include "shell/options.h"
 
 namespace zerath {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Where the screen lies as seen from the radiant.
-#include "shell/options.h"
+#include "meteors/options.h"
 
 namespace zerath {
 

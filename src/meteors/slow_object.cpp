@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/rounding.h"
+#include "core/rounding.h"
 
 namespace zerath {
 

@@ -2,8 +2,8 @@
 // Slowly drifting points of light.  Screen coordinates, y down.
 #include <cstdint>
 
-#include "platform/random.h"
-#include "platform/raster.h"
+#include "core/random.h"
+#include "core/raster.h"
 
 namespace zerath {
 

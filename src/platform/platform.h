@@ -1,12 +1,12 @@
 #pragma once
 // Everything the simulation touches outside itself.  Each binary (the
 // window program, the headless tool, a test) builds one of these.
+#include "core/raster.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/observer.h"
-#include "platform/raster.h"
 #include "platform/speaker.h"
 
 namespace zerath {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "platform/decimal.h"
+#include "core/decimal.h"
 
 namespace zerath {
 

@@ -1,22 +1,11 @@
 #pragma once
-// The settings record, filled once from the command line.
-#include <cstdint>
+// The command line, read into the settings record.
 #include <string>
 #include <vector>
 
-namespace zerath {
+#include "meteors/options.h"
 
-struct Options {
-  double radx = -50.0;  // option units; pixels (meteor frame) after deriveRadiantGeometry
-  double rady = 50.0;
-  int16_t speed = 1;
-  int16_t num_stars = 300;
-  double r = 2.0;
-  int16_t v = 50;
-  double dur = 3.0;
-  bool show_clock = true;
-  bool beep = false;
-};
+namespace zerath {
 
 enum class ParseOutcome {
   Valid,

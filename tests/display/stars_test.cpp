@@ -5,8 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "core/rounding.h"
 #include "display/palette.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 #include "tool_runner.h"
 
 namespace zerath::e2e {

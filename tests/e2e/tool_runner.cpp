@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath::e2e {
 

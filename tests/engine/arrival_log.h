@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/raster.h"
 #include "platform/headless/key_script.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/raster.h"
 #include "shell/program.h"
 
 namespace zerath::testing {

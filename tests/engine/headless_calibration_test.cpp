@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/raster.h"
 #include "display/text.h"
-#include "platform/png_writer.h"
-#include "platform/raster.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath {
 namespace {

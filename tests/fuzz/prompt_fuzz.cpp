@@ -6,9 +6,9 @@
 #include <deque>
 
 #include "activities/prompt.h"
+#include "core/raster.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/raster.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <set>
 
+#include "core/rounding.h"
 #include "meteors/meteor.h"
-#include "platform/rounding.h"
 
 namespace zerath {
 namespace {

@@ -3,8 +3,8 @@
 // with the colour and thickness in force when the line was drawn.
 #include <vector>
 
+#include "core/raster.h"
 #include "meteors/meteor.h"
-#include "platform/raster.h"
 
 namespace zerath::testing {
 

@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
+#include "core/raster.h"
 #include "meteors/slow_object.h"
-#include "platform/raster.h"
 
 namespace zerath {
 namespace {

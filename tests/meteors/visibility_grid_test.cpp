@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/raster.h"
 #include "meteors/meteor.h"
 #include "meteors/meteor_path.h"
-#include "platform/raster.h"
 
 namespace zerath {
 namespace {

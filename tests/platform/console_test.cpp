@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/posix_console.h"
+#include "platform/posix/posix_console.h"
 
 namespace zerath {
 namespace {

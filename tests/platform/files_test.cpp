@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/posix/files.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

@@ -12,7 +12,7 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/shot_plan.h"
 #include "platform/headless/virtual_clock.h"
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath {
 namespace {

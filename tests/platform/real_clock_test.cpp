@@ -1,4 +1,4 @@
-#include "platform/real_clock.h"
+#include "platform/posix/real_clock.h"
 
 #include <gtest/gtest.h>
 

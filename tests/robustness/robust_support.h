@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/raster.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
-#include "platform/raster.h"
 
 namespace zerath::robust {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath::stats {
 namespace {

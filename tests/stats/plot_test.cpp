@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 #include "stats/results_file.h"
 #include "stats_fixtures.h"
 

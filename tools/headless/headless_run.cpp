@@ -13,9 +13,9 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/headless/watchdog.h"
-#include "platform/posix_console.h"
-#include "platform/quit_signal.h"
-#include "platform/real_clock.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/quit_signal.h"
+#include "platform/posix/real_clock.h"
 #include "shell/program.h"
 
 namespace zerath {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/raster.h"
 #include "display/text.h"
-#include "platform/raster.h"
 
 namespace zerath::icon {
 

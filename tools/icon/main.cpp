@@ -5,7 +5,7 @@
 #include <string>
 
 #include "icon/icon.h"
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

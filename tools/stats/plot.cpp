@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/rounding.h"
 #include "display/text.h"
-#include "platform/rounding.h"
 
 namespace zerath::stats {
 
@@ -40,9 +40,11 @@ void marker(Raster& raster, int x, int y, int colour) {
   raster.Bar(x - 1, y - 1, x + 1, y + 1);
 }
 
+// Built by appending: g++ 12 warns falsely (-Wrestrict) on "text" + string.
 std::string decadeLabel(int decade) {
-  if (decade >= 0) return "1" + std::string(static_cast<size_t>(decade), '0');
-  return "0." + std::string(static_cast<size_t>(-decade - 1), '0') + "1";
+  std::string label = decade >= 0 ? "1" : "0.";
+  if (decade >= 0) return label.append(static_cast<size_t>(decade), '0');
+  return label.append(static_cast<size_t>(-decade - 1), '0').append("1");
 }
 
 void drawScatterFrame(Raster& raster, const LogAxes& axes) {

@@ -5,7 +5,7 @@
 // raster and font.
 #include <string>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 #include "stats/report.h"
 
 namespace zerath::stats {

@@ -1,6 +1,6 @@
 // The plot as a PNG file (--plot), apart from its drawing so that the page
 // draws the same picture without a PNG writer.
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 #include "stats/plot.h"
 
 namespace zerath::stats {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/decimal.h"
+#include "core/decimal.h"
 
 namespace zerath::stats {
 

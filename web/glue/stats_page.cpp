@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 #include "stats/page_report.h"
 #include "stats/plot.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/decimal.h"
+#include "core/decimal.h"
 
 namespace zerath {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/headless/shot_plan.h"
 
-#include "platform/png_writer.h"
+#include "platform/png/png_writer.h"
 
 namespace zerath {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath {
 

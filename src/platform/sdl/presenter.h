@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 #include "platform/sdl/scaled_frame.h"
 
 namespace zerath {

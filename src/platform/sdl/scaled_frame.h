@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/quit_signal.h"
+#include "platform/posix/quit_signal.h"
 #include "platform/sdl/muted_stderr.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/scaled_frame.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_scale.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "core/raster.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/raster.h"
 #include "platform/speaker.h"
 
 namespace zerath {

@@ -3,7 +3,7 @@
 // multiple that fits the desktop's usable area, never below 1.
 #include <algorithm>
 
-#include "platform/raster.h"
+#include "core/raster.h"
 
 namespace zerath {
 

@@ -4,8 +4,8 @@
 // so that the browser's coarse timers do not add up.
 #include <optional>
 
+#include "core/tick_schedule.h"
 #include "platform/clock.h"
-#include "platform/tick_schedule.h"
 
 namespace zerath {
 

@@ -3,9 +3,9 @@
 // key queue, paints the canvas at its animation frames and plays the tone;
 // this side hands the raster over and reads the keys as the program expects
 // them.
+#include "core/raster.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/raster.h"
 #include "platform/speaker.h"
 
 namespace zerath {

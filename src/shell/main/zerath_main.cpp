@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/raster.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
-#include "platform/posix_console.h"
-#include "platform/quit_signal.h"
-#include "platform/raster.h"
-#include "platform/real_clock.h"
+#include "platform/posix/posix_console.h"
+#include "platform/posix/quit_signal.h"
+#include "platform/posix/real_clock.h"
 #include "platform/sdl/sdl_host.h"
 #include "shell/main/seed_text.h"
 #include "shell/program.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/raster.h"
 #include "platform/platform.h"
-#include "platform/raster.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_clock.h"
 #include "platform/web/web_console.h"

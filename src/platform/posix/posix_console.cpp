@@ -1,12 +1,12 @@
-#include "platform/posix_console.h"
+#include "platform/posix/posix_console.h"
 
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/files.h"
-#include "platform/quit_signal.h"
+#include "platform/posix/files.h"
+#include "platform/posix/quit_signal.h"
 
 namespace zerath {
 

@@ -1,7 +1,7 @@
 // Decimal text to double: the nearest double, halves to even, at the edges
 // of the double's range too.  glibc's strtod (in the "C" locale, which the
 // tests never leave) rounds correctly and serves as the reference.
-#include "platform/decimal.h"
+#include "core/decimal.h"
 
 #include <gtest/gtest.h>
 

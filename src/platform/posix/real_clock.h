@@ -4,8 +4,8 @@
 // overshoot over to the next wait, so that small errors do not add up.
 #include <optional>
 
+#include "core/tick_schedule.h"
 #include "platform/clock.h"
-#include "platform/tick_schedule.h"
 
 namespace zerath {
 

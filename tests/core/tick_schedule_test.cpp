@@ -1,6 +1,6 @@
 // The deadlines of paced ticks: kept one period apart while the run keeps
 // up, started again from the requested wait after a pause or a stall.
-#include "platform/tick_schedule.h"
+#include "core/tick_schedule.h"
 
 #include <gtest/gtest.h>
 
