@@ -219,6 +219,23 @@ test("the sky rescales with the device pixel ratio, below one pixel averaged dow
   await context.close();
 });
 
+test("the sky takes the whole screen in full screen and the room below the header after it", async () => {
+  // 500 CSS pixels high: below the header less than 480, in full screen more.
+  const { context, page } = await pageWith({ width: 1024, height: 500, deviceScaleFactor: 1 }, "?seed=9");
+  await atKeyWait(page, 1);
+  const before = await expectLargestSky(page, "below the header", 1);
+  assert.ok(before.scale < 1, JSON.stringify(before));
+  await page.click("#fullscreen");
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  const full = await expectLargestSky(page, "full screen", 1);
+  assert.equal(full.scale, 1);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the sky has the keys again");
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.ok((await expectLargestSky(page, "after full screen", 1)).scale < 1);
+  await context.close();
+});
+
 test("keys typed into the Options form stay in the form; a click on the sky gives them back", async () => {
   const { context, page } = await pageWith(null, "?seed=9");
   await atKeyWait(page, 1);
