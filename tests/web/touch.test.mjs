@@ -147,6 +147,19 @@ for (const [device, viewport] of [["phone in landscape", kPhone], ["tablet", kTa
   });
 }
 
+test("a tap answers the console's press-any-key", async (t) => {
+  if (touchOnly(t)) return;
+  const { context, page } = await pageWith(kPhone, "?args=-s%209");
+  await page.waitForFunction(() => document.getElementById("console-text").textContent.includes("usage"),
+    { timeout: 30000 }).catch(() => {});
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), undefined, "the usage text waits");
+  const box = await (await page.$("#console")).boundingBox();
+  await page.touchscreen.tap(box.x + 20, box.y + 10);
+  await page.waitForFunction(() => document.body.dataset.exitStatus === "2", { timeout: 10000 });
+  await context.close();
+});
+
 // Waits for the sky to take the largest size that fits, by the page's own
 // events (resize, orientation, device pixels), and checks how it is shown.
 async function expectLargestSky(page, what, ratio) {
