@@ -95,6 +95,12 @@ export class Score {
   // file just stored to, whose last block is shown as a table, or null.
   async show(files, latest) {
     const call = ++this.shown;
+    if (!files.length) {
+      // No stats module to load for nothing (a first visit on a slow link).
+      this.section.hidden = true;
+      this.section.dataset.ready = String(call);
+      return;
+    }
     const report = await analyse(files);
     if (call !== this.shown) return;
     this.section.replaceChildren();
