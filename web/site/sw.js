@@ -35,7 +35,8 @@ self.addEventListener("fetch", (event) => {
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith((async () => {
     const cache = await caches.open(kCache);
-    const page = request.mode === "navigate";
+    const path = new URL(request.url).pathname;
+    const page = request.mode === "navigate" && (path.endsWith("/") || path.endsWith("/index.html"));
     const kept = await cache.match(page ? "./" : request, { ignoreSearch: page });
     return kept || fetch(request);
   })());
