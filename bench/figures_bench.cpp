@@ -40,6 +40,7 @@
 #include "engine/frame_engine.h"
 #include "engine/world.h"
 #include "meteors/radiant.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/posix/real_clock.h"
@@ -58,12 +59,12 @@ double now() { return Seconds(std::chrono::steady_clock::now().time_since_epoch(
 
 // Presents the raster as the window does, without a window: the palette
 // applied to every pixel.
-class ConvertingDisplay : public MemoryDisplay {
+class ConvertingDisplay : public HeadlessDisplay {
  public:
   explicit ConvertingDisplay(Raster& raster) : raster_(raster) {}
   void present() override {
     raster_.toRgb(rgb_);
-    ++presents;
+    HeadlessDisplay::present();
   }
 
  private:
@@ -90,8 +91,8 @@ class LiveShowerMeteors : public Observer {
 
 // The program's state on the given raster, clock and display.
 struct Sky {
-  Sky(Raster& raster, Clock& clock, Display& display)
-      : raster(raster), platform{raster, display, keyboard, clock, speaker, console, observer} {}
+  Sky(Raster& target, Clock& clock, Display& display)
+      : raster(target), platform{target, display, keyboard, clock, speaker, console, observer} {}
   Raster& raster;
   TickCountKeyboard keyboard;
   SilentSpeaker speaker;
@@ -112,13 +113,13 @@ struct Sky {
   }
   double calibrate() {
     double start = now();
-    while (world->currentTick != 0 || world->calibrationPhase != 0) engineTick(*world);
+    while (world->runInProgress()) engineTick(*world);
     return now() - start;
   }
   // Real seconds of a training run of the given simulated seconds.
   double trainingRun(double meanInterval, int simulatedSeconds) {
     World& w = *world;
-    w.activity = 1;
+    w.activity = Activity::Training;
     w.meanInterval = meanInterval;
     keyboard.endAfterPolls(simulatedSeconds * 100 / w.options.speed);
     double start = now();
@@ -137,7 +138,7 @@ double tickMicros(Raster& raster, Display& display, int ticks) {
   sky.startUp();
   sky.calibrate();
   World& w = *sky.world;
-  w.activity = 1;
+  w.activity = Activity::Training;
   w.meanInterval = 1;
   sky.keyboard.endAfterPolls(INT_MAX);
   startRun(w);
@@ -157,14 +158,14 @@ std::string procStatus(const char* key) {
 
 int peakLiveShowerMeteors() {
   Raster raster;
-  MemoryDisplay none;
+  HeadlessDisplay none;
   VirtualClock clock;
   Sky sky(raster, clock, none);
   sky.startUp();
   sky.calibrate();
   sky.observer.peak = 0;
   World& w = *sky.world;
-  w.activity = 1;
+  w.activity = Activity::Training;
   w.meanInterval = 1;
   sky.keyboard.endAfterPolls(60000 / w.options.speed);
   startRun(w);
@@ -175,7 +176,7 @@ int peakLiveShowerMeteors() {
 void realTimeFigures() {
   RealClock clock;
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   Sky sky(raster, clock, display);
   sky.startUp();
   double calibration = sky.calibrate();
@@ -196,7 +197,7 @@ constexpr int kPresentedTicks = 3000;
 
 void tickFigures() {
   Raster bareRaster;
-  MemoryDisplay none;
+  HeadlessDisplay none;
   double bare = tickMicros(bareRaster, none, kBareTicks);
   std::printf("one tick at the heaviest load, not presented: %7.1f us = %5.2f %% of 10 ms\n", bare,
               bare / 100);
@@ -293,7 +294,7 @@ int presentingFigures(int seconds) {
   TickCost bare;
   {
     Raster raster;
-    MemoryDisplay none;
+    HeadlessDisplay none;
     Sky sky(raster, clock, none);
     sky.startUp();
     sky.calibrate();

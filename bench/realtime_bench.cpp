@@ -14,6 +14,7 @@
 #include "engine/frame_engine.h"
 #include "engine/world.h"
 #include "meteors/radiant.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/posix/real_clock.h"
@@ -39,7 +40,7 @@ template <typename ClockType>
 struct BenchEngine {
   ClockType clock;
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   TickCountKeyboard keyboard;
   SilentSpeaker speaker;
   StringConsole console;
@@ -53,13 +54,13 @@ struct BenchEngine {
     generateStars(world.stars, world.options.num_stars, world.random, raster);
     startupSchedule(world);
     world.calibrationT0 = clock.monotonicMicros();
-    while (world.currentTick != 0 || world.calibrationPhase != 0) engineTick(world);
+    while (world.runInProgress()) engineTick(world);
   }
 
   // Real seconds that a training run of the given simulated seconds took.
   double trainingRun(int16_t meanInterval, int simulatedSeconds) {
     int ticks = simulatedSeconds * 100 / world.options.speed;
-    world.activity = 1;
+    world.activity = Activity::Training;
     world.meanInterval = meanInterval;
     keyboard.endAfterPolls(ticks);
     auto start = std::chrono::steady_clock::now();
@@ -108,7 +109,7 @@ BENCHMARK(BM_RealSecondsPerSimulatedSecond)
 // loaded delay has to leave room for.
 void BM_TickWorkAtHighestRate(benchmark::State& state) {
   BenchEngine<VirtualClock> e;
-  e.world.activity = 1;
+  e.world.activity = Activity::Training;
   e.world.meanInterval = 1;
   e.keyboard.endAfterPolls(INT_MAX);
   startRun(e.world);

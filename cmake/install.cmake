@@ -12,7 +12,7 @@ include(GNUInstallDirs)
 # --- the icon, drawn with the program's raster and font -----------------------------
 add_executable(zerath-icon ${CMAKE_SOURCE_DIR}/tools/icon/icon.cpp ${CMAKE_SOURCE_DIR}/tools/icon/main.cpp)
 target_include_directories(zerath-icon PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(zerath-icon PRIVATE zerath_display zerath_png)
+target_link_libraries(zerath-icon PRIVATE zerath_display zerath_png zerath_warnings)
 
 set(ZERATH_ICON_SIZES 16 32 48 64 128 256)
 set(zerath_icon_dir ${CMAKE_BINARY_DIR}/icons)
@@ -45,7 +45,7 @@ endforeach()
 
 # --- the Debian package ---------------------------------------------------------------
 set(CPACK_PACKAGE_NAME zerath)
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "zerath developers <zerath@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "meteor shower simulator for training visual meteor observers")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION

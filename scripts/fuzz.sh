@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-CXX=clang++ cmake -S . -B build-fuzz -DZERATH_FUZZ=ON -DZERATH_WITH_SDL=OFF -DZERATH_BENCH=OFF \
+CXX=clang++ cmake -S . -B build-fuzz -DZERATH_FUZZ=ON -DZERATH_WERROR=ON -DZERATH_WITH_SDL=OFF -DZERATH_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target options_fuzz prompt_fuzz -j"$(nproc)" >/dev/null
 mkdir -p build-fuzz/crashes

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # JavaScript modules by itself.
 acorn=$(dpkg -L node-acorn | grep -m1 '/nodejs/acorn$')
 export NODE_PATH=${acorn%/acorn}
-emcmake cmake -S web -B build-web >/dev/null 2> >(grep -v "^configure:" >&2)
+emcmake cmake -S web -B build-web -DZERATH_WERROR=ON >/dev/null 2> >(grep -v "^configure:" >&2)
 cmake --build build-web -j4
 [[ ${1:-} == --build ]] && exit 0
 echo "zerath: the page is on http://127.0.0.1:8080/ (Ctrl-C stops the server)"

@@ -36,7 +36,7 @@ for b in zerath zerath-headless; do
   [[ -x $BIN/$b ]] || fail "$BIN/$b is not built"
 done
 rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
-g++ -std=c++20 -Wall -Wextra -Werror -O1 "$ROOT/tests/window/send_close.cpp" -o "$SEND_CLOSE" -lX11 ||
+g++ -std=c++20 -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Werror -O1 "$ROOT/tests/window/send_close.cpp" -o "$SEND_CLOSE" -lX11 ||
   fail "cannot build send_close (libx11-dev missing?)"
 
 # --- no display at all: the program's own two lines, and nothing from the libraries --

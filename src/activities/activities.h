@@ -8,17 +8,17 @@ namespace zerath {
 
 enum class MenuChoice { Quit, Training, SingleTest, ContinuousTest };
 
-// The mode menu: sets activity for keys 1..3 (key 2 leaves it at 0).
+// The mode menu: sets the activity for keys 1 and 3 (key 2 leaves it at Menu).
 MenuChoice showMenu(World& world);
-// Training prompt; activity 0 on the answer 0, otherwise meanInterval set.
+// Training prompt; back to Menu on the answer 0, otherwise meanInterval set.
 void trainingDialogue(World& world);
-// Start screen and first test; activity 2.
+// Start screen and first test; SingleTest.
 void startSingleTest(World& world);
-// Estimate of the test just run; activity 0 on Escape, else the next test.
+// Estimate of the test just run; Menu on Escape, else the next test.
 void singleTestEstimate(World& world);
-// Duration prompt and profile; activity 3.
+// Duration prompt and profile; ContinuousRun.
 void continuousSetup(World& world);
-// One estimate per minute; testCount grows, activity 0.
+// One estimate per minute; testCount grows, then Menu.
 void continuousEstimates(World& world);
 
 double rateToInterval(double rate, int16_t speed);

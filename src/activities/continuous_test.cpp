@@ -63,7 +63,7 @@ void continuousSetup(World& world) {
   redrawSky(world);
   buildProfile(world);
   world.meanInterval = world.activityProfile[0];
-  world.activity = 3;
+  world.activity = Activity::ContinuousRun;
 }
 
 // testCount grows with every accepted minute rather than after the last:
@@ -80,7 +80,7 @@ void continuousEstimates(World& world) {
     recordEstimate(world, base + i, estimate);
     world.testCount = static_cast<int16_t>(base + i);
   }
-  world.activity = 0;
+  world.activity = Activity::Menu;
 }
 
 }  // namespace zerath

@@ -31,13 +31,13 @@ MenuChoice showMenu(World& world) {
   world.trace("menu", {{"key", digit}});
   switch (digit) {
     case 1:
-      world.activity = 1;
+      world.activity = Activity::Training;
       return MenuChoice::Training;
     case 2:
-      // activity stays 0: the main loop starts a single test from there.
+      // The activity stays Menu: the main loop starts a single test from there.
       return MenuChoice::SingleTest;
     case 3:
-      world.activity = 4;
+      world.activity = Activity::ContinuousSetup;
       return MenuChoice::ContinuousTest;
     default:
       return MenuChoice::Quit;

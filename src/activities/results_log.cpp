@@ -3,23 +3,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 
+#include "activities/results_layout.h"
 #include "platform/posix/files.h"
 
 namespace zerath {
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
-constexpr const char* kRule = "----------+-----------+-----------";
+using namespace results_layout;
+
 constexpr const char* kFilePrompt = "Filename for storing/appending the test data: ";
 
 // Fixed point with d decimals, right-aligned in w characters; a longer
 // text is kept whole and pushes the rest of the line on.
-std::string fixed(double value, int width, int decimals) {
+std::string fixed(double value, FixedFormat format) {
   char text[64];
-  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  std::snprintf(text, sizeof text, "%*.*f", format.width, format.decimals, value);
+  return text;
+}
+
+// The pieces of a line, one after another with nothing in between.
+std::string join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
   return text;
 }
 
@@ -34,24 +43,28 @@ void forEachComplete(const World& world, Visit visit) {
 
 std::string dateLine(const World& world, const Date& date) {
   const TimeOfDay& t = world.startTime;
-  return "date      : " + integer(date.year) + "/" + integer(date.month) + "/" +
-         integer(date.day) + "  " + integer(t.hour) + ":" + integer(t.minute) + ":" +
-         integer(t.second);
+  return join({kDateLabel, integer(date.year), kDateSeparator, integer(date.month),
+               kDateSeparator, integer(date.day), kDateTimeGap, integer(t.hour), kTimeSeparator,
+               integer(t.minute), kTimeSeparator, integer(t.second)});
 }
 
 std::string parameterLine(const Options& o) {
-  std::string line = "parameters: -s " + integer(o.speed) + " -r " + fixed(o.r, 3, 1) +
-                     " -v " + integer(o.v) + " -rp " + fixed((o.radx - 320) / 10, 3, 0) +
-                     fixed((o.rady - 240) / 10, 3, 0) + " -pt " + fixed(o.dur, 1, 0) +
-                     " -st " + integer(o.num_stars);
+  std::string line = join({kParametersLabel, kSpeedOption, integer(o.speed),
+                           " -r ", fixed(o.r, kPopulationIndexFormat),
+                           " -v ", integer(o.v),
+                           " -rp ", fixed((o.radx - 320) / 10, kRadiantFormat),
+                           fixed((o.rady - 240) / 10, kRadiantFormat),
+                           " -pt ", fixed(o.dur, kTrainDurationFormat),
+                           " -st ", integer(o.num_stars)});
   if (o.beep) line += " -b";
   if (!o.show_clock) line += " -nc";
   return line;
 }
 
 std::string row(const TestResult& r) {
-  return "   " + fixed(r.simulated, 4, 1) + "   |   " + fixed(r.estimated, 4, 1) + "    |   " +
-         fixed(100 * r.relative_error, 5, 1) + "%";
+  return join({kRowLead, fixed(r.simulated, kRateFormat), kAfterSimulated,
+               fixed(r.estimated, kRateFormat), kAfterEstimated,
+               fixed(100 * r.relative_error, kPercentFormat), kPercentSign});
 }
 
 // Writes the block where the user names; on failure says why and asks again.
@@ -98,11 +111,11 @@ int completeResultCount(const World& world) {
 
 std::string formatResultsBlock(const World& world, const Date& date) {
   std::string block;
-  auto line = [&](const std::string& text) { block += text + kLineEnd; };
+  auto line = [&](std::string_view text) { block.append(text).append(kLineEnd); };
   line(dateLine(world, date));
   line(parameterLine(world.options));
   line(kRule);
-  line("simulated | estimated | rel. error");
+  line(kHeader);
   line(kRule);
   double sum = 0, sumOfSquares = 0;
   int n = 0;
@@ -115,8 +128,8 @@ std::string formatResultsBlock(const World& world, const Date& date) {
   line(kRule);
   const double meanError = n > 0 ? 100 * sum / n : 0;
   const double rmsError = n > 0 ? 100 * std::sqrt(sumOfSquares / n) : 0;
-  line("mean error        : " + fixed(meanError, 5, 1) + "%");
-  line("mean squared error: " + fixed(rmsError, 5, 1) + "%");
+  line(join({kMeanLabel, fixed(meanError, kPercentFormat), kPercentSign}));
+  line(join({kRmsLabel, fixed(rmsError, kPercentFormat), kPercentSign}));
   line("");
   return block;
 }

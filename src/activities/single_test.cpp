@@ -20,7 +20,7 @@ void prepareTest(World& world) {
   world.results.push_back(result);
   ++world.testCount;
   world.meanInterval = rateToInterval(result.simulated, world.options.speed);
-  world.activity = 2;
+  world.activity = Activity::SingleTest;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void singleTestEstimate(World& world) {
   const int key = waitForKey(world.platform.keyboard);
   world.raster().ClearViewPort();
   if (key == kKeyEscape) {
-    world.activity = 0;
+    world.activity = Activity::Menu;
     return;
   }
   redrawSky(world);

@@ -29,7 +29,7 @@ void trainingDialogue(World& world) {
   const double rate = askNumber(world, prompt, 20, 532, 5, NumberKind::Decimal,
                                 [&](double v) { return v == 0 || (v >= 0.1 && v <= highest); });
   if (rate == 0) {
-    world.activity = 0;
+    world.activity = Activity::Menu;
     return;
   }
   world.meanInterval = rateToInterval(rate, speed);
@@ -37,7 +37,7 @@ void trainingDialogue(World& world) {
   drawDialogueText(world, 50, "Press again any key to stop the simulation afterwards.");
   waitForKey(world.platform.keyboard);
   redrawSky(world);
-  world.activity = 1;
+  world.activity = Activity::Training;
 }
 
 }  // namespace zerath

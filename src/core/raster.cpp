@@ -9,12 +9,14 @@ namespace {
 
 // The standard 16-colour VGA palette, in 6-bit components: what the surface
 // shows before the program loads its grey ramp.
+// clang-format off
 constexpr std::array<Rgb6, kColours> kDefaultPalette = {{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   // black, blue, green, cyan
     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},  // red, magenta, brown, light grey
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},  // dark grey, light blue, light green, light cyan
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},  // light red, light magenta, yellow, white
 }};
+// clang-format on
 
 bool validColour(int c) { return c >= 0 && c < kColours; }
 

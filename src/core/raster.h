@@ -24,18 +24,17 @@ namespace zerath {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+// The right-most column and the lowest row.
+constexpr int kLastColumn = kScreenWidth - 1;
+constexpr int kLastRow = kScreenHeight - 1;
 constexpr int kColours = 16;
+// The two line thicknesses of SetLineStyle.
+constexpr int kThinLine = 1;
+constexpr int kThickLine = 3;
 
 struct Rgb6 {
   uint8_t red = 0, green = 0, blue = 0;  // 0..63
   bool operator==(const Rgb6&) const = default;
-};
-
-enum class HorizontalJustify { Left, Centre, Right };
-enum class VerticalJustify { Bottom, Centre, Top };
-struct TextSettings {
-  HorizontalJustify horizontal = HorizontalJustify::Left;
-  VerticalJustify vertical = VerticalJustify::Top;
 };
 
 // A 6-bit component as shown in 8 bits: 63 is pure white.
@@ -59,8 +58,6 @@ class Raster {
   virtual void SetFillPattern(const std::array<uint8_t, 8>& pattern, int colour);
   virtual void SetRGBPalette(int entry, int red, int green, int blue);
   virtual void SetPalette(int colour, int entry);
-  TextSettings GetTextSettings() const { return text_; }
-  void SetTextJustify(HorizontalJustify h, VerticalJustify v) { text_ = {h, v}; }
 
   // Colour number at (x, y); 0 outside the surface.
   int GetPixel(int x, int y) const;
@@ -97,7 +94,6 @@ class Raster {
   int thickness_ = 1;
   int fillColour_ = 0;
   std::array<uint8_t, 8> fillPattern_{};
-  TextSettings text_{};
   uint64_t version_ = 0;
   TouchMarks touched_{};
 };

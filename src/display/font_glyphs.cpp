@@ -12,6 +12,7 @@
 namespace zerath {
 
 // constexpr so that the ink table below is built, and checked, by the compiler.
+// clang-format off
 constexpr const char* const kGlyphRows[225][8] = {
     // 30 up-pointing triangle
     {"...#...",
@@ -2039,6 +2040,7 @@ constexpr const char* const kGlyphRows[225][8] = {
      ".......",
      "......."},
 };
+// clang-format on
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 namespace zerath {
 
-void setSolidFill(Raster& raster) {
-  raster.SetFillPattern({255, 255, 255, 255, 255, 255, 255, 255}, 0);
+void setSolidFill(Raster& raster, int colour) {
+  raster.SetFillPattern({255, 255, 255, 255, 255, 255, 255, 255}, colour);
 }
 
 // Colour numbers become brightness levels: entry i is the grey

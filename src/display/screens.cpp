@@ -107,18 +107,16 @@ void drawCredit(Raster& raster) {
   drawText(raster, 500, 468, kCreditSecond);
 }
 
-void showScreen(int16_t n, Raster& raster, Console& console) {
-  switch (n) {
-    case 0:
+void showScreen(Screen screen, Raster& raster, Console& console) {
+  switch (screen) {
+    case Screen::Usage:
       showUsage(console);
       break;
-    case 1:
+    case Screen::Welcome:
       showWelcome(raster);
       break;
-    case 2:
+    case Screen::Instructions:
       showInstructions(raster);
-      break;
-    default:
       break;
   }
 }

@@ -12,9 +12,16 @@ namespace zerath {
 extern const std::array<std::string_view, 18> kUsageLines;
 constexpr std::string_view kPressAnyKey = "Press any key to continue! ";
 
-// 0: usage text, prompt and key wait on the console; 1: welcome screen;
-// 2: instructions screen; any other number draws nothing.
-void showScreen(int16_t n, Raster& raster, Console& console);
+// The fixed screens by their numbers.
+enum class Screen : int16_t {
+  // The usage text, prompt and key wait on the console.
+  Usage = 0,
+  Welcome = 1,
+  Instructions = 2,
+};
+
+// Shows the screen; a number that names none draws nothing.
+void showScreen(Screen screen, Raster& raster, Console& console);
 void drawCredit(Raster& raster);
 
 }  // namespace zerath

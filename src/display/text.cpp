@@ -34,13 +34,10 @@ void drawGlyph(Raster& raster, int sx, int sy, int code, int colour) {
 
 void drawText(Raster& raster, int16_t x, int16_t y, std::string_view text) {
   const int colour = raster.GetColor();
-  const TextSettings settings = raster.GetTextSettings();
-  // Positions are kept in 64 bits so that no text length can overflow them;
-  // right and bottom justification draw from (x, y) like left and top.
+  // (x, y) is the top-left pixel of the first cell.  Positions are kept in
+  // 64 bits so that no text length can overflow them.
   int64_t sx = x;
-  if (settings.horizontal == HorizontalJustify::Centre)
-    sx = x - 4 * static_cast<int64_t>(text.size()) + 1;
-  const int sy = settings.vertical == VerticalJustify::Centre ? y - 4 : y;
+  const int sy = y;
   for (const char ch : text) {
     const int code = static_cast<unsigned char>(ch);
     // A cell beyond the range of pixel coordinates could not be seen anyway.

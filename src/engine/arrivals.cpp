@@ -14,40 +14,44 @@ double minuteInterval(int16_t speed) { return 6000.0 / speed; }
 
 namespace {
 
+void traceCreated(World& world, const char* pool, const Meteor& m) {
+  traceMeteor(world, "create", pool, m);
+}
+void traceCreated(World& world, const char* /*pool*/, const SlowObject& o) {
+  traceSlowObject(world, "create", o);
+}
+
+// A new record in the pool that starts at startTick, filled by create and
+// traced.  A record comes out of the pool with drawn false.  False, and
+// nothing created, when the pool is full.
+template <typename RecordPool, typename Create>
+bool addRecord(World& world, RecordPool& pool, const char* name, int32_t startTick,
+               Create create) {
+  auto* record = pool.add();
+  if (record == nullptr) return false;
+  record->start_tick = startTick;
+  create(*record);
+  traceCreated(world, name, *record);
+  return true;
+}
+
 // Every arrival due by the end of this tick is created in it, so a pool
 // may create several objects in one tick; each next arrival is counted
 // from the previous arrival time, not from the tick, which keeps the
 // arrivals a Poisson process of exactly the mean asked for.  A full pool
 // skips the creation but still draws the next arrival, so the arrivals
 // keep their rhythm and nothing is written beyond the capacity.
-template <typename MeteorPool, typename Create>
-void arriveMeteors(World& world, MeteorPool& pool, double& nextTick, double mean, const char* name,
-                   Create create) {
+template <typename RecordPool, typename Create>
+void arrive(World& world, RecordPool& pool, const char* name, double& nextTick, double mean,
+            Create create) {
   while (world.currentTick >= nextTick) {
-    Meteor* m = pool.add();
-    if (m != nullptr) {
-      m->start_tick = world.currentTick;
-      create(*m);
-    }
+    addRecord(world, pool, name, world.currentTick, create);
     nextTick += randomInterval(mean, world.random);
-    if (m != nullptr) {
-      m->drawn = false;
-      traceMeteor(world, "create", name, *m);
-    }
   }
 }
 
-void arriveSlowObjects(World& world) {
-  Pools& p = world.pools;
-  while (world.currentTick >= p.nextSlowTick) {
-    SlowObject* o = p.slowPool.add();
-    if (o != nullptr) {
-      o->start_tick = world.currentTick;
-      createSlowObject(*o, world.options.speed, world.random);
-    }
-    p.nextSlowTick += randomInterval(minuteInterval(world.options.speed), world.random);
-    if (o != nullptr) traceSlowObject(world, "create", *o);
-  }
+void createShowerMeteor(World& world, Meteor& m) {
+  createMeteor(false, m, world.options, world.geometry, world.random);
 }
 
 }  // namespace
@@ -55,19 +59,24 @@ void arriveSlowObjects(World& world) {
 void createArrivals(World& world) {
   Pools& p = world.pools;
   const Options& opt = world.options;
-  bool calibrating = world.calibrationPhase != 0;
-  double showerMean = calibrating ? 1.0 : world.meanInterval;
-  arriveMeteors(world, p.showerPool, p.nextShowerTick, showerMean, "shower", [&](Meteor& m) {
-    createMeteor(false, m, opt, world.geometry, world.random);
-  });
+  const bool calibrating = world.calibrating();
+  const double showerMean = calibrating ? 1.0 : world.meanInterval;
+  arrive(world, p.showerPool, "shower", p.nextShowerTick, showerMean,
+         [&](Meteor& m) { createShowerMeteor(world, m); });
   // While calibrating the load is made of shower meteors alone.
   if (calibrating) return;
-  arriveMeteors(world, p.brightPool, p.nextBrightTick, brightMeanInterval(world.meanInterval, opt.r),
-               "bright",
-               [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); });
-  arriveMeteors(world, p.sporadicPool, p.nextSporadicTick, minuteInterval(opt.speed), "sporadic",
-               [&](Meteor& m) { createMeteor(true, m, opt, world.geometry, world.random); });
-  arriveSlowObjects(world);
+  arrive(world, p.brightPool, "bright", p.nextBrightTick,
+         brightMeanInterval(world.meanInterval, opt.r),
+         [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); });
+  arrive(world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteInterval(opt.speed),
+         [&](Meteor& m) { createMeteor(true, m, opt, world.geometry, world.random); });
+  arrive(world, p.slowPool, "slow", p.nextSlowTick, minuteInterval(opt.speed),
+         [&](SlowObject& o) { createSlowObject(o, opt.speed, world.random); });
+}
+
+bool addShowerMeteor(World& world, int32_t startTick) {
+  return addRecord(world, world.pools.showerPool, "shower", startTick,
+                   [&](Meteor& m) { createShowerMeteor(world, m); });
 }
 
 namespace {

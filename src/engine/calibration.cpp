@@ -23,12 +23,12 @@ void startLoadedMeasurement(World& world, int32_t n) {
   // The load starts with five meteors at once, first drawn on tick N + 1.
   for (int k = 0; k < 5; ++k) addShowerMeteor(world, n + 1);
   world.pools.nextShowerTick = n + randomInterval(1.0, world.random);
-  world.calibrationPhase = 1;
+  world.calibrationPhase = CalibrationPhase::LoadedMeasurement;
 }
 
 void finishCalibration(World& world) {
   int64_t t2 = world.platform.clock.monotonicMicros();
-  world.calibrationPhase = 0;
+  world.calibrationPhase = CalibrationPhase::Calibrated;
   int32_t d1 = hundredthsBetween(world.calibrationT0, world.calibrationT1);
   int32_t d2 = hundredthsBetween(world.calibrationT1, t2);
   int16_t speed = world.options.speed;
@@ -44,9 +44,9 @@ void finishCalibration(World& world) {
   world.currentTick = 0;
   Raster& raster = world.raster();
   raster.ClearViewPort();
-  showScreen(2, raster, world.platform.console);
+  showScreen(Screen::Instructions, raster, world.platform.console);
   waitForKey(world.platform.keyboard);
-  world.activity = 0;
+  world.activity = Activity::Menu;
 }
 
 }  // namespace
@@ -54,9 +54,9 @@ void finishCalibration(World& world) {
 void calibrationStep(World& world) {
   int32_t n = calibrationTicks(world.options.speed);
   if (world.currentTick % n != 0) return;
-  if (world.calibrationPhase == 2)
+  if (world.calibrationPhase == CalibrationPhase::IdleMeasurement)
     startLoadedMeasurement(world, n);
-  else if (world.calibrationPhase == 1)
+  else if (world.calibrationPhase == CalibrationPhase::LoadedMeasurement)
     finishCalibration(world);
 }
 

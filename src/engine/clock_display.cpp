@@ -1,8 +1,8 @@
 // The simulated clock in the lower left corner, and the beep at the marks
 // of a continuous test.
-#include <array>
 #include <cstdio>
 
+#include "display/palette.h"
 #include "display/text.h"
 #include "engine/engine_steps.h"
 #include "engine/frame_engine.h"
@@ -21,8 +21,7 @@ std::string clockText(int32_t hs) {
 void drawClock(World& world) {
   if (!world.options.show_clock) return;
   Raster& raster = world.raster();
-  static constexpr std::array<uint8_t, 8> kSolid = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  raster.SetFillPattern(kSolid, 0);
+  setSolidFill(raster);
   raster.Bar(10, 470, 73, 477);
   raster.SetColor(15);
   drawText(raster, 10, 470, clockText(world.options.speed * world.currentTick));
@@ -31,7 +30,7 @@ void drawClock(World& world) {
 // On at m:30:00; off on the first later tick 10 div speed hundredths on,
 // which is 10, 3 or 1 ticks for speed 1, 2 or 3.
 void updateBeep(World& world) {
-  if (!world.options.beep || world.activity != 3) return;
+  if (!world.options.beep || world.activity != Activity::ContinuousRun) return;
   int16_t speed = world.options.speed;
   int32_t inMinute = (speed * world.currentTick) % 6000;
   if (inMinute == 3000) {

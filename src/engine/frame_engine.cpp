@@ -16,7 +16,8 @@ namespace {
 
 // Every 3 simulated seconds of a continuous test.
 void stepActivity(World& world) {
-  if (world.activity != 3 || world.currentTick % (300 / world.options.speed) != 0) return;
+  if (world.activity != Activity::ContinuousRun) return;
+  if (world.currentTick % (300 / world.options.speed) != 0) return;
   updateActivity(world);
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, world.meanInterval);
   world.trace("activity_update", {{"mean_interval", world.meanInterval}});
@@ -42,14 +43,14 @@ void engineTick(World& world) {
   removeFinished(world);
   world.platform.display.present();
   pacingWait(world);
-  bool calibrating = world.calibrationPhase > 0;
+  const bool calibrating = world.calibrating();
   if (calibrating) calibrationStep(world);
   world.platform.observer.tickDone(world.run, world.currentTick);
-  endOfRunTest(world, calibrating && world.calibrationPhase == 0);
+  endOfRunTest(world, calibrating && !world.calibrating());
 }
 
 void startRun(World& world) {
-  if (world.activity == 0) return;
+  if (world.activity == Activity::Menu) return;
   ++world.run;
   double mean = world.meanInterval;
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, mean);
@@ -57,33 +58,45 @@ void startRun(World& world) {
   p.nextShowerTick = world.currentTick + randomInterval(mean, world.random);
   p.nextBrightTick =
       world.currentTick + randomInterval(brightMeanInterval(mean, world.options.r), world.random);
-  world.trace("run_start", {{"activity", world.activity},
+  world.trace("run_start", {{"activity", static_cast<int>(world.activity)},
                             {"mean_interval", world.meanInterval},
                             {"tick_delay", world.tickDelay}});
   engineTick(world);
 }
 
 // The profile holds one mean interval per minute, for the middle of the
-// minute.  Each value holds for 12 s around its mark (f near a whole
-// number); in between the interval moves linearly over the other 48 s.
+// minute.  Each value holds for 12 s around its mark; in between the
+// interval moves linearly over the other 48 s, from one mark's value to
+// the next.
 void updateActivity(World& world) {
-  double p = world.currentTick / (6000.0 / world.options.speed) + 0.5;
-  double q = std::trunc(p);
-  double f = p - q;
-  double pp;
-  if (f >= 0.9)
-    pp = q + 1;
-  else if (f <= 0.1)
-    pp = q;
+  // Within this part of a minute on either side of a mark the interval
+  // holds: 6 s.
+  constexpr double kHeldAfterMark = 0.1;
+  constexpr double kHeldBeforeMark = 0.9;
+  // The other 0.8 of a minute stretched to a whole profile step.
+  constexpr double kGlideStretch = 1.25;
+  // Minutes since the start, shifted by half a minute so that the mark of
+  // minute m, at (m - 1):30:00, falls on the whole number m, its entry of
+  // the profile.
+  const double position = world.currentTick / (6000.0 / world.options.speed) + 0.5;
+  const double lastMark = std::trunc(position);
+  const double sinceMark = position - lastMark;
+  double profilePosition;
+  if (sinceMark >= kHeldBeforeMark)
+    profilePosition = lastMark + 1;
+  else if (sinceMark <= kHeldAfterMark)
+    profilePosition = lastMark;
   else
-    pp = q + (f - 0.5) * 1.25 + 0.5;
+    profilePosition = lastMark + (sinceMark - 0.5) * kGlideStretch + 0.5;
   const auto& profile = world.activityProfile;
   // The profile has entries up to runMinutes + 1; never read past its end.
-  int k = std::clamp(static_cast<int>(std::trunc(pp)), 0, static_cast<int>(profile.size()) - 2);
-  double g = std::clamp(pp - k, 0.0, 1.0);
+  const int entry = std::clamp(static_cast<int>(std::trunc(profilePosition)), 0,
+                               static_cast<int>(profile.size()) - 2);
+  const double towardsNext = std::clamp(profilePosition - entry, 0.0, 1.0);
+  const size_t at = static_cast<size_t>(entry);
   // Unrounded: the rate between two marks glides as smoothly as the
   // 3-second steps allow, and at a mark it is that minute's own.
-  world.meanInterval = profile[static_cast<size_t>(k)] * (1 - g) + profile[static_cast<size_t>(k) + 1] * g;
+  world.meanInterval = profile[at] * (1 - towardsNext) + profile[at + 1] * towardsNext;
 }
 
 }  // namespace zerath

@@ -15,7 +15,7 @@ void startupSchedule(World& world);
 // One tick of the simulated sky (the calibration step included while calibrating).
 void engineTick(World& world);
 // Starts a run for the current activity and performs its first tick; does
-// nothing when activity is 0.
+// nothing when the activity is the menu.
 void startRun(World& world);
 // The activity update of a continuous test: sets meanInterval from the profile.
 void updateActivity(World& world);

@@ -70,16 +70,6 @@ void emptyPools(World& world) {
   p.slowPool.clear();
 }
 
-bool addShowerMeteor(World& world, int32_t startTick) {
-  Meteor* m = world.pools.showerPool.add();
-  if (m == nullptr) return false;
-  m->start_tick = startTick;
-  createMeteor(false, *m, world.options, world.geometry, world.random);
-  m->drawn = false;
-  traceMeteor(world, "create", "shower", *m);
-  return true;
-}
-
 // No shower meteor is due during the idle measurement; the first sporadic
 // meteor and slow object come about 10 simulated seconds into the first run.
 void startupSchedule(World& world) {

@@ -45,8 +45,8 @@ const char* continuousRunEnding(World& world) {
 
 void endOfRunTest(World& world, bool calibrationEnded) {
   // Keys pressed while calibrating stay waiting for the instructions screen.
-  if (world.calibrationPhase != 0) return;
-  if (world.activity == 3) {
+  if (world.calibrating()) return;
+  if (world.activity == Activity::ContinuousRun) {
     if (const char* how = continuousRunEnding(world)) endRun(world, how);
     return;
   }

@@ -15,6 +15,30 @@
 
 namespace zerath {
 
+// What the user is doing; the trace writes the number.
+enum class Activity : int16_t {
+  // The menu is due.  Right after menu key '2' it also stands for the
+  // request to start a single test.
+  Menu = 0,
+  // The rate prompt, or a training run.
+  Training = 1,
+  // A test run, or its estimate prompt.
+  SingleTest = 2,
+  // The continuous run, or the collection of its estimates.
+  ContinuousRun = 3,
+  // The duration prompt of a continuous test.
+  ContinuousSetup = 4,
+};
+
+// The one-time speed calibration, counting down to Calibrated.
+enum class CalibrationPhase : int16_t {
+  Calibrated = 0,
+  // Under the load of one new shower meteor per tick.
+  LoadedMeasurement = 1,
+  // With the sky empty, from start-up.
+  IdleMeasurement = 2,
+};
+
 struct World {
   explicit World(Platform& p) : platform(p) {}
   World(const World&) = delete;
@@ -28,8 +52,8 @@ struct World {
 
   // The four state variables of the main loop.
   int32_t currentTick = 0;
-  int16_t calibrationPhase = 2;
-  int16_t activity = 0;
+  CalibrationPhase calibrationPhase = CalibrationPhase::IdleMeasurement;
+  Activity activity = Activity::Menu;
   int16_t testCount = 0;
 
   bool sky_flash = false;
@@ -57,6 +81,13 @@ struct World {
   int32_t run = 0;
   // Whether the beep is sounding.
   bool beepOn = false;
+
+  // A run or the calibration is in progress: each pass of the main loop
+  // is then one engine tick.
+  bool runInProgress() const {
+    return currentTick != 0 || calibrationPhase != CalibrationPhase::Calibrated;
+  }
+  bool calibrating() const { return calibrationPhase != CalibrationPhase::Calibrated; }
 
   Raster& raster() { return platform.raster; }
   void trace(const char* name, std::initializer_list<TraceField> fields = {}) {

@@ -17,7 +17,7 @@ int16_t brightnessClass(double r, Random& random) {
   if (u < r * r * r / S) return static_cast<int16_t>(7 + random.randomBelow(3));
   if (u < (r * r + r * r * r) / S) return static_cast<int16_t>(10 + random.randomBelow(2));
   if (u < (r + r * r + r * r * r) / S) return static_cast<int16_t>(12 + random.randomBelow(2));
-  return 14;
+  return kBrightestShowerClass;
 }
 
 int16_t meteorDuration(int b, const Options& o, Random& random) {
@@ -45,8 +45,8 @@ void sporadicPath(Meteor& m, const Options& o, Random& random) {
   m.angle = 2 * std::numbers::pi * random.uniform();
   m.sin_angle = std::sin(m.angle);
   m.cos_angle = std::cos(m.angle);
-  const int px = random.randomBelow(640);
-  const int py = random.randomBelow(480);
+  const int px = random.randomBelow(kScreenWidth);
+  const int py = random.randomBelow(kScreenHeight);
   m.x = static_cast<int16_t>(roundToInt(px - m.duration / 2.0 * m.cos_angle));
   m.y = static_cast<int16_t>(roundToInt(py - m.duration / 2.0 * m.sin_angle));
 }
@@ -78,7 +78,7 @@ void createMeteor(bool sporadic, Meteor& meteor, const Options& options,
     showerPath(meteor, options, geometry, random);
   // Two ticks after the last erasing segment is drawn.
   meteor.end_tick = meteor.start_tick + meteor.duration +
-                    trailLags[14 - meteor.brightness] * meteor.train_step + 1;
+                    trailLags[kHeadLagIndex - meteor.brightness] * meteor.train_step + 1;
   fillLightCurve(meteor.light_curve, random);
 }
 

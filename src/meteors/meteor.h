@@ -28,7 +28,21 @@ struct Meteor {
   LightCurve light_curve{};
 };
 
+// Colour steps are colour numbers: a meteor paints each segment in its
+// brightest step first and dims it step by step down to 0, the sky.
+// The brightest class of shower and sporadic meteors, and the class of
+// bright meteors (white).
+constexpr int kBrightestShowerClass = 14;
+constexpr int kBrightMeteorClass = 15;
+// From this colour on lines are painted 3 pixels wide.
+constexpr int kThickColour = 14;
+
+// Lags behind the head, in units of train_step, of the colour steps of a
+// shower or sporadic meteor: a class-b meteor reads the last b + 1 entries
+// backwards, so the head (step b) always has the last entry, lag 0.
 extern const std::array<uint16_t, 15> trailLags;
+constexpr int kHeadLagIndex = 14;
+// Entry n is the lag at which a bright meteor's train shows colour n.
 extern const std::array<uint16_t, 16> brightTrailLags;
 
 // Shower (sporadic false) or sporadic meteor; meteor.start_tick is set by the caller.

@@ -11,7 +11,7 @@ bool insideMarginBox(double X, double Y, double pixels_per_tick) {
   // a negative step (a start point behind an on-screen radiant) would
   // otherwise widen the box beyond the screen.
   const double p = std::fabs(pixels_per_tick);
-  return p + 1 < X && X < 639 - p && p + 1 < Y && Y < 479 - p;
+  return p + 1 < X && X < kLastColumn - p && p + 1 < Y && Y < kLastRow - p;
 }
 
 bool tryRadiantPath(Meteor& m, const Options& o, const RadiantGeometry& g, Random& random) {
@@ -44,13 +44,14 @@ Segment pathSegment(const Meteor& m, int e) {
   s.y1 = roundToInt(m.y + (e - 1) * step * m.sin_angle);
   s.x2 = roundToInt(m.x + e * step * m.cos_angle);
   s.y2 = roundToInt(m.y + e * step * m.sin_angle);
-  s.visible = s.x1 >= 0 && s.x1 <= 639 && s.x2 >= 0 && s.x2 <= 639 && s.y1 >= 0 &&
-              s.y1 <= 479 && s.y2 >= 0 && s.y2 <= 479;
+  s.visible = s.x1 >= 0 && s.x1 <= kLastColumn && s.x2 >= 0 && s.x2 <= kLastColumn &&
+              s.y1 >= 0 && s.y1 <= kLastRow && s.y2 >= 0 && s.y2 <= kLastRow;
   return s;
 }
 
 void drawSegment(Raster& raster, const Segment& s, int rows) {
-  raster.Line(s.x1, 479 - s.y1 + rows, s.x2, 479 - s.y2 + rows);
+  // The meteor frame has y up; screen rows count down from the top.
+  raster.Line(s.x1, kLastRow - s.y1 + rows, s.x2, kLastRow - s.y2 + rows);
 }
 
 }  // namespace zerath

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/raster.h"
+
 namespace zerath {
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kLastColumn = 639;
-constexpr double kLastRow = 479;
 
 // atan(num / den) for a radiant straight below or above a screen corner,
 // where den is 0: the direction is then vertical, and `vertical` is the
@@ -77,9 +77,11 @@ void deriveRadiantGeometry(Options& options, RadiantGeometry& geometry) {
   const double Y = options.rady * 10 + 240;
   options.radx = X;
   options.rady = Y;
-  if (X >= 0 && X < 640 && Y >= 0 && Y < 480) {
-    // On the screen meteors may leave in every direction.
-    geometry = {0, 2 * kPi, 0, std::sqrt(640000.0)};
+  if (X >= 0 && X < kScreenWidth && Y >= 0 && Y < kScreenHeight) {
+    // On the screen meteors may leave in every direction, and no point of
+    // the screen is further away than its diagonal.
+    const double diagonalSquared = kScreenWidth * kScreenWidth + kScreenHeight * kScreenHeight;
+    geometry = {0, 2 * kPi, 0, std::sqrt(diagonalSquared)};
     return;
   }
   fillOutside(X, Y, geometry);

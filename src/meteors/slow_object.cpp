@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-bool onScreen(int x, int y) { return x >= 0 && x < 640 && y >= 0 && y < 480; }
+bool onScreen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 
 struct Pixel {
   int x, y;
@@ -41,11 +41,11 @@ void createSlowObject(SlowObject& o, int16_t speed, Random& random) {
   o.cos_angle = std::cos(o.angle);
   // Enter through the edge the direction leads away from.
   if (random.uniform() < 0.5) {
-    o.x0 = static_cast<int16_t>(random.randomBelow(640));
-    o.y0 = o.angle < kPi ? 0 : 479;
+    o.x0 = static_cast<int16_t>(random.randomBelow(kScreenWidth));
+    o.y0 = o.angle < kPi ? 0 : kLastRow;
   } else {
-    o.y0 = static_cast<int16_t>(random.randomBelow(480));
-    o.x0 = (kPi / 2 <= o.angle && o.angle <= 3 * kPi / 2) ? 639 : 0;
+    o.y0 = static_cast<int16_t>(random.randomBelow(kScreenHeight));
+    o.x0 = (kPi / 2 <= o.angle && o.angle <= 3 * kPi / 2) ? kLastColumn : 0;
   }
   o.step = speed * 0.05 + random.uniform() * speed / 20;
   o.brightness = static_cast<int16_t>(random.randomBelow(15));

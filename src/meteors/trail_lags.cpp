@@ -2,8 +2,7 @@
 
 namespace zerath {
 
-// Lags behind the head, in units of train_step.  A class-b meteor uses the
-// last b + 1 entries read backwards: colour step n lags trailLags[14 - b + n].
+// Colour step n of a class-b meteor lags trailLags[kHeadLagIndex - (b - n)].
 const std::array<uint16_t, 15> trailLags = {32, 28, 24, 21, 18, 15, 12, 10,
                                             8,  6,  4,  3,  2,  1,  0};
 

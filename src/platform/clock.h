@@ -27,6 +27,10 @@ class Clock {
   // time may end the wait at the tick's own deadline instead, so that neither
   // the overshoot of its sleeps nor the rounding of the delay adds up over a run.
   virtual void paceTick(int ms, int64_t /*tickMicros*/) { waitMillis(ms); }
+  // A clock of simulated time moves on to the given monotonic instant (never
+  // back) and returns true.  A clock of real time cannot be moved: it
+  // returns false, and a caller that wants that instant waits for it.
+  virtual bool advanceTo(int64_t /*micros*/) { return false; }
   // The seed for the random generator at start-up.
   virtual uint64_t randomSeed() = 0;
 };

@@ -9,6 +9,7 @@ namespace zerath {
 constexpr int kKeyEnter = 13;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyBackspace = 8;
+constexpr int kKeyTab = 9;
 
 // Thrown by a keyboard when the user asked the program to end (closed the
 // window, SIGINT/SIGTERM, a used-up key script).  The main loop turns it

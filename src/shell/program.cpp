@@ -43,7 +43,7 @@ void readCommandLine(World& world, const std::vector<std::string>& args) {
   Platform& p = world.platform;
   ParseOutcome outcome = parseOptionWords(args, world.options);
   if (outcome != ParseOutcome::Valid) {
-    showScreen(0, p.raster, p.console);
+    showScreen(Screen::Usage, p.raster, p.console);
     // "-help" is a question answered; anything else is a mistake.
     throw ProgramExit{outcome == ParseOutcome::Help ? 0 : 2, "usage"};
   }
@@ -69,7 +69,7 @@ void startUp(World& world, const std::vector<std::string>& args) {
   world.random.reseed(seed);
   traceStart(world, seed);
   openGraphics(world);
-  showScreen(1, p.raster, p.console);
+  showScreen(Screen::Welcome, p.raster, p.console);
   waitForKey(p.keyboard);
   p.raster.ClearViewPort();
   loadGreyPalette(p.raster);
@@ -78,7 +78,7 @@ void startUp(World& world, const std::vector<std::string>& args) {
   world.sky_flash = false;
   if (world.options.num_stars > 0)
     generateStars(world.stars, world.options.num_stars, world.random, p.raster);
-  world.calibrationPhase = 2;
+  world.calibrationPhase = CalibrationPhase::IdleMeasurement;
   world.tickDelay = 0;
   world.testCount = 0;
   world.startTime = p.clock.timeOfDay();
@@ -100,12 +100,12 @@ void startUp(World& world, const std::vector<std::string>& args) {
 
 void dispatch(World& world) {
   switch (world.activity) {
-    case 0: startSingleTest(world); break;
-    case 1: trainingDialogue(world); break;
-    case 2: singleTestEstimate(world); break;
-    case 3: continuousEstimates(world); break;
-    case 4: continuousSetup(world); break;
-    default: world.activity = 0; break;
+    // Reached with the menu only after its key '2'.
+    case Activity::Menu: startSingleTest(world); break;
+    case Activity::Training: trainingDialogue(world); break;
+    case Activity::SingleTest: singleTestEstimate(world); break;
+    case Activity::ContinuousRun: continuousEstimates(world); break;
+    case Activity::ContinuousSetup: continuousSetup(world); break;
   }
 }
 
@@ -114,9 +114,10 @@ void dispatch(World& world) {
 // When a dialogue leads back to the menu, the menu comes in the same pass.
 void serveDialogues(World& world) {
   for (;;) {
-    if (world.activity == 0 && showMenu(world) == MenuChoice::Quit) quitPath(world, 0, "quit");
+    if (world.activity == Activity::Menu && showMenu(world) == MenuChoice::Quit)
+      quitPath(world, 0, "quit");
     dispatch(world);
-    if (world.activity != 0) {
+    if (world.activity != Activity::Menu) {
       startRun(world);
       return;
     }
@@ -125,7 +126,7 @@ void serveDialogues(World& world) {
 
 void mainLoop(World& world) {
   for (;;) {
-    if (world.currentTick != 0 || world.calibrationPhase != 0)
+    if (world.runInProgress())
       engineTick(world);
     else
       serveDialogues(world);

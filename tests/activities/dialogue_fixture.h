@@ -11,7 +11,7 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "support/test_platform.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // Keys of a script: a string types its characters; the named codes stand alone.
 inline std::deque<ScriptedKey> keys(std::initializer_list<std::string> parts) {
@@ -32,7 +32,7 @@ struct DialogueWorld {
     world.random.reseed(seed);
     world.options.radx = -180;  // -rp -50 50 in pixels of the meteor frame
     world.options.rady = 740;
-    world.calibrationPhase = 0;
+    world.calibrationPhase = CalibrationPhase::Calibrated;
     setSolidFill(tp.raster);
   }
   std::vector<std::string> promptTexts() const {
@@ -45,4 +45,4 @@ struct DialogueWorld {
   World world;
 };
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

@@ -6,19 +6,19 @@
 namespace zerath {
 namespace {
 
-using testing::DialogueWorld;
-using testing::keys;
+using test_support::DialogueWorld;
+using test_support::keys;
 
 TEST(Menu, IgnoresOtherKeysAndSetsTheActivity) {
   struct Case {
     const char* key;
     MenuChoice choice;
-    int16_t activity;
+    Activity activity;
   };
-  const Case cases[] = {{"1", MenuChoice::Training, 1},
-                        {"2", MenuChoice::SingleTest, 0},
-                        {"3", MenuChoice::ContinuousTest, 4},
-                        {"0", MenuChoice::Quit, 0}};
+  const Case cases[] = {{"1", MenuChoice::Training, Activity::Training},
+                        {"2", MenuChoice::SingleTest, Activity::Menu},
+                        {"3", MenuChoice::ContinuousTest, Activity::ContinuousSetup},
+                        {"0", MenuChoice::Quit, Activity::Menu}};
   for (const auto& c : cases) {
     // 4, a letter, Escape and an extended key whose scan code is '1' come first.
     auto script = keys({"4x", "Esc"});
@@ -34,18 +34,18 @@ TEST(Menu, IgnoresOtherKeysAndSetsTheActivity) {
 
 TEST(Training, ZeroLeavesForTheMenu) {
   DialogueWorld w(keys({"0", "Enter"}));
-  w.world.activity = 1;
+  w.world.activity = Activity::Training;
   trainingDialogue(w.world);
-  EXPECT_EQ(w.world.activity, 0);
+  EXPECT_EQ(w.world.activity, Activity::Menu);
   EXPECT_TRUE(w.tp.keyboard.exhausted());
 }
 
 TEST(Training, RateOutOfRangeRestartsThenSetsTheInterval) {
   // 0.05 is below the lowest rate and 101 above the bound; 40 is 2.5 ticks.
   DialogueWorld w(keys({"0.05", "Enter", "101", "Enter", "40", "Enter", " "}));
-  w.world.activity = 1;
+  w.world.activity = Activity::Training;
   trainingDialogue(w.world);
-  EXPECT_EQ(w.world.activity, 1);
+  EXPECT_EQ(w.world.activity, Activity::Training);
   EXPECT_EQ(w.world.meanInterval, 2.5);
   EXPECT_EQ(w.promptTexts(),
             std::vector<std::string>(
@@ -56,7 +56,7 @@ TEST(Training, RateOutOfRangeRestartsThenSetsTheInterval) {
 TEST(Training, UnroundedBoundAtSpeedThree) {
   DialogueWorld w(keys({"33.3", "Enter", " "}));
   w.world.options.speed = 3;
-  w.world.activity = 1;
+  w.world.activity = Activity::Training;
   trainingDialogue(w.world);
   EXPECT_DOUBLE_EQ(w.world.meanInterval, 100 / 99.9);
   EXPECT_EQ(w.promptTexts().at(0),
@@ -68,7 +68,7 @@ TEST(SingleTest, StartTakesAnEntryWithARandomRate) {
   Random twin(21);
   startSingleTest(w.world);
   const double rate = randomTestRate(twin, 1);
-  EXPECT_EQ(w.world.activity, 2);
+  EXPECT_EQ(w.world.activity, Activity::SingleTest);
   EXPECT_EQ(w.world.testCount, 1);
   ASSERT_EQ(w.world.results.size(), 1u);
   EXPECT_EQ(w.world.results[0].simulated, rate);
@@ -81,10 +81,10 @@ TEST(SingleTest, EstimateRecordedThenNextTestOrMenu) {
   startSingleTest(w.world);
   const double first = w.world.results[0].simulated;
   singleTestEstimate(w.world);
-  EXPECT_EQ(w.world.activity, 2);
+  EXPECT_EQ(w.world.activity, Activity::SingleTest);
   EXPECT_EQ(w.world.testCount, 2);
   singleTestEstimate(w.world);
-  EXPECT_EQ(w.world.activity, 0);
+  EXPECT_EQ(w.world.activity, Activity::Menu);
   EXPECT_EQ(w.world.testCount, 2);
   ASSERT_EQ(w.world.results.size(), 2u);
   EXPECT_TRUE(w.world.results[0].complete);
@@ -107,7 +107,7 @@ TEST(ContinuousTest, SetupDrawsSmoothedProfileInOrder) {
   DialogueWorld w(keys({"0", "Enter", "60", "Enter", "5.", "Enter", "03", "Enter", " "}), 33);
   w.world.testCount = 2;
   w.world.results.resize(2, TestResult{1, 1, 0, true});
-  w.world.activity = 4;
+  w.world.activity = Activity::ContinuousSetup;
   continuousSetup(w.world);
   EXPECT_EQ(w.tp.observer.count("prompt"), 4);
   ASSERT_EQ(w.world.runMinutes, 3);
@@ -129,7 +129,7 @@ TEST(ContinuousTest, SetupDrawsSmoothedProfileInOrder) {
   EXPECT_EQ(w.world.activityProfile[0], first);
   EXPECT_EQ(w.world.activityProfile[4], last);
   EXPECT_EQ(w.world.meanInterval, first);
-  EXPECT_EQ(w.world.activity, 3);
+  EXPECT_EQ(w.world.activity, Activity::ContinuousRun);
   EXPECT_EQ(w.world.testCount, 2);
 }
 
@@ -154,7 +154,7 @@ TEST(ContinuousTest, FiftyNineEstimatesOnThreePages) {
                     w.tp.speaker, w.tp.console, w.tp.observer};
   World world(platform);
   world.runMinutes = 59;
-  world.activity = 3;
+  world.activity = Activity::ContinuousRun;
   world.results.assign(59, TestResult{2, 0, 0, false});
   continuousEstimates(world);
 
@@ -164,7 +164,7 @@ TEST(ContinuousTest, FiftyNineEstimatesOnThreePages) {
   EXPECT_EQ(texts[0], "Number of meteors per second at 00:30:00 : ");
   EXPECT_EQ(texts[58], "Number of meteors per second at 58:30:00 : ");
   EXPECT_EQ(world.testCount, 59);
-  EXPECT_EQ(world.activity, 0);
+  EXPECT_EQ(world.activity, Activity::Menu);
   EXPECT_EQ(world.results[58].estimated, 59);
   EXPECT_DOUBLE_EQ(world.results[58].relative_error, 28.5);
   // The third page ends with its 19th prompt: that row has ink, the 20th none.
@@ -180,11 +180,11 @@ TEST(ContinuousTest, FiftyNineEstimatesOnThreePages) {
 
 TEST(ContinuousTest, NoMinutesLeaveNoEstimates) {
   DialogueWorld w;
-  w.world.activity = 3;
+  w.world.activity = Activity::ContinuousRun;
   w.world.runMinutes = 0;
   w.world.results.resize(4);
   continuousEstimates(w.world);
-  EXPECT_EQ(w.world.activity, 0);
+  EXPECT_EQ(w.world.activity, Activity::Menu);
   EXPECT_EQ(w.world.testCount, 0);
   EXPECT_EQ(w.tp.observer.count("prompt"), 0);
 }

@@ -10,7 +10,7 @@
 namespace zerath {
 namespace {
 
-using testing::keys;
+using test_support::keys;
 
 // The scripted keys, with what each read was said to wait for.
 class WantRecorder : public Keyboard {
@@ -37,9 +37,9 @@ struct RecordedWorld {
                  base.tp.speaker, base.tp.console, base.tp.observer},
         world(platform) {
     world.options = base.world.options;
-    world.calibrationPhase = 0;
+    world.calibrationPhase = CalibrationPhase::Calibrated;
   }
-  testing::DialogueWorld base;
+  test_support::DialogueWorld base;
   WantRecorder recorder;
   Platform platform;
   World world;
@@ -67,7 +67,7 @@ TEST(KeysWanted, NumberForEveryKeyOfAnEntryAndAnyForTheKeyAfterIt) {
   singleTestEstimate(r.world);
   EXPECT_EQ(r.recorder.reads, (std::vector<W>{W::Number, W::Number, W::Number, W::Number,
                                               W::Number, W::Number, W::Any}));
-  EXPECT_EQ(r.world.activity, 0);
+  EXPECT_EQ(r.world.activity, Activity::Menu);
 }
 
 }  // namespace

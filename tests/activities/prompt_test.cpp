@@ -8,8 +8,8 @@
 namespace zerath {
 namespace {
 
-using testing::DialogueWorld;
-using testing::keys;
+using test_support::DialogueWorld;
+using test_support::keys;
 
 struct ConversionCase {
   const char* text;

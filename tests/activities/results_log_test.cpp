@@ -14,7 +14,7 @@ namespace zerath {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DialogueWorld;
+using test_support::DialogueWorld;
 
 std::string lines(std::initializer_list<const char*> parts) {
   std::string out;

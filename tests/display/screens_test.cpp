@@ -81,7 +81,7 @@ TEST(Screens, UsageTextByteForByte) {
   ASSERT_FALSE(expected.empty());
   Raster r;
   StringConsole console;
-  showScreen(0, r, console);
+  showScreen(Screen::Usage, r, console);
   EXPECT_EQ(console.output, expected);
   EXPECT_EQ(console.keyWaits, 1);
   EXPECT_EQ(r.version(), Raster().version());
@@ -92,7 +92,7 @@ TEST(Screens, WelcomeScreenPixels) {
   r.PutPixel(600, 10, 4);  // the welcome screen draws over what is there
   r.SetColor(3);
   StringConsole console;
-  showScreen(1, r, console);
+  showScreen(Screen::Welcome, r, console);
   EXPECT_EQ(r.GetColor(), 15);
   EXPECT_TRUE(console.output.empty());
 
@@ -143,7 +143,7 @@ TEST(Screens, InstructionsScreenClearsFirst) {
   r.Line(0, 0, 639, 479);
   r.PutPixel(600, 400, 14);
   StringConsole console;
-  showScreen(2, r, console);
+  showScreen(Screen::Instructions, r, console);
   EXPECT_EQ(r.GetColor(), 15);
   Raster expected;
   placeRows(expected, kInstructions);
@@ -160,7 +160,7 @@ TEST(Screens, OtherNumbersDrawNothing) {
     const auto before = r.pixels();
     const uint64_t version = r.version();
     StringConsole console;
-    showScreen(n, r, console);
+    showScreen(static_cast<Screen>(n), r, console);
     EXPECT_TRUE(r.pixels() == before) << n;
     EXPECT_EQ(r.version(), version) << n;
     EXPECT_EQ(r.GetColor(), 4) << n;

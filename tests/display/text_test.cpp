@@ -78,41 +78,14 @@ TEST(DrawText, CodesWithoutGlyphDrawNothingButAdvance) {
   EXPECT_EQ(r.GetPixel(10 + 48, 10 + 3), 15);  // the left stroke of "C" in the seventh cell
 }
 
-TEST(DrawText, JustificationMovesTheStart) {
-  struct Case {
-    HorizontalJustify h;
-    VerticalJustify v;
-    int sx, sy;
-  };
-  const std::string ten = "ABCDEFGHIJ";
-  const Case cases[] = {
-      {HorizontalJustify::Left, VerticalJustify::Top, 320, 200},
-      {HorizontalJustify::Centre, VerticalJustify::Top, 281, 200},
-      {HorizontalJustify::Right, VerticalJustify::Top, 320, 200},
-      {HorizontalJustify::Left, VerticalJustify::Centre, 320, 196},
-      {HorizontalJustify::Centre, VerticalJustify::Centre, 281, 196},
-      {HorizontalJustify::Left, VerticalJustify::Bottom, 320, 200},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "start " << c.sx << "," << c.sy);
-    Raster r;
-    r.SetTextJustify(c.h, c.v);
-    drawText(r, 320, 200, ten);
-    expectSurface(r, expectedSurface(c.sx, c.sy, ten, 15, 0));
-  }
-}
-
 TEST(DrawText, UsesTheColourOfTheStartAndChangesNoState) {
   RecordingRaster r;
   r.SetColor(9);
-  r.SetTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
   r.colourAfterFirstPut = 4;
   drawText(r, 300, 300, "MW");
   ASSERT_FALSE(r.puts.empty());
   for (const auto& p : r.puts) EXPECT_EQ(p.colour, 9);
   EXPECT_EQ(r.GetColor(), 4);  // only the test's own change
-  EXPECT_EQ(r.GetTextSettings().horizontal, HorizontalJustify::Centre);
-  EXPECT_EQ(r.GetTextSettings().vertical, VerticalJustify::Centre);
   EXPECT_EQ(r.GetLineThickness(), 1);
 }
 
@@ -175,14 +148,13 @@ TEST(DrawText, TextOffTheSurfaceIsClipped) {
     drawText(r, c.x, c.y, text);
     expectSurface(r, expectedSurface(c.x, c.y, text, 15, 0));
   }
-  // A long centred text at the edge of the coordinate range.
+  // A long text at the edges of the coordinate range.
   Raster r;
-  r.SetTextJustify(HorizontalJustify::Centre, VerticalJustify::Centre);
   const std::string longText(255, '#');
   drawText(r, -32768, -32768, longText);
   drawText(r, 32767, 32767, longText);
   drawText(r, 320, 240, longText);
-  expectSurface(r, expectedSurface(320 - 4 * 255 + 1, 236, longText, 15, 0));
+  expectSurface(r, expectedSurface(320, 240, longText, 15, 0));
 }
 
 }  // namespace

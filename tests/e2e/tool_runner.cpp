@@ -1,15 +1,12 @@
 #include "tool_runner.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "platform/png/png_writer.h"
+#include "support/child_process.h"
 
 namespace zerath::e2e {
 
@@ -31,38 +28,23 @@ std::string readFile(const fs::path& file) {
 
 int startTool(const std::vector<std::string>& args, const fs::path& dir,
               const std::string& stdinText) {
-  fs::path in = dir / "stdin.txt", out = dir / "stdout.txt", err = dir / "stderr.txt";
+  const fs::path in = dir / "stdin.txt";
   std::ofstream(in, std::ios::binary) << stdinText;
   std::vector<std::string> words = {ZERATH_HEADLESS_BIN};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    // The child: only async-signal-safe calls until exec.
-    int fdIn = open(in.c_str(), O_RDONLY);
-    int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || dup2(fdIn, 0) < 0 || dup2(fdOut, 1) < 0 ||
-        dup2(fdErr, 2) < 0 || chdir(dir.c_str()) != 0)
-      _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  const int pid = test_support::startChild(
+      words, dir, {in.string(), (dir / "stdout.txt").string(), (dir / "stderr.txt").string()});
   if (pid < 0) ADD_FAILURE() << "cannot start " << ZERATH_HEADLESS_BIN;
   return pid;
 }
 
 ToolRun finishTool(int pid, const fs::path& dir) {
   ToolRun run;
-  int wstatus = 0;
-  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) {
+  run.status = test_support::waitChild(pid);
+  if (run.status < 0) {
     ADD_FAILURE() << "lost the child process of " << ZERATH_HEADLESS_BIN;
     return run;
   }
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   run.out = readFile(dir / "stdout.txt");
   run.err = readFile(dir / "stderr.txt");
   return run;

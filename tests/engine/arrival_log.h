@@ -17,12 +17,13 @@
 
 #include "core/raster.h"
 #include "platform/headless/key_script.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "shell/program.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // Sanitized builds run several times slower: their statistical runs are
 // shorter, with bounds that widen to match.
@@ -94,7 +95,7 @@ inline ArrivalLog runSession(const std::vector<std::string>& args, const std::st
   VirtualClock clock(int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, seed);
   ScriptedKeyboard keyboard(clock, script.keys, script.trailingHoldMicros);
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   SilentSpeaker speaker;
   StringConsole console;
   console.input = std::move(consoleLines);
@@ -117,4 +118,4 @@ inline ::testing::AssertionResult withinPoisson(double count, double mean, doubl
                                        << (count - mean) / sd << " standard deviations";
 }
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

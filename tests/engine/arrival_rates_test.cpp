@@ -17,13 +17,13 @@
 namespace zerath {
 namespace {
 
-using testing::ArrivalLog;
-using testing::TestPlatform;
-using testing::withNeverKey;
-using testing::kPastCalibration;
-using testing::runSession;
-using testing::scaledSeconds;
-using testing::withinPoisson;
+using test_support::ArrivalLog;
+using test_support::TestPlatform;
+using test_support::withNeverKey;
+using test_support::kPastCalibration;
+using test_support::runSession;
+using test_support::scaledSeconds;
+using test_support::withinPoisson;
 
 struct TrainingCase {
   const char* rate;  // as typed
@@ -109,12 +109,12 @@ TEST(OtherArrivals, BrightSporadicAndSlowObjectsArriveAtTheirMeans) {
   world.random.reseed(5);
   world.options = o;
   deriveRadiantGeometry(world.options, world.geometry);
-  world.calibrationPhase = 0;
+  world.calibrationPhase = CalibrationPhase::Calibrated;
   world.idleDelay = world.loadedDelay = 300;
   startupSchedule(world);
-  world.activity = 1;
+  world.activity = Activity::Training;
   world.meanInterval = 1.21;
-  const int runs = testing::kSanitized ? 6000 : 60000, ticksPerRun = 997;
+  const int runs = test_support::kSanitized ? 6000 : 60000, ticksPerRun = 997;
   for (int k = 0; k < runs; ++k) {
     startRun(world);
     // No shower meteors: they would only cost time here.

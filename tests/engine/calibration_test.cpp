@@ -8,20 +8,20 @@
 namespace zerath {
 namespace {
 
-using testing::EngineSetup;
-using testing::field;
+using test_support::EngineSetup;
+using test_support::field;
 
 TEST(Calibration, MachineThatTakesNoTimeWaitsAWholeTick) {
   for (int16_t speed : {1, 2, 3}) {
     Options o;
     o.speed = speed;
-    EngineSetup s(o, testing::typed({' '}));
+    EngineSetup s(o, test_support::typed({' '}));
     s.calibrate();
     EXPECT_EQ(s.world.idleDelay, 100 * speed);
     EXPECT_EQ(s.world.loadedDelay, 100 * speed);
-    EXPECT_EQ(s.world.calibrationPhase, 0);
+    EXPECT_EQ(s.world.calibrationPhase, CalibrationPhase::Calibrated);
     EXPECT_EQ(s.world.currentTick, 0);
-    EXPECT_EQ(s.world.activity, 0);
+    EXPECT_EQ(s.world.activity, Activity::Menu);
     EXPECT_EQ(s.world.tickDelay, 0);
     EXPECT_EQ(s.world.pools.showerPool.count(), 0);
     // The instructions screen waited for the one key.
@@ -34,12 +34,12 @@ TEST(Calibration, MachineThatTakesNoTimeWaitsAWholeTick) {
     EXPECT_EQ(field<int64_t>(cal[0], "d1"), 0);
     EXPECT_EQ(field<int64_t>(cal[0], "idle_delay"), 100 * speed);
     // The surface is presented once a tick.
-    EXPECT_EQ(s.tp.display.presents, 2 * n);
+    EXPECT_EQ(s.tp.display.presents(), 2 * n);
   }
 }
 
 TEST(Calibration, OnlyShowerMeteorsAndOnlyAfterTheIdleStretch) {
-  EngineSetup s({}, testing::typed({' '}));
+  EngineSetup s({}, test_support::typed({' '}));
   s.calibrate();
   auto creates = s.events("create");
   ASSERT_GT(creates.size(), 500u);
@@ -61,22 +61,22 @@ TEST(Calibration, OnlyShowerMeteorsAndOnlyAfterTheIdleStretch) {
 }
 
 TEST(Calibration, KeysWaitForTheInstructionsAndASecondOneIsDropped) {
-  EngineSetup s({}, testing::typed({'a', 'b'}));
+  EngineSetup s({}, test_support::typed({'a', 'b'}));
   s.calibrate();
   // 'a' dismissed the instructions; 'b' was read by the end-of-run test.
   EXPECT_EQ(s.tp.keyboard.waits(), 2);
   EXPECT_EQ(s.world.currentTick, 0);
-  EXPECT_EQ(s.world.activity, 0);
+  EXPECT_EQ(s.world.activity, Activity::Menu);
   EXPECT_EQ(s.events("run_end").size(), 0u);
 }
 
 // A machine whose ticks take a fixed time each: every present moves the
 // virtual clock on.
-class SlowDisplay : public MemoryDisplay {
+class SlowDisplay : public HeadlessDisplay {
  public:
   SlowDisplay(VirtualClock& clock, int64_t microsPerTick) : clock_(clock), perTick_(microsPerTick) {}
   void present() override {
-    MemoryDisplay::present();
+    HeadlessDisplay::present();
     clock_.advanceBy(perTick_);
   }
 
@@ -103,7 +103,7 @@ TEST(Calibration, TooSlowMachineIsToldItsVerdictAndEndsWithStatusOne) {
   for (const Verdict& v : verdicts) {
     Options o;
     o.speed = v.speed;
-    testing::TestPlatform tp(testing::withNeverKey({}));
+    test_support::TestPlatform tp(test_support::withNeverKey({}));
     // 5 % slower than real time.
     SlowDisplay display(tp.clock, 10500 * v.speed);
     std::string why;
@@ -115,7 +115,7 @@ TEST(Calibration, TooSlowMachineIsToldItsVerdictAndEndsWithStatusOne) {
     startupSchedule(world);
     world.calibrationT0 = tp.clock.monotonicMicros();
     try {
-      while (world.currentTick != 0 || world.calibrationPhase != 0) engineTick(world);
+      while (world.runInProgress()) engineTick(world);
       ADD_FAILURE() << "no verdict at speed " << v.speed;
     } catch (const ProgramExit& e) {
       EXPECT_EQ(e.status, 1);
@@ -136,14 +136,14 @@ TEST(Calibration, TooSlowMachineIsToldItsVerdictAndEndsWithStatusOne) {
 
 TEST(Calibration, JustFastEnoughIsAccepted) {
   // Exactly 10 ms a tick at speed 1: 2000 hundredths, a delay of 0.
-  testing::TestPlatform tp(testing::withNeverKey(testing::typed({' '})));
+  test_support::TestPlatform tp(test_support::withNeverKey(test_support::typed({' '})));
   SlowDisplay display(tp.clock, 10000);
   Platform platform{tp.raster, display, tp.keyboard, tp.clock, tp.speaker, tp.console, tp.observer};
   World world(platform);
   deriveRadiantGeometry(world.options, world.geometry);
   startupSchedule(world);
   world.calibrationT0 = tp.clock.monotonicMicros();
-  while (world.currentTick != 0 || world.calibrationPhase != 0) engineTick(world);
+  while (world.runInProgress()) engineTick(world);
   EXPECT_EQ(world.idleDelay, 0);
   EXPECT_EQ(world.loadedDelay, 0);
   EXPECT_EQ(tp.console.output, "");

@@ -14,7 +14,7 @@
 #include "meteors/radiant.h"
 #include "support/test_platform.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // A key that never becomes due: keeps the script from running out (which
 // would be a quit request) while a test wants no key at all.
@@ -39,18 +39,18 @@ struct EngineSetup {
 
   // The main loop's loop head, while the calibration lasts.
   void calibrate() {
-    while (world.currentTick != 0 || world.calibrationPhase != 0) engineTick(world);
+    while (world.runInProgress()) engineTick(world);
   }
 
   // Skips the calibration with the given delays (tenths of a millisecond).
   void calibrated(int16_t idle = 100, int16_t loaded = 100) {
-    world.calibrationPhase = 0;
+    world.calibrationPhase = CalibrationPhase::Calibrated;
     world.idleDelay = idle;
     world.loadedDelay = loaded;
   }
 
   // Starts a run of the given activity and ticks until it ends.
-  void runToEnd(int16_t activity, int16_t meanInterval) {
+  void runToEnd(Activity activity, int16_t meanInterval) {
     world.activity = activity;
     world.meanInterval = meanInterval;
     startRun(world);
@@ -82,4 +82,4 @@ T field(const RecordingObserver::Event& e, const std::string& key) {
   return T{};
 }
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

@@ -14,8 +14,8 @@
 namespace zerath {
 namespace {
 
-using testing::EngineSetup;
-using testing::field;
+using test_support::EngineSetup;
+using test_support::field;
 
 // A key due after the given number of simulated milliseconds of waiting.
 std::deque<ScriptedKey> keyAfterMillis(int code, int64_t ms) { return {{code, ms * 1000}}; }
@@ -23,7 +23,7 @@ std::deque<ScriptedKey> keyAfterMillis(int code, int64_t ms) { return {{code, ms
 TEST(Arrivals, EveryArrivalDueByTheEndOfATickIsCreatedInIt) {
   EngineSetup s;
   s.calibrated();
-  s.world.activity = 1;
+  s.world.activity = Activity::Training;
   s.world.meanInterval = 1;
   Pools& p = s.world.pools;
   p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 1 << 30;
@@ -64,7 +64,7 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
                std::initializer_list<TraceField> fields) override {
       rec.event(name, run, tick, fields);
     }
-    testing::RecordingObserver rec;
+    test_support::RecordingObserver rec;
     World* world = nullptr;
 
    private:
@@ -76,10 +76,10 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
   watcher.world = &world;
   world.options = s.world.options;
   world.geometry = s.world.geometry;
-  world.calibrationPhase = 0;
+  world.calibrationPhase = CalibrationPhase::Calibrated;
   world.idleDelay = world.loadedDelay = 100;
   startupSchedule(world);
-  world.activity = 1;
+  world.activity = Activity::Training;
   world.meanInterval = 5;
   startRun(world);
   while (world.currentTick != 0) engineTick(world);
@@ -117,12 +117,12 @@ TEST(Clock, FirstTickOfARunShowsOneTickOfSimulatedTime) {
     Options o;
     o.speed = speed;
     o.num_stars = 0;
-    EngineSetup s(o, testing::typed({'k'}));
+    EngineSetup s(o, test_support::typed({'k'}));
     s.calibrated();
     // Something under the clock is wiped before the text is drawn.
     s.tp.raster.SetColor(7);
     s.tp.raster.Line(10, 473, 73, 473);
-    s.world.activity = 1;
+    s.world.activity = Activity::Training;
     s.world.meanInterval = 30000;
     startRun(s.world);
     EXPECT_EQ(s.world.currentTick, 0);  // the key ended the run after its first tick
@@ -131,7 +131,7 @@ TEST(Clock, FirstTickOfARunShowsOneTickOfSimulatedTime) {
     drawText(expected, 10, 470, text);
     // The run's end clears the screen; redraw the first tick to compare.
     s.world.currentTick = 0;
-    s.world.activity = 1;
+    s.world.activity = Activity::Training;
     ++s.world.currentTick;
     s.tp.raster.SetColor(7);
     s.tp.raster.Line(10, 473, 73, 473);
@@ -158,7 +158,7 @@ void setUpContinuous(EngineSetup& s, int32_t minutes, double interval = 200) {
   s.calibrated(100 * s.world.options.speed, 50 * s.world.options.speed);
   s.world.runMinutes = minutes;
   s.world.activityProfile.fill(interval);
-  s.world.activity = 3;
+  s.world.activity = Activity::ContinuousRun;
   s.world.meanInterval = interval;
 }
 
@@ -265,13 +265,13 @@ TEST(EndOfRun, KeyEndsATrainingRunAndEverythingIsReleased) {
   // An extended key: both of its characters are read by the end of the run.
   EngineSetup s({}, {{0, 20000 * 1000}, {72, 0}});
   s.calibrated();
-  s.runToEnd(1, 2);
+  s.runToEnd(Activity::Training, 2);
   auto end = s.events("run_end");
   ASSERT_EQ(end.size(), 1u);
   EXPECT_EQ(field<std::string>(end[0], "how"), "key");
   EXPECT_EQ(s.tp.keyboard.waits(), 2);
   EXPECT_EQ(s.world.currentTick, 0);
-  EXPECT_EQ(s.world.activity, 1);
+  EXPECT_EQ(s.world.activity, Activity::Training);
   const Pools& p = s.world.pools;
   EXPECT_EQ(p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 0);
   EXPECT_EQ(s.events("create").size(), s.events("remove").size());
@@ -285,7 +285,7 @@ TEST(EndOfRun, SporadicAndSlowArrivalsCarryTheirRemainingWaitOver) {
   s.calibrated();
   s.world.pools.nextSporadicTick = 5000;
   s.world.pools.nextSlowTick = 1800;
-  s.runToEnd(1, 100);
+  s.runToEnd(Activity::Training, 100);
   int32_t T = s.events("run_end").at(0).tick;
   ASSERT_EQ(T, 1000);
   EXPECT_EQ(s.world.pools.nextSporadicTick, 4000);
@@ -303,7 +303,7 @@ TEST(EndOfRun, SporadicAndSlowArrivalsCarryTheirRemainingWaitOver) {
 TEST(EndOfRun, AFlashStillOnIsSwitchedOff) {
   EngineSetup s;
   s.calibrated();
-  s.world.activity = 1;
+  s.world.activity = Activity::Training;
   s.world.run = 1;
   s.world.meanInterval = 1000;
   Pools& p = s.world.pools;
@@ -325,11 +325,11 @@ TEST(EndOfRun, AFlashStillOnIsSwitchedOff) {
 TEST(StartRun, NothingForActivityZeroAndARunCounterOtherwise) {
   EngineSetup s({}, keyAfterMillis('k', 0));
   s.calibrated(100, 60);
-  s.world.activity = 0;
+  s.world.activity = Activity::Menu;
   startRun(s.world);
   EXPECT_EQ(s.world.run, 0);
-  EXPECT_EQ(s.tp.display.presents, 0);
-  s.world.activity = 2;
+  EXPECT_EQ(s.tp.display.presents(), 0);
+  s.world.activity = Activity::SingleTest;
   s.world.meanInterval = 100;
   startRun(s.world);
   EXPECT_EQ(s.world.run, 1);

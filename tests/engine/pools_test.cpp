@@ -7,8 +7,8 @@
 namespace zerath {
 namespace {
 
-using testing::EngineSetup;
-using testing::field;
+using test_support::EngineSetup;
+using test_support::field;
 
 // A meteor that ends at the given tick, told apart by its x.
 Meteor meteorEnding(int32_t endTick, int16_t id, bool drawn = true) {

@@ -16,10 +16,10 @@ namespace zerath {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ArrivalLog;
-using testing::kPastCalibration;
-using testing::runSession;
-using testing::withinPoisson;
+using test_support::ArrivalLog;
+using test_support::kPastCalibration;
+using test_support::runSession;
+using test_support::withinPoisson;
 
 // The "simulated" column of every row of the results file.
 std::vector<double> simulatedColumn(const fs::path& file) {
@@ -66,7 +66,7 @@ class SingleTestRates : public ::testing::TestWithParam<int> {};
 
 TEST_P(SingleTestRates, MeteorsShownMatchTheRecordedRatesInEveryBand) {
   const int speed = GetParam();
-  const int tests = testing::kSanitized ? 30 : 160, seconds = 40;
+  const int tests = test_support::kSanitized ? 30 : 160, seconds = 40;
   std::string keys = std::string(kPastCalibration) + "2 Space";
   for (int i = 1; i <= tests; ++i)
     keys += " +" + std::to_string(seconds) + " Space \"1\" Enter" + (i < tests ? " Space" : " Esc 0");
@@ -88,7 +88,7 @@ TEST_P(SingleTestRates, MeteorsShownMatchTheRecordedRatesInEveryBand) {
       }
   }
   for (const Band& b : bands) {
-    ASSERT_GT(b.expected, testing::kSanitized ? 20 : 400) << b.low;  // every band is met
+    ASSERT_GT(b.expected, test_support::kSanitized ? 20 : 400) << b.low;  // every band is met
     EXPECT_TRUE(withinPoisson(static_cast<double>(b.counted), b.expected)) << b.low;
   }
 }
@@ -101,7 +101,7 @@ class ContinuousRates : public ::testing::TestWithParam<int> {};
 // mm:30:00; the meteors of those seconds against the recorded rate.
 TEST_P(ContinuousRates, MeteorsAroundEachMarkMatchThatMinutesRecordedRate) {
   const int speed = GetParam();
-  const int minutes = testing::kSanitized ? 6 : 59;
+  const int minutes = test_support::kSanitized ? 6 : 59;
   // The estimates wait for the end of the run, which would drop them.
   std::string keys = std::string(kPastCalibration) + "3 \"" + std::to_string(minutes) + "\" Enter Space +" +
                      std::to_string(minutes * 60 + 1);

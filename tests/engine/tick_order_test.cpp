@@ -13,12 +13,12 @@
 namespace zerath {
 namespace {
 
-using testing::EngineSetup;
+using test_support::EngineSetup;
 
 TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   EngineSetup s;
   s.calibrated();
-  s.world.activity = 1;
+  s.world.activity = Activity::Training;
   s.world.meanInterval = 50;
   Pools& p = s.world.pools;
   p.nextShowerTick = p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 10;
@@ -58,7 +58,7 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
 TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
   EngineSetup s;
   s.calibrated();
-  s.world.activity = 1;
+  s.world.activity = Activity::Training;
   s.world.meanInterval = 1.25;
   Pools& p = s.world.pools;
   p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 1 << 30;
@@ -89,7 +89,7 @@ TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
 TEST(StartRun, DrawsTheShowerArrivalBeforeTheBrightOne) {
   EngineSetup s;
   s.calibrated();
-  s.world.activity = 1;
+  s.world.activity = Activity::Training;
   s.world.meanInterval = 1000.0 / 3;
   s.world.options.r = 2.5;
   Random copy = s.world.random;
@@ -112,7 +112,7 @@ TEST(StarRepair, OneStarATickInTurnAndNoneWithoutStars) {
   o.show_clock = false;
   EngineSetup s(o);
   s.calibrated();
-  s.world.activity = 1;
+  s.world.activity = Activity::Training;
   Pools& p = s.world.pools;
   p.nextShowerTick = p.nextBrightTick = p.nextSporadicTick = p.nextSlowTick = 1 << 30;
   // Tick t brings back star (t mod 5) + 1: ticks 1..5 repair 2, 3, 4, 5, 1.

@@ -22,7 +22,7 @@ TEST(Pacing, FiftySevenTenthsWaitSixOnTicksEndingInZeroToSix) {
 }
 
 TEST(Pacing, WaitGoesToTheClockAndNoneDuringTheCalibration) {
-  testing::EngineSetup s;
+  test_support::EngineSetup s;
   s.world.currentTick = 13;
   s.world.tickDelay = 57;
   int64_t before = s.tp.clock.monotonicMicros();

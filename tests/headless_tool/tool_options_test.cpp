@@ -49,6 +49,17 @@ TEST(ToolOptions, ToolOptionsThenProgramWords) {
   EXPECT_EQ(parse({"--seed", "1", "--help", "--bogus"}, o, error), ToolCommand::Help);
 }
 
+TEST(ToolOptions, TimeoutTakesTheRealsOfTheCommandLine) {
+  const std::pair<const char*, double> cases[] = {
+      {"0", 0}, {"2.", 2}, {".25", 0.25}, {"1e3", 1000}, {"1E-1", 0.1}, {"10000000", 1e7}};
+  for (const auto& [text, seconds] : cases) {
+    ToolOptions o;
+    std::string error;
+    ASSERT_EQ(parse({"--timeout", text}, o, error), ToolCommand::Run) << text << ": " << error;
+    EXPECT_DOUBLE_EQ(o.timeoutSeconds, seconds) << text;
+  }
+}
+
 TEST(ToolOptions, BadOptionsAreOneLineErrors) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},
@@ -67,6 +78,11 @@ TEST(ToolOptions, BadOptionsAreOneLineErrors) {
       {"--timeout", "-3"},
       {"--timeout", "soon"},
       {"--timeout", "nan"},
+      {"--timeout", "inf"},
+      {"--timeout", "+5"},
+      {"--timeout", "1e8"},
+      {"--timeout", "0x10"},
+      {"--timeout", "1.5s"},
       {"--date", "2023-02-29"},
       {"--date", "2026-13-01"},
       {"--date", "26-12-22"},

@@ -9,11 +9,11 @@
 namespace zerath {
 namespace {
 
-using testing::LineCall;
-using testing::PaletteCall;
-using testing::RecordingRaster;
-using testing::segmentOf;
-using testing::straightMeteor;
+using test_support::LineCall;
+using test_support::PaletteCall;
+using test_support::RecordingRaster;
+using test_support::segmentOf;
+using test_support::straightMeteor;
 
 const PaletteCall kFlashOn{0, 2, 2, 2};
 const PaletteCall kFlashOff{0, 0, 0, 0};

@@ -11,10 +11,10 @@
 namespace zerath {
 namespace {
 
-using testing::LineCall;
-using testing::RecordingRaster;
-using testing::segmentOf;
-using testing::straightMeteor;
+using test_support::LineCall;
+using test_support::RecordingRaster;
+using test_support::segmentOf;
+using test_support::straightMeteor;
 
 // The lags of the colour steps b, b - 1, ..., 0, in units of train_step.
 struct LagCase {

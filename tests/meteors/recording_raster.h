@@ -6,7 +6,7 @@
 #include "core/raster.h"
 #include "meteors/meteor.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 struct LineCall {
   int colour, thickness;
@@ -58,4 +58,4 @@ inline Meteor straightMeteor(int brightness, int duration, int train_step, int x
 // The segment number of a line of a straightMeteor.
 inline int segmentOf(const Meteor& m, const LineCall& l) { return (l.x1 - m.x) / 2 + 1; }
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/raster.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
@@ -85,7 +86,7 @@ class CountingObserver : public Observer {
 struct LeanPlatform {
   explicit LeanPlatform(const Keys& keys, int64_t trailingHoldMicros = 0, uint64_t seed = 3);
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   VirtualClock clock;
   ScriptedKeyboard keyboard;
   SilentSpeaker speaker;

@@ -17,7 +17,7 @@ namespace zerath {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestPlatform;
+using test_support::TestPlatform;
 
 constexpr int64_t kSecond = 1000000;
 const char* kFilePrompt = "Filename for storing/appending the test data: ";
@@ -96,7 +96,7 @@ TEST(ProgramEndings, StatusesWithoutResults) {
   };
   for (const Case& c : cases) {
     TestPlatform tp(c.keys);
-    tp.display.failOpen = c.noGraphics;
+    if (c.noGraphics) tp.display.failOpening("no video device");
     const Ending e = endingOf(tp, c.args);
     EXPECT_EQ(e.status, c.status) << c.name;
     EXPECT_EQ(e.how, c.how) << c.name;

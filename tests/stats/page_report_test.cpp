@@ -10,8 +10,8 @@ namespace zerath::stats {
 namespace {
 
 TEST(PageReport, EveryBlockWithItsPrintedNumbersAndTheSummaryWordsOverAll) {
-  const std::string two = testing::exampleBlock("2026/3/9  9:4:7") + testing::exampleBlock("2026/3/10  21:0:59");
-  const Analysis analysis = analyseTexts({{"first \"a\\b\".txt", two}, {"tab\there.txt", testing::exampleBlock()}});
+  const std::string two = test_support::exampleBlock("2026/3/9  9:4:7") + test_support::exampleBlock("2026/3/10  21:0:59");
+  const Analysis analysis = analyseTexts({{"first \"a\\b\".txt", two}, {"tab\there.txt", test_support::exampleBlock()}});
   ASSERT_EQ(analysis.blocks.size(), 3u);
   const std::string json = pageReportJson(analysis);
   EXPECT_EQ(json.rfind("{\"blocks\":[{\"file\":\"first \\\"a\\\\b\\\".txt\",\"line\":1,\"when\":[2026,3,9,9,4,7],"

@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 Rgb shown(int r6, int g6, int b6) { return {to8Bit(r6), to8Bit(g6), to8Bit(b6)}; }
 
 TEST(Plot, PngOfTheExampleBlockHasItsAxesAndItsPoints) {
-  Analysis analysis = analyse(parseResultsText(testing::exampleBlock(), "r.txt").blocks);
+  Analysis analysis = analyse(parseResultsText(test_support::exampleBlock(), "r.txt").blocks);
   std::string path = (std::filesystem::temp_directory_path() / "zerath-stats-plot-test.png").string();
   std::string why;
   ASSERT_TRUE(writePlot(path, analysis, why)) << why;
@@ -55,10 +55,10 @@ TEST(Plot, PngOfTheExampleBlockHasItsAxesAndItsPoints) {
 }
 
 TEST(Plot, AxesSpanTheWholeDecadesOfTheData) {
-  LogAxes axes = scatterAxes(analyse(parseResultsText(testing::exampleBlock(), "r").blocks));
+  LogAxes axes = scatterAxes(analyse(parseResultsText(test_support::exampleBlock(), "r").blocks));
   EXPECT_EQ(axes.low, 0);
   EXPECT_EQ(axes.high, 2);
-  std::string text = testing::exampleBlock();
+  std::string text = test_support::exampleBlock();
   text.replace(text.find("   41.9   |   35.0    |   -16.4%"), 32, "   41.9   |  150.0    |   258.2%");
   text.replace(text.find("    3.2   |    4.0    |    24.6%"), 32, "    0.3   |    0.0    |  -100.0%");
   axes = scatterAxes(analyse(parseResultsText(text, "r").blocks));

@@ -13,7 +13,7 @@
 namespace zerath::stats {
 namespace {
 
-using testing::exampleBlock;
+using test_support::exampleBlock;
 
 // Only the world's tables are used to format a block; the devices are
 // never touched, so they do nothing.
@@ -49,7 +49,7 @@ struct InertPlatform {
   Observer observer;
   Platform platform{raster, display, keyboard, clock, speaker, console, observer};
 };
-using testing::withoutCarriageReturns;
+using test_support::withoutCarriageReturns;
 
 TEST(ResultsFile, ExampleBlockParsesBackToItsValues) {
   ReadOutcome out = parseResultsText(exampleBlock(), "r.txt");
@@ -188,11 +188,14 @@ TEST(ResultsFile, BlocksWrittenByTheProgramAreReadBackAndTheirSummaryFollowsFrom
     ASSERT_EQ(out.blocks.size(), 1u) << text;
     const LogBlock& b = out.blocks[0];
     EXPECT_EQ(b.speed, world.options.speed);
+    EXPECT_EQ(b.when, (LogDateTime{2026, 12, 22, 9, 4, 7}));
+    EXPECT_TRUE(b.crlf);
     ASSERT_EQ(b.rows.size(), static_cast<size_t>(n));
     double sum = 0, squares = 0;
     for (int i = 0; i < n; ++i) {
       const TestResult& r = world.results[i];
       EXPECT_NEAR(b.rows[i].simulated, r.simulated, 0.05 + 1e-9);
+      EXPECT_DOUBLE_EQ(b.rows[i].estimated, r.estimated);
       EXPECT_NEAR(b.rows[i].percent, 100 * r.relative_error, 0.05 + 1e-9);
       // The best value of the drawn rate is never further off than the printed one.
       EXPECT_LE(std::fabs(drawnRate(b.rows[i]) - r.simulated), 0.05 + 1e-9);

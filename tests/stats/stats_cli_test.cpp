@@ -38,8 +38,8 @@ class StatsCommand : public ::testing::Test {
 };
 
 TEST_F(StatsCommand, SummaryReproducesEachBlocksOwnLines) {
-  std::string a = file("a.txt", testing::exampleBlock("2026/3/9  9:4:7"));
-  std::string second = testing::exampleBlock("2026/3/12  20:0:0");
+  std::string a = file("a.txt", test_support::exampleBlock("2026/3/9  9:4:7"));
+  std::string second = test_support::exampleBlock("2026/3/12  20:0:0");
   second.replace(second.find(" -3.6%"), 6, " -3.7%");  // the rows allow -3.7 as well
   std::string b = file("b.txt", "notes\r\n" + second);
   EXPECT_EQ(run({a, b}), kAllRead) << err_.str();
@@ -60,7 +60,7 @@ TEST_F(StatsCommand, SummaryReproducesEachBlocksOwnLines) {
 }
 
 TEST_F(StatsCommand, FitAndTrendOfTheExampleBlockAreAgainstTheLoggedRate) {
-  EXPECT_EQ(run({file("a.txt", testing::exampleBlock())}), kAllRead);
+  EXPECT_EQ(run({file("a.txt", test_support::exampleBlock())}), kAllRead);
   std::string out = out_.str();
   // The rows' rates as drawn: 3.21 (from 3.2 and +24.6 %) to 41.87.
   EXPECT_NE(out.find("estimates, rates 3.2 to 41.9 per second"), std::string::npos) << out;
@@ -68,7 +68,7 @@ TEST_F(StatsCommand, FitAndTrendOfTheExampleBlockAreAgainstTheLoggedRate) {
 }
 
 TEST_F(StatsCommand, EditedSummaryIsPointedOut) {
-  std::string text = testing::exampleBlock();
+  std::string text = test_support::exampleBlock();
   text.replace(text.find(" 20.3%"), 6, " 25.3%");
   EXPECT_EQ(run({file("a.txt", text)}), kAllRead);
   EXPECT_NE(out_.str().find("RMS error  25.3 %  (from the rows: -3.6 %, 20.3 %)"), std::string::npos) << out_.str();
@@ -76,7 +76,7 @@ TEST_F(StatsCommand, EditedSummaryIsPointedOut) {
 }
 
 TEST_F(StatsCommand, FilesThatCannotBeReadOrHoldNoBlockAreOneLineErrors) {
-  std::string good = file("good.txt", testing::exampleBlock());
+  std::string good = file("good.txt", test_support::exampleBlock());
   std::string empty = file("empty.txt", "nothing here\r\n");
   std::string missing = (dir_ / "missing.txt").string();
   EXPECT_EQ(run({good, missing, empty}), kNotAllRead);
@@ -101,12 +101,12 @@ TEST_F(StatsCommand, CommandLine) {
     EXPECT_EQ(err.rfind("zerath-stats: ", 0), 0u);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
-  std::string dashed = file("-dashed.txt", testing::exampleBlock());
+  std::string dashed = file("-dashed.txt", test_support::exampleBlock());
   EXPECT_EQ(run({"--", dashed}), kAllRead) << err_.str();
 }
 
 TEST_F(StatsCommand, CsvHasOneRowPerEstimate) {
-  std::string a = file("a,b.txt", testing::exampleBlock());
+  std::string a = file("a,b.txt", test_support::exampleBlock());
   EXPECT_EQ(run({"--csv", a}), kAllRead);
   std::istringstream lines(out_.str());
   std::string line;
@@ -120,7 +120,7 @@ TEST_F(StatsCommand, CsvHasOneRowPerEstimate) {
 }
 
 TEST_F(StatsCommand, InstalledToolRunsOnAFile) {
-  std::string a = file("a.txt", testing::exampleBlock());
+  std::string a = file("a.txt", test_support::exampleBlock());
   std::string command = std::string(ZERATH_STATS_BIN) + " " + a + " > " + (dir_ / "out").string() + " 2>&1";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));

@@ -2,7 +2,7 @@
 // Results-file texts shared by the tests of zerath-stats.
 #include <string>
 
-namespace zerath::stats::testing {
+namespace zerath::stats::test_support {
 
 // The example block of the results file: three estimates, CR LF line ends.
 inline std::string exampleBlock(const std::string& date = "2026/3/9  9:4:7") {
@@ -32,4 +32,4 @@ inline std::string withoutCarriageReturns(std::string text) {
   return out;
 }
 
-}  // namespace zerath::stats::testing
+}  // namespace zerath::stats::test_support

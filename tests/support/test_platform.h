@@ -4,12 +4,13 @@
 #include <memory>
 
 #include "engine/world.h"
+#include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/platform.h"
 
-namespace zerath::testing {
+namespace zerath::test_support {
 
 // Records every observer event by name, with its fields.
 class RecordingObserver : public Observer {
@@ -37,7 +38,7 @@ struct TestPlatform {
         keyboard(clock, std::move(keys)),
         platform{raster, display, keyboard, clock, speaker, console, observer} {}
   Raster raster;
-  MemoryDisplay display;
+  HeadlessDisplay display;
   VirtualClock clock;
   ScriptedKeyboard keyboard;
   SilentSpeaker speaker;
@@ -53,4 +54,4 @@ inline std::deque<ScriptedKey> typed(std::initializer_list<int> codes) {
   return keys;
 }
 
-}  // namespace zerath::testing
+}  // namespace zerath::test_support

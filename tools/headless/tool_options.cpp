@@ -1,8 +1,9 @@
 #include "headless/tool_options.h"
 
 #include <charconv>
-#include <cmath>
 #include <functional>
+
+#include "shell/options.h"
 
 namespace zerath {
 namespace {
@@ -50,11 +51,14 @@ bool parseTimeOfDay(std::string_view text, int64_t& micros) {
   return true;
 }
 
+// Seconds in the grammar of the program's own reals (digits, a point, an
+// exponent), without a sign.
 bool parseTimeout(std::string_view text, double& seconds) {
   if (text.empty() || text[0] == '+' || text[0] == '-') return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(seconds) &&
-         seconds >= 0 && seconds <= kMaxTimeoutSeconds;
+  double value = 0;
+  if (!parseRealWord(std::string(text), value) || value > kMaxTimeoutSeconds) return false;
+  seconds = value;
+  return true;
 }
 
 // Each option with a value: its name and what to do with the value (a

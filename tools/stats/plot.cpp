@@ -5,13 +5,13 @@
 #include <cstdio>
 
 #include "core/rounding.h"
+#include "display/palette.h"
 #include "display/text.h"
 
 namespace zerath::stats {
 
 namespace {
 
-constexpr std::array<uint8_t, 8> kSolid = {255, 255, 255, 255, 255, 255, 255, 255};
 constexpr int kCharWidth = 8;
 
 void setPalette(Raster& raster) {
@@ -36,7 +36,7 @@ void text(Raster& raster, int x, int y, const std::string& s, int colour = kInk)
 int textWidth(const std::string& s) { return static_cast<int>(s.size()) * kCharWidth - 1; }
 
 void marker(Raster& raster, int x, int y, int colour) {
-  raster.SetFillPattern(kSolid, colour);
+  setSolidFill(raster, colour);
   raster.Bar(x - 1, y - 1, x + 1, y + 1);
 }
 

@@ -2,23 +2,18 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "activities/results_layout.h"
 #include "core/decimal.h"
 
 namespace zerath::stats {
 
 namespace {
 
-constexpr std::string_view kDateLabel = "date      : ";
-constexpr std::string_view kParametersLabel = "parameters: ";
-constexpr std::string_view kRule = "----------+-----------+-----------";
-constexpr std::string_view kHeader = "simulated | estimated | rel. error";
-constexpr std::string_view kMeanLabel = "mean error        : ";
-constexpr std::string_view kRmsLabel = "mean squared error: ";
+using namespace results_layout;
 
 struct Line {
   std::string_view text;  // without its line end
@@ -68,11 +63,11 @@ std::optional<double> parseFixed(std::string_view s) {
     else if (!(c == '.' || (c == '-' && i == 0))) return std::nullopt;
   }
   if (!digit) return std::nullopt;
-  // The program's own conversion: the page's library has no floating-point from_chars.
-  const bool negative = s[0] == '-';
-  double value = 0;
-  if (!decimalToDouble(s.substr(negative ? 1 : 0), 0, value) || !std::isfinite(value)) return std::nullopt;
-  return negative ? -value : value;
+  const bool negative = s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  double magnitude = 0;
+  if (!decimalToDouble(s, 0, magnitude)) return std::nullopt;
+  return negative ? -magnitude : magnitude;
 }
 
 // Reads a plain non-negative decimal integer at the front of s.
@@ -95,15 +90,15 @@ bool takeLiteral(std::string_view& s, std::string_view literal) {
 // "Y/Mo/D  h:mi:s" with no leading zeros required or forbidden.
 bool parseDateTime(std::string_view s, LogDateTime& when) {
   auto y = takeInteger(s);
-  if (!y || !takeLiteral(s, "/")) return false;
+  if (!y || !takeLiteral(s, kDateSeparator)) return false;
   auto mo = takeInteger(s);
-  if (!mo || !takeLiteral(s, "/")) return false;
+  if (!mo || !takeLiteral(s, kDateSeparator)) return false;
   auto d = takeInteger(s);
-  if (!d || !takeLiteral(s, "  ")) return false;
+  if (!d || !takeLiteral(s, kDateTimeGap)) return false;
   auto h = takeInteger(s);
-  if (!h || !takeLiteral(s, ":")) return false;
+  if (!h || !takeLiteral(s, kTimeSeparator)) return false;
   auto mi = takeInteger(s);
-  if (!mi || !takeLiteral(s, ":")) return false;
+  if (!mi || !takeLiteral(s, kTimeSeparator)) return false;
   auto sec = takeInteger(s);
   if (!sec || !trim(s).empty()) return false;
   when = {*y, *mo, *d, *h, *mi, *sec};
@@ -113,7 +108,7 @@ bool parseDateTime(std::string_view s, LogDateTime& when) {
 // "-s N -r ..." : only the speed is needed for the arithmetic; the rest is
 // kept as text.
 bool parseSpeed(std::string_view parameters, int& speed) {
-  if (!takeLiteral(parameters, "-s ")) return false;
+  if (!takeLiteral(parameters, kSpeedOption)) return false;
   auto s = takeInteger(parameters);
   if (!s || *s < 1 || *s > 3) return false;
   if (!parameters.empty() && parameters.front() != ' ') return false;
@@ -124,13 +119,14 @@ bool parseSpeed(std::string_view parameters, int& speed) {
 // "   S   |   E    |   P%"; spacing is not checked, since a wide value
 // pushes the rest of the row to the right.
 bool parseRow(std::string_view s, LogRow& row) {
-  size_t bar1 = s.find('|');
+  size_t bar1 = s.find(kColumnBar);
   if (bar1 == std::string_view::npos) return false;
-  size_t bar2 = s.find('|', bar1 + 1);
-  if (bar2 == std::string_view::npos || s.find('|', bar2 + 1) != std::string_view::npos) return false;
+  size_t bar2 = s.find(kColumnBar, bar1 + 1);
+  if (bar2 == std::string_view::npos || s.find(kColumnBar, bar2 + 1) != std::string_view::npos)
+    return false;
   std::string_view last = trim(s.substr(bar2 + 1));
-  if (last.empty() || last.back() != '%') return false;
-  last.remove_suffix(1);
+  if (!last.ends_with(kPercentSign)) return false;
+  last.remove_suffix(kPercentSign.size());
   auto sim = parseFixed(s.substr(0, bar1));
   auto est = parseFixed(s.substr(bar1 + 1, bar2 - bar1 - 1));
   auto pct = parseFixed(last);
@@ -146,8 +142,8 @@ bool parseRow(std::string_view s, LogRow& row) {
 std::optional<double> parseSummary(std::string_view s, std::string_view label) {
   if (!takeLiteral(s, label)) return std::nullopt;
   s = trim(s);
-  if (s.empty() || s.back() != '%') return std::nullopt;
-  s.remove_suffix(1);
+  if (!s.ends_with(kPercentSign)) return std::nullopt;
+  s.remove_suffix(kPercentSign.size());
   return parseFixed(s);
 }
 

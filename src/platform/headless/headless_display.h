@@ -1,6 +1,7 @@
 #pragma once
-// The display of the headless tool: nothing is shown, but the last screen
-// can be kept as a PNG when the surface closes.
+// The display of the headless tool and the tests: nothing is shown, but the
+// last screen can be kept as a PNG when the surface closes, and the presents
+// are counted.
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@ namespace zerath {
 
 class HeadlessDisplay : public Display {
  public:
+  HeadlessDisplay() = default;
   // failReason non-empty: the surface cannot be opened (tests that path).
   // onClose is called at the first close of an open surface, before it closes.
   HeadlessDisplay(std::string failReason, std::function<void()> onClose)
@@ -18,6 +20,9 @@ class HeadlessDisplay : public Display {
   void present() override { ++presents_; }
   void close() override;
   bool isOpen() const override { return open_; }
+  // From now on the surface cannot be opened, for the reason given.
+  void failOpening(std::string why) { failReason_ = std::move(why); }
+  // How often the raster was presented.
   int presents() const { return presents_; }
 
  private:

@@ -1,34 +1,12 @@
 #pragma once
-// In-memory display, speaker and console for the headless tool and tests.
+// A silent speaker and a console on strings, for the headless tool and tests.
 #include <deque>
 #include <string>
 
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/speaker.h"
 
 namespace zerath {
-
-class MemoryDisplay : public Display {
- public:
-  bool failOpen = false;  // simulate a machine without graphics
-  std::string failReason = "no video device";
-  int presents = 0;
-  bool open(std::string& why) override {
-    if (failOpen) {
-      why = failReason;
-      return false;
-    }
-    open_ = true;
-    return true;
-  }
-  void present() override { ++presents; }
-  void close() override { open_ = false; }
-  bool isOpen() const override { return open_; }
-
- private:
-  bool open_ = false;
-};
 
 class SilentSpeaker : public Speaker {
  public:

@@ -34,10 +34,7 @@ bool ScriptedKeyboard::keyPressed() {
 }
 
 void ScriptedKeyboard::sleepUntil(int64_t micros) {
-  if (auto* v = dynamic_cast<VirtualClock*>(&clock_)) {
-    v->advanceTo(micros);
-    return;
-  }
+  if (clock_.advanceTo(micros)) return;
   // Short slices, so that a quit signal ends even a long hold promptly.
   constexpr int64_t kSliceMicros = 50000;
   for (int64_t left; (left = micros - clock_.monotonicMicros()) > 0;) {

@@ -7,7 +7,7 @@
 #include <deque>
 #include <functional>
 
-#include "platform/headless/virtual_clock.h"
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 
 namespace zerath {

@@ -19,13 +19,11 @@ class VirtualClock : public Clock {
     if (ms > 0) now_ += int64_t{ms} * 1000;
   }
   uint64_t randomSeed() override { return seed_; }
-  // Moves time on to the given monotonic instant (never back).
-  void advanceTo(int64_t micros) {
+  bool advanceTo(int64_t micros) override {
     if (micros > now_) now_ = micros;
+    return true;
   }
   void advanceBy(int64_t micros) { now_ += micros; }
-  // The date at the clock's start.
-  void setDate(Date d) { date_ = d; }
 
  private:
   int64_t startOfDay_;

@@ -1,12 +1,13 @@
 #include "platform/posix/real_clock.h"
 
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <random>
 
 namespace zerath {
 
@@ -54,34 +55,32 @@ int64_t sleepThenSpin(int64_t target) {
   return now;
 }
 
-std::tm localNow(int& hundredths) {
+LocalTime localNow() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  const time_t seconds = ts.tv_sec;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
-  return local;
+  return localTimeAt(ts.tv_sec, ts.tv_nsec);
 }
 
 }  // namespace
+
+LocalTime localTimeAt(int64_t unixSeconds, int64_t nanos) {
+  const time_t seconds = static_cast<time_t>(unixSeconds);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  LocalTime t;
+  t.date = Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  t.time = TimeOfDay{static_cast<int16_t>(local.tm_hour), static_cast<int16_t>(local.tm_min),
+                     static_cast<int16_t>(local.tm_sec), static_cast<int16_t>(nanos / 10'000'000)};
+  return t;
+}
 
 RealClock::RealClock(std::optional<uint64_t> seed) : seed_(seed) {
   prctl(PR_SET_TIMERSLACK, kTimerSlackNanos, 0, 0, 0);
 }
 
-TimeOfDay RealClock::timeOfDay() {
-  int hundredths = 0;
-  const std::tm local = localNow(hundredths);
-  return TimeOfDay{static_cast<int16_t>(local.tm_hour), static_cast<int16_t>(local.tm_min),
-                   static_cast<int16_t>(local.tm_sec), static_cast<int16_t>(hundredths)};
-}
+TimeOfDay RealClock::timeOfDay() { return localNow().time; }
 
-Date RealClock::today() {
-  int hundredths = 0;
-  const std::tm local = localNow(hundredths);
-  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
+Date RealClock::today() { return localNow().date; }
 
 int64_t RealClock::monotonicMicros() { return monotonicNanos() / 1000; }
 
@@ -101,14 +100,15 @@ void RealClock::paceTick(int ms, int64_t tickMicros) {
   if (deadline) sleepThenSpin(*deadline);
 }
 
+// From the system's random source, so that two programs started at the
+// same moment see different skies.
 uint64_t RealClock::randomSeed() {
   if (seed_) return *seed_;
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  const uint64_t time = static_cast<uint64_t>(ts.tv_sec) * kNanosPerSecond +
-                        static_cast<uint64_t>(ts.tv_nsec);
-  // The pid keeps two programs started in the same nanosecond apart.
-  return time ^ (static_cast<uint64_t>(getpid()) << 40) ^ static_cast<uint64_t>(monotonicNanos());
+  uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, 0) == static_cast<ssize_t>(sizeof seed)) return seed;
+  // A kernel without getrandom: the library's own source.
+  std::random_device device;
+  return (uint64_t{device()} << 32) ^ device();
 }
 
 }  // namespace zerath

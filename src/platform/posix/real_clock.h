@@ -9,10 +9,21 @@
 
 namespace zerath {
 
+struct LocalTime {
+  Date date;
+  TimeOfDay time;
+};
+
+// The local date and time of day (in the time zone of TZ, or the system's)
+// of an instant of the real-time clock: seconds since 1970-01-01 UTC and
+// nanoseconds into that second.
+LocalTime localTimeAt(int64_t unixSeconds, int64_t nanos);
+
 class RealClock : public Clock {
  public:
-  // seed: the random seed to hand out instead of one taken from the clock
-  // (a fixed sky for tests); every other reading is the machine's.
+  // seed: the random seed to hand out instead of one from the system's
+  // random source (a fixed sky for tests); every other reading is the
+  // machine's.
   explicit RealClock(std::optional<uint64_t> seed = std::nullopt);
   TimeOfDay timeOfDay() override;
   Date today() override;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/keyboard.h"
+
 namespace zerath {
 
 namespace {
@@ -53,10 +55,10 @@ int keypadNavigation(int32_t key) {
 std::vector<int> keyDownCodes(int32_t key, bool numLock) {
   switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return {13};
-    case SDLK_ESCAPE: return {27};
-    case SDLK_BACKSPACE: return {8};
-    case SDLK_TAB: return {9};
+    case SDLK_KP_ENTER: return {kKeyEnter};
+    case SDLK_ESCAPE: return {kKeyEscape};
+    case SDLK_BACKSPACE: return {kKeyBackspace};
+    case SDLK_TAB: return {kKeyTab};
     default: break;
   }
   int scan = extendedScanCode(key);
