@@ -37,7 +37,9 @@ class Keyboard {
 // once it is over, however it ends.
 class KeysWanted {
  public:
-  KeysWanted(Keyboard& keyboard, KeyWanted wanted) : keyboard_(keyboard) { keyboard_.expect(wanted); }
+  KeysWanted(Keyboard& keyboard, KeyWanted wanted) : keyboard_(keyboard) {
+    keyboard_.expect(wanted);
+  }
   ~KeysWanted() { keyboard_.expect(KeyWanted::Any); }
   KeysWanted(const KeysWanted&) = delete;
   KeysWanted& operator=(const KeysWanted&) = delete;

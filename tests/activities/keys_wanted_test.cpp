@@ -33,7 +33,7 @@ struct RecordedWorld {
   explicit RecordedWorld(std::deque<ScriptedKey> script)
       : base(std::move(script)),
         recorder(base.tp.keyboard),
-        platform{base.tp.raster, base.tp.display, recorder, base.tp.clock,
+        platform{base.tp.raster,  base.tp.display, recorder,        base.tp.clock,
                  base.tp.speaker, base.tp.console, base.tp.observer},
         world(platform) {
     world.options = base.world.options;
@@ -65,8 +65,8 @@ TEST(KeysWanted, NumberForEveryKeyOfAnEntryAndAnyForTheKeyAfterIt) {
   r.world.results[0].simulated = 5;
   r.world.testCount = 1;
   singleTestEstimate(r.world);
-  EXPECT_EQ(r.recorder.reads, (std::vector<W>{W::Number, W::Number, W::Number, W::Number,
-                                              W::Number, W::Number, W::Any}));
+  EXPECT_EQ(r.recorder.reads, (std::vector<W>{W::Number, W::Number, W::Number, W::Number, W::Number,
+                                              W::Number, W::Any}));
   EXPECT_EQ(r.world.activity, Activity::Menu);
 }
 

@@ -10,16 +10,21 @@ namespace zerath::stats {
 namespace {
 
 TEST(PageReport, EveryBlockWithItsPrintedNumbersAndTheSummaryWordsOverAll) {
-  const std::string two = test_support::exampleBlock("2026/3/9  9:4:7") + test_support::exampleBlock("2026/3/10  21:0:59");
-  const Analysis analysis = analyseTexts({{"first \"a\\b\".txt", two}, {"tab\there.txt", test_support::exampleBlock()}});
+  const std::string two = test_support::exampleBlock("2026/3/9  9:4:7") +
+                          test_support::exampleBlock("2026/3/10  21:0:59");
+  const Analysis analysis =
+      analyseTexts({{"first \"a\\b\".txt", two}, {"tab\there.txt", test_support::exampleBlock()}});
   ASSERT_EQ(analysis.blocks.size(), 3u);
   const std::string json = pageReportJson(analysis);
-  EXPECT_EQ(json.rfind("{\"blocks\":[{\"file\":\"first \\\"a\\\\b\\\".txt\",\"line\":1,\"when\":[2026,3,9,9,4,7],"
-                       "\"parameters\":\"-s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300\","
-                       "\"rows\":[[12.3,10.0,-19.0],[3.2,4.0,24.6],[41.9,35.0,-16.4]],\"mean\":-3.6,\"rms\":20.3},"
-                       "{\"file\":\"first \\\"a\\\\b\\\".txt\",\"line\":13,\"when\":[2026,3,10,21,0,59],",
-                       0),
-            0u)
+  EXPECT_EQ(
+      json.rfind("{\"blocks\":[{\"file\":\"first "
+                 "\\\"a\\\\b\\\".txt\",\"line\":1,\"when\":[2026,3,9,9,4,7],"
+                 "\"parameters\":\"-s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300\","
+                 "\"rows\":[[12.3,10.0,-19.0],[3.2,4.0,24.6],[41.9,35.0,-16.4]],\"mean\":-3.6,"
+                 "\"rms\":20.3},"
+                 "{\"file\":\"first \\\"a\\\\b\\\".txt\",\"line\":13,\"when\":[2026,3,10,21,0,59],",
+                 0),
+      0u)
       << json;
   EXPECT_NE(json.find("{\"file\":\"tab\\u0009here.txt\",\"line\":1,"), std::string::npos) << json;
   // The words are the summary's own, line ends escaped.
@@ -32,7 +37,8 @@ TEST(PageReport, EveryBlockWithItsPrintedNumbersAndTheSummaryWordsOverAll) {
 }
 
 TEST(PageReport, NoBlocksNoWords) {
-  EXPECT_EQ(pageReportJson(analyseTexts({{"empty.txt", "nothing here\r\n"}})), "{\"blocks\":[],\"calibration\":\"\"}");
+  EXPECT_EQ(pageReportJson(analyseTexts({{"empty.txt", "nothing here\r\n"}})),
+            "{\"blocks\":[],\"calibration\":\"\"}");
 }
 
 }  // namespace

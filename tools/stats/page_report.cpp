@@ -70,7 +70,8 @@ std::string blockJson(const LogBlock& block) {
 Analysis analyseTexts(const std::vector<NamedText>& files) {
   std::vector<LogBlock> blocks;
   for (const NamedText& file : files)
-    for (LogBlock& block : parseResultsText(file.text, file.name).blocks) blocks.push_back(std::move(block));
+    for (LogBlock& block : parseResultsText(file.text, file.name).blocks)
+      blocks.push_back(std::move(block));
   return analyse(std::move(blocks));
 }
 
