@@ -1,17 +1,17 @@
 # Installing zerath like any Linux program, and its Debian package:
 #   cmake --install build [--prefix P]
-#   (cd build && cpack -G DEB)
-# The programs go to bin/, the manual pages to share/man, the desktop entry
-# and the icon (drawn at build time by zerath-icon) to share/applications
-# and share/icons/hicolor.
+#   scripts/package.sh            (the package's own build, then cpack)
+# The programs go to bin/, the manual pages (compressed) to share/man, the
+# licence and the changelog to share/doc/zerath, the desktop entry and the
+# icon (drawn at build time by zerath-icon) to share/applications and
+# share/icons/hicolor.
 if(CMAKE_CROSSCOMPILING)
   return()  # the icon is drawn by a program of this build, run on this machine
 endif()
 include(GNUInstallDirs)
 
 # --- the icon, drawn with the program's raster and font -----------------------------
-add_executable(zerath-icon ${CMAKE_SOURCE_DIR}/tools/icon/icon.cpp ${CMAKE_SOURCE_DIR}/tools/icon/main.cpp)
-target_include_directories(zerath-icon PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+add_executable(zerath-icon ${CMAKE_SOURCE_DIR}/tools/icon/main.cpp)
 target_link_libraries(zerath-icon PRIVATE zerath_display zerath_png zerath_warnings)
 
 set(ZERATH_ICON_SIZES 16 32 48 64 128 256)
@@ -27,15 +27,71 @@ add_custom_command(OUTPUT ${zerath_icon_files}
   COMMENT "Drawing the zerath icon")
 add_custom_target(zerath_icons ALL DEPENDS ${zerath_icon_files})
 
+# --- the licence, the changelog and the manual pages, as Debian keeps them ---------
+# The copyright file in Debian's machine-readable form, made from LICENSE.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE zerath_licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)\n\n(.*[^\n])\n*$" zerath_licence_found "${zerath_licence}")
+if(NOT zerath_licence_found)
+  message(FATAL_ERROR "LICENSE has no line \"Copyright (c) ...\" followed by the licence")
+endif()
+set(zerath_copyright_holder "${CMAKE_MATCH_1}")
+# Every line of the licence indented by one blank, an empty line written " .".
+string(REPLACE "\n\n" "\n.\n" zerath_licence_text "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " zerath_licence_text " ${zerath_licence_text}")
+set(zerath_doc_dir ${CMAKE_BINARY_DIR}/doc)
+file(CONFIGURE OUTPUT ${zerath_doc_dir}/copyright CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: zerath
+Upstream-Contact: zerath developers <zerath@example.org>
+
+Files: *
+Copyright: ${zerath_copyright_holder}
+License: Expat
+${zerath_licence_text}
+")
+
+# gzip -9n: the best compression, and neither the file's name nor its time
+# in the result, so that the same text gives the same bytes.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(zerath_man_pages zerath.6 zerath-stats.1 zerath-headless.1)
+set(zerath_gzipped "")
+foreach(file ${zerath_man_pages} changelog)
+  if(file STREQUAL changelog)
+    set(source ${CMAKE_SOURCE_DIR}/share/doc/changelog)
+  else()
+    set(source ${CMAKE_SOURCE_DIR}/share/man/${file})
+  endif()
+  add_custom_command(OUTPUT ${zerath_doc_dir}/${file}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${zerath_doc_dir}/${file}
+    COMMAND ${GZIP_PROGRAM} -9nf ${zerath_doc_dir}/${file}
+    DEPENDS ${source}
+    COMMENT "Compressing ${file}")
+  list(APPEND zerath_gzipped ${zerath_doc_dir}/${file}.gz)
+endforeach()
+add_custom_target(zerath_docs ALL DEPENDS ${zerath_gzipped})
+
 # --- what is installed --------------------------------------------------------------
 foreach(program zerath zerath-stats zerath-headless)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/share/man/zerath.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_SOURCE_DIR}/share/man/zerath-stats.1 ${CMAKE_SOURCE_DIR}/share/man/zerath-headless.1
+# The compiler's notes of its own version (.comment) have no use in a
+# program, and strip leaves them in.
+if(CMAKE_OBJCOPY)
+  foreach(program zerath zerath-stats zerath-headless)
+    if(TARGET ${program})
+      install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
+    endif()
+  endforeach()
+endif()
+install(FILES ${zerath_doc_dir}/zerath.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${zerath_doc_dir}/zerath-stats.1.gz ${zerath_doc_dir}/zerath-headless.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${zerath_doc_dir}/copyright ${zerath_doc_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zerath)
 install(FILES ${CMAKE_SOURCE_DIR}/share/applications/zerath.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size ${ZERATH_ICON_SIZES})
@@ -63,7 +119,15 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The Depends come from the shared libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The menu entry runs zerath in a terminal.  GLib's launchers (gio launch,
+# GNOME's menus) look only for the terminals of their own list, so the
+# first choices are from that list; x-terminal-emulator serves the others.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "xterm | gnome-terminal | konsole | xfce4-terminal | mate-terminal | tilix | x-terminal-emulator")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
+# The package's file times are SOURCE_DATE_EPOCH; where it is not set,
+# cpack takes the time of the last commit (reproducible builds).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_time.cmake)
 include(CPack)

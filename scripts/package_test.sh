@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # zerath installed as a user gets it: `cmake --install` into a fresh prefix,
-# and the Debian package made by cpack, taken apart with dpkg-deb.  Checks
-# that every file is in place, that the manual pages render without a
-# warning and name every option the programs take, that the desktop entry
-# is valid, that the icons have their sizes, that the package depends on
-# the shared libraries the programs use, and that the installed programs
-# run.
+# and the Debian package made by scripts/package.sh, taken apart with
+# dpkg-deb.  Checks that every file is in place, that the manual pages
+# render without a warning and name every option the programs take, that
+# the desktop entry is valid, that the icons have their sizes and a
+# transparent ground, that the licence is there, that the package depends on
+# the shared libraries the programs use, that lintian finds no error and no
+# warning in it, that a second build in another folder gives the same bytes,
+# and that the installed programs run.
 #
 #   scripts/package_test.sh [BUILD-DIR]      (default: build)
 #
-# Needs man-db, desktop-file-utils, dpkg-dev and file (scripts/setup.sh
-# installs them).  The work folder is BUILD-DIR/package-test/.
+# Needs man-db, desktop-file-utils, dpkg-dev, file and lintian
+# (scripts/setup.sh installs them).  The work folder is
+# BUILD-DIR/package-test/, the package's two builds are made in it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BIN=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "package test: no build folder ${1:-build}"; exit 1; }
@@ -24,7 +27,7 @@ fail() {
 }
 say() { printf '  %s\n' "$*"; }
 
-for tool in man desktop-file-validate dpkg-deb dpkg-shlibdeps file cpack; do
+for tool in man desktop-file-validate dpkg-deb dpkg-shlibdeps file cpack lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
@@ -32,8 +35,8 @@ rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
 # Every file the install puts down, relative to the prefix.
 expected_files() {
   printf '%s\n' bin/zerath bin/zerath-headless bin/zerath-stats \
-    share/applications/zerath.desktop \
-    share/man/man1/zerath-headless.1 share/man/man1/zerath-stats.1 share/man/man6/zerath.6
+    share/applications/zerath.desktop share/doc/zerath/copyright share/doc/zerath/changelog.gz \
+    share/man/man1/zerath-headless.1.gz share/man/man1/zerath-stats.1.gz share/man/man6/zerath.6.gz
   local s
   for s in "${SIZES[@]}"; do printf 'share/icons/hicolor/%sx%s/apps/zerath.png\n' "$s" "$s"; done
 }
@@ -59,18 +62,18 @@ check_tree() {
   say "$what: $(echo "$list" | wc -l) files in place"
 
   # The manual pages: no warning from groff, the page's name and sections.
-  for page in share/man/man6/zerath.6 share/man/man1/zerath-stats.1 share/man/man1/zerath-headless.1; do
+  for page in share/man/man6/zerath.6.gz share/man/man1/zerath-stats.1.gz share/man/man1/zerath-headless.1.gz; do
     text=$(man --warnings -l "$root/$page" 2>"$OUT/man.stderr") || fail "$what: man -l $page failed"
     [[ -s $OUT/man.stderr ]] && fail "$what: $page renders with warnings: $(head -n 5 "$OUT/man.stderr")"
     for section in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "SEE ALSO"; do
       grep -q "^$section" <<<"$text" || fail "$what: $page has no section $section"
     done
-    [[ $page == *zerath.6 ]] && for section in OPTIONS ACTIVITIES KEYS "RESULTS FILE" ENVIRONMENT; do
+    [[ $page == *zerath.6.gz ]] && for section in OPTIONS ACTIVITIES KEYS "RESULTS FILE" ENVIRONMENT; do
       grep -q "^$section" <<<"$text" || fail "$what: zerath(6) has no section $section"
     done
     # The source with its escaped minus signs plain, for the checks of
     # option names below (the rendered text may break a line at a hyphen).
-    sed 's/\\-/-/g' "$root/$page" >"$OUT/$(basename "$page").txt"
+    zcat "$root/$page" | sed 's/\\-/-/g' >"$OUT/$(basename "$page" .gz).txt"
   done
   grep -q ZERATH_SEED "$OUT/zerath.6.txt" || fail "$what: zerath(6) does not describe ZERATH_SEED"
   grep -q 'Filename for storing/appending the test data: ' "$OUT/zerath.6.txt" ||
@@ -94,6 +97,25 @@ check_tree() {
     file -b "$png" | grep -q "^PNG image data, $s x $s," || fail "$what: $png is not a $s x $s PNG: $(file -b "$png")"
   done
   say "$what: icons of ${SIZES[*]} pixels"
+  for s in "${SIZES[@]}"; do
+    png=$root/share/icons/hicolor/${s}x$s/apps/zerath.png
+    file -b "$png" | grep -q "RGBA" || fail "$what: $png has no transparency: $(file -b "$png")"
+  done
+  say "$what: the icons are RGBA"
+
+  # The licence: the copyright file in Debian's machine-readable format,
+  # holding the text of LICENSE.
+  local copyright=$root/share/doc/zerath/copyright
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+    fail "$what: the copyright file is not in Debian's machine-readable format"
+  grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$copyright" ||
+    fail "$what: the copyright file does not name the holder of LICENSE"
+  diff <(sed -n '/^Permission/,$p' LICENSE) \
+       <(sed -n '/^ Permission/,$p' "$copyright" | sed 's/^ //; s/^\.$//') >/dev/null ||
+    fail "$what: the copyright file does not hold the licence of LICENSE"
+  [[ $(zcat "$root/share/doc/zerath/changelog.gz" | head -n 1) == "zerath ("*")"* ]] ||
+    fail "$what: changelog.gz is not a Debian changelog"
+  say "$what: the copyright file holds the licence, changelog.gz is there"
 }
 
 # check_programs ROOT WHAT: the installed programs run and agree with
@@ -133,14 +155,20 @@ check_tree "$OUT/prefix" "cmake --install"
 check_programs "$OUT/prefix" "cmake --install"
 
 # --- the Debian package ----------------------------------------------------------
-(cd "$BIN" && cpack -G DEB -B "$OUT/deb" >"$OUT/cpack.log" 2>&1) || fail "cpack failed: $(tail -n 5 "$OUT/cpack.log")"
-debs=("$OUT"/deb/zerath_*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single zerath_*.deb in $OUT/deb"
+# package FOLDER: the package's own build there, its .deb in FOLDER/deb.
+package() {
+  ./scripts/package.sh "$1" >"$1.log" 2>&1 || fail "scripts/package.sh $1 failed: $(tail -n 5 "$1.log")"
+}
+package "$OUT/package-a"
+debs=("$OUT"/package-a/deb/zerath_*.deb)
+((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "scripts/package.sh made no single zerath_*.deb"
 deb=${debs[0]}
 say "package: $(basename "$deb")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == zerath ]] || fail "the package is named $(field Package)"
 [[ $(field Version) =~ ^[0-9]+\.[0-9]+ ]] || fail "the package's version is $(field Version)"
+[[ $(dpkg-parsechangelog -l share/doc/changelog -S Version) == "$(field Version)" ]] ||
+  fail "the changelog's last entry is not of version $(field Version)"
 [[ $(field Section) =~ ^(games|science)$ ]] || fail "the package's section is $(field Section)"
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "the package has no maintainer or description"
 depends=$(field Depends)
@@ -149,6 +177,28 @@ for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
     fail "the package does not depend on $lib: $depends"
 done
 say "Depends: $depends"
+[[ $(field Recommends) == xterm\ \|*\|\ x-terminal-emulator ]] ||
+  fail "the package does not recommend a terminal for its menu entry: $(field Recommends)"
+say "Recommends: $(field Recommends)"
+
+# lintian: no error and no warning; of its notes, none on hardening or on
+# sections a program does not need.  The others are shown.
+lintian -i -I --pedantic "$deb" >"$OUT/lintian.log" 2>&1
+grep -E '^(E|W): ' "$OUT/lintian.log" && fail "lintian finds errors or warnings (see $OUT/lintian.log)"
+grep -E '^I: .*(hardening-|binary-has-unneeded-section)' "$OUT/lintian.log" &&
+  fail "lintian finds missing hardening or unneeded sections (see $OUT/lintian.log)"
+grep -E '^[IPX]: ' "$OUT/lintian.log" | sed 's/^/  lintian note: /'
+say "lintian: no errors, no warnings, hardened, no unneeded sections"
+
+# The same bytes from a second build in another folder.
+package "$OUT/package-b"
+if ! cmp -s "$deb" "$OUT/package-b/deb/$(basename "$deb")"; then
+  for d in a b; do
+    mkdir -p "$OUT/unpacked-$d" && dpkg-deb -R "$OUT/package-$d/deb/"zerath_*.deb "$OUT/unpacked-$d"
+  done
+  fail "a second build gives another package: $(diff -rq "$OUT/unpacked-a" "$OUT/unpacked-b" | head -n 5)"
+fi
+say "a second build in another folder gives the same bytes"
 # Every file of the package lies under /usr, as the install put it.
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./usr/||' | sort)
 [[ $listed == "$(expected_files | sort)" ]] ||

@@ -2,7 +2,7 @@
 # Installs what zerath needs to build and test on Debian 12, when missing.
 set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xdotool x11-apps libx11-dev python3
+          libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libx11-dev python3
           clang libclang-rt-14-dev
-          dpkg-dev man-db desktop-file-utils file)
+          dpkg-dev man-db desktop-file-utils file lintian)
 "$(dirname "$0")/install_missing.sh" "${packages[@]}"

@@ -11,5 +11,6 @@ dir=build
 [[ ${1:-} == --sanitize ]] && dir=build-sanitize
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 [[ ${1:-} == --sanitize ]] || ./scripts/window_test.sh "$dir"
+[[ ${1:-} == --sanitize ]] || ./scripts/window_fit_test.sh "$dir"  # the framed window on a desktop
 [[ ${1:-} == --sanitize ]] || ./scripts/web_test.sh "$dir"
 [[ ${1:-} == --sanitize ]] || ./scripts/package_test.sh "$dir"  # cmake --install and the .deb

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "icon/icon.h"
+#include "display/icon.h"
 #include "platform/png/png_writer.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = dir + "/zerath-" + std::to_string(size) + ".png";
     std::string why;
-    if (!zerath::writeRgbPng(path, size, size, zerath::icon::drawIcon(size), why)) {
+    if (!zerath::writeRgbaPng(path, size, size, zerath::icon::drawIcon(size), why)) {
       std::fprintf(stderr, "zerath-icon: %s: %s\n", path.c_str(), why.c_str());
       return 1;
     }

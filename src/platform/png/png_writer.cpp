@@ -34,7 +34,8 @@ std::string systemReason(const std::string& path, const char* doing) {
 
 // The libpng part of writing; everything it touches is set up by the caller
 // before setjmp, so a longjmp out of libpng skips no destructor.
-bool writeRows(FILE* file, int width, int height, png_bytepp rows, PngErrors& errors) {
+bool writeRows(FILE* file, int width, int height, int colourType, png_bytepp rows,
+               PngErrors& errors) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError,
                                             onPngWarning);
   if (!png) return false;
@@ -47,7 +48,7 @@ bool writeRows(FILE* file, int width, int height, png_bytepp rows, PngErrors& er
   // Fixed settings and no time chunk: the same pixels give the same bytes.
   png_set_compression_level(png, 9);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows);
@@ -101,27 +102,29 @@ bool readRows(FILE* file, std::vector<uint8_t>& rgb, std::vector<png_bytep>& row
   return true;
 }
 
-}  // namespace
-
-bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                 std::string& why) {
+// Writes 8-bit pixels of `channels` bytes each (3: RGB, 4: RGBA).
+bool writePng(const std::string& path, int width, int height, int channels,
+              const std::vector<uint8_t>& pixels, std::string& why) {
   if (width <= 0 || height <= 0 || static_cast<png_uint_32>(width) > kMaxSide ||
       static_cast<png_uint_32>(height) > kMaxSide ||
-      rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
+      pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) *
+                           static_cast<size_t>(channels)) {
     why = "image size does not match its pixels";
     return false;
   }
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (int y = 0; y < height; ++y)
     rows[static_cast<size_t>(y)] =
-        const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
+        const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * rowBytes]);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     why = systemReason(path, "create");
     return false;
   }
   PngErrors errors;
-  bool ok = writeRows(file, width, height, rows.data(), errors);
+  const int colourType = channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  bool ok = writeRows(file, width, height, colourType, rows.data(), errors);
   bool flushed = std::fflush(file) == 0 && !std::ferror(file);
   int savedErrno = errno;
   bool closed = std::fclose(file) == 0;
@@ -135,6 +138,18 @@ bool writeRgbPng(const std::string& path, int width, int height, const std::vect
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool writeRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
+                 std::string& why) {
+  return writePng(path, width, height, 3, rgb, why);
+}
+
+bool writeRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string& why) {
+  return writePng(path, width, height, 4, rgba, why);
 }
 
 bool writeRasterPng(const std::string& path, const Raster& raster, std::string& why) {

@@ -55,7 +55,8 @@ bool appendToFile(const std::string& path, std::string_view data, std::string& w
   }
   if (!ok && sized) {
     const int saved = errno;
-    (void)::ftruncate(fd, before.st_size);
+    // Best effort: the write has failed already and says why.
+    [[maybe_unused]] const int truncated = ::ftruncate(fd, before.st_size);
     errno = saved;
   }
   if (::close(fd) != 0 && errno != EINTR && ok) {  // EINTR: the fd is closed anyway

@@ -99,7 +99,12 @@ struct SdlHost::Impl : FrameScreen {
   // the window's surface, only the pieces that were drawn into.
   ScaledFrame surfaceFrame;
   std::chrono::microseconds frameInterval{16'667};
+  DesktopArea usable;  // of the display the window opened on
+  int openScale = 1;   // the scale the window opened at
+  bool frameFitted = false;
   SdlAudio audio;
+  int iconSize = 0;
+  std::vector<uint8_t> iconPixels;  // RGBA
   std::deque<int> keys;
   bool windowClosed = false;
   bool mustShow = true;  // the window needs drawing whole (exposed, resized)
@@ -107,6 +112,8 @@ struct SdlHost::Impl : FrameScreen {
   bool open(std::string& why);
   bool openWindow(const char* acceleration, bool& videoStarts, std::string& why);
   bool createWindow();
+  void fitFrame();
+  void showIcon();
   void close();
 
   void pumpEvents(bool mayWait);
@@ -178,14 +185,58 @@ bool SdlHost::Impl::openWindow(const char* acceleration, bool& videoStarts, std:
 }
 
 bool SdlHost::Impl::createWindow() {
-  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
-  const int scale = windowScale(usable.w, usable.h);
-  window = SDL_CreateWindow("zerath", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (window) SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  SDL_Rect area{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &area) != 0) area = {0, 0, kScreenWidth, kScreenHeight};
+  usable = {area.x, area.y, area.w, area.h};
+  openScale = windowScale(usable.width, usable.height);
+  const int width = kScreenWidth * openScale, height = kScreenHeight * openScale;
+  const WindowPosition at = windowPosition(usable, {}, width, height);
+  window = SDL_CreateWindow("zerath", at.x, at.y, width, height, SDL_WINDOW_RESIZABLE);
+  if (!window) return false;
+  SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+  showIcon();
+  frameFitted = false;
+  SDL_PumpEvents();
+  fitFrame();
   surfaceFrame.invalidate();
-  return window != nullptr;
+  return true;
+}
+
+// The size of the window manager's frame is known only once the window
+// manager has taken the window in (on X11 a moment after it is shown), so
+// every pass over the events asks for it until it is known.  Then the
+// window is made smaller where, with its frame, it does not fit the usable
+// area, and the framed window is moved into the middle of it.  A window the
+// user has resized or made full screen by then is left as it is.
+void SdlHost::Impl::fitFrame() {
+  if (frameFitted || !window) return;
+  WindowFrame frame;
+  if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0 ||
+      frame.top + frame.left + frame.bottom + frame.right <= 0)
+    return;
+  frameFitted = true;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 ||
+      width != kScreenWidth * openScale || height != kScreenHeight * openScale)
+    return;
+  const int scale = windowScale(usable.width, usable.height, frame);
+  width = kScreenWidth * scale;
+  height = kScreenHeight * scale;
+  if (scale != openScale) SDL_SetWindowSize(window, width, height);
+  const WindowPosition at = windowPosition(usable, frame, width, height);
+  SDL_SetWindowPosition(window, at.x, at.y);
+  mustShow = true;
+}
+
+// A window without an icon keeps the window manager's default one.
+void SdlHost::Impl::showIcon() {
+  if (iconSize <= 0) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(iconPixels.data(), iconSize, iconSize, 32,
+                                                         iconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 // The presenter ends first: it may be sending a frame to the window.
@@ -213,6 +264,7 @@ void SdlHost::Impl::pumpEvents(bool mayWait) {
     return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
+  fitFrame();
 }
 
 void SdlHost::Impl::handle(const SDL_Event& event) {
@@ -253,6 +305,7 @@ void SdlHost::Impl::queue(const std::vector<int>& codes) {
 }
 
 void SdlHost::Impl::toggleFullScreen() {
+  frameFitted = true;  // the user chose the window's size
   const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
@@ -306,6 +359,12 @@ bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& to
 SdlHost::SdlHost(Raster& raster) : impl_(std::make_unique<Impl>(raster)) {}
 SdlHost::~SdlHost() { impl_->close(); }
 
+void SdlHost::setIcon(int size, std::vector<uint8_t> rgba) {
+  if (size <= 0 || rgba.size() != static_cast<size_t>(size) * static_cast<size_t>(size) * 4) return;
+  impl_->iconSize = size;
+  impl_->iconPixels = std::move(rgba);
+}
+
 bool SdlHost::open(std::string& why) { return impl_->open(why); }
 
 // Called on every tick.  A window closed while no key is read (during the
@@ -341,6 +400,7 @@ int SdlHost::readKey() {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kWaitSliceMillis)) impl_->handle(event);
     while (SDL_PollEvent(&event)) impl_->handle(event);
+    impl_->fitFrame();
   }
   const int code = impl_->keys.front();
   impl_->keys.pop_front();

@@ -2,7 +2,9 @@
 // The real machine's window, keyboard and speaker, on SDL2.  The SDL types
 // stay inside the implementation, so nothing outside this folder sees SDL.
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/raster.h"
 #include "platform/display.h"
@@ -17,6 +19,10 @@ class SdlHost : public Display, public Keyboard, public Speaker {
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
+
+  // The picture the window manager and the task bar show for the window:
+  // size x size pixels, RGBA row by row.  Given before open.
+  void setIcon(int size, std::vector<uint8_t> rgba);
 
   // Display: a window titled "zerath" at the largest integer scale that
   // fits the desktop; F11 switches full screen.

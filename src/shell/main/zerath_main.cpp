@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/raster.h"
+#include "display/icon.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_console.h"
@@ -22,6 +23,12 @@
 #include "platform/sdl/sdl_host.h"
 #include "shell/main/seed_text.h"
 #include "shell/program.h"
+
+namespace {
+// The size of the window's icon; the window manager scales it for the
+// task bar and the window's title.
+constexpr int kWindowIconSize = 64;
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zerath;
@@ -38,6 +45,7 @@ int main(int argc, char** argv) {
   installQuitSignals();
   Raster raster;
   SdlHost host(raster);
+  host.setIcon(kWindowIconSize, icon::drawIcon(kWindowIconSize));
   RealClock clock(seed);
   PosixConsole console;
   Observer observer;

@@ -10,7 +10,8 @@ namespace zerath::icon {
 constexpr int kSmallest = 16;
 constexpr int kLargest = 256;
 
-// The icon of size x size pixels as RGB, 8 bits each, row by row.
+// The icon of size x size pixels as RGBA, 8 bits each, row by row: a tile
+// of night sky with rounded corners, transparent around it.
 std::vector<uint8_t> drawIcon(int size);
 
 }  // namespace zerath::icon

@@ -1,4 +1,4 @@
-#include "icon/icon.h"
+#include "display/icon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +103,27 @@ void drawLetter(Raster& raster, int size) {
             raster.PutPixel(left + gx * block + dx, top + gy * block + dy, kWhite);
 }
 
+// The sky is a tile with rounded corners on a transparent ground, so that
+// the icon sits on any panel or menu like the icons around it.  Its edge
+// is smoothed: a pixel's opacity is the part of it that lies in the tile,
+// counted on a grid of kEdgeSamples x kEdgeSamples points.
+constexpr int kEdgeSamples = 4;
+
+bool inTile(double x, double y, int size) {
+  const double radius = size * 0.22;
+  const double cx = std::clamp(x, radius, size - radius), cy = std::clamp(y, radius, size - radius);
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+}
+
+uint8_t tileCover(int x, int y, int size) {
+  int inside = 0;
+  for (int sy = 0; sy < kEdgeSamples; ++sy)
+    for (int sx = 0; sx < kEdgeSamples; ++sx)
+      inside += inTile(x + (sx + 0.5) / kEdgeSamples, y + (sy + 0.5) / kEdgeSamples, size);
+  return static_cast<uint8_t>((inside * 255 + kEdgeSamples * kEdgeSamples / 2) /
+                              (kEdgeSamples * kEdgeSamples));
+}
+
 }  // namespace
 
 std::vector<uint8_t> drawIcon(int size) {
@@ -115,11 +136,16 @@ std::vector<uint8_t> drawIcon(int size) {
   drawLetter(raster, size);
   std::vector<uint8_t> all;
   raster.toRgb(all);
-  std::vector<uint8_t> rgb(static_cast<size_t>(size) * size * 3);
-  for (int y = 0; y < size; ++y)
-    std::copy_n(all.begin() + static_cast<ptrdiff_t>(y) * kScreenWidth * 3, size * 3,
-                rgb.begin() + static_cast<ptrdiff_t>(y) * size * 3);
-  return rgb;
+  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      const uint8_t* from = &all[(static_cast<size_t>(y) * kScreenWidth + x) * 3];
+      uint8_t* to = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+      std::copy_n(from, 3, to);
+      to[3] = tileCover(x, y, size);
+    }
+  }
+  return rgba;
 }
 
 }  // namespace zerath::icon
