@@ -60,7 +60,8 @@ test("the manifest names the page, its icons and its black theme; the icons are 
     const png = readRgbPng(fs.readFileSync(path.join(site, icon.src)));
     assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
   }
-  // The desktop's icon of the same size, from the same drawing.
+  // The desktop's icon of the same size, from the same drawing (colours;
+  // the reader leaves out the alpha of the rounded corners).
   const desktop = path.join(path.dirname(process.env.ZERATH_HEADLESS || path.join(root, "build/x")), "icons/zerath-256.png");
   if (fs.existsSync(desktop))
     assert.ok(readRgbPng(fs.readFileSync(desktop)).rgb.equals(readRgbPng(fs.readFileSync(path.join(site, "zerath-256.png"))).rgb));

@@ -1,5 +1,5 @@
 // node write_icons.mjs ICON-MODULE DIR SIZE...: writes DIR/zerath-SIZE.png,
-// the page's icons, drawn by the icon tool's own code (icon_pixels.cpp
+// the page's icons, drawn by the program's own icon code (icon_pixels.cpp
 // compiled for node) and written as PNG with node's zlib.
 import fs from "node:fs";
 import { createRequire } from "node:module";
@@ -29,14 +29,15 @@ function chunk(type, data) {
   return Buffer.concat([head, data, crc]);
 }
 
-// 8-bit RGB, no interlace; every row filtered with "none".
-function png(size, rgb) {
+// 8-bit RGBA, no interlace; every row filtered with "none".
+function png(size, rgba) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(size, 0);
   header.writeUInt32BE(size, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc(size * (size * 3 + 1));
-  for (let y = 0; y < size; ++y) rows.set(rgb.subarray(y * size * 3, (y + 1) * size * 3), y * (size * 3 + 1) + 1);
+  header.set([8, 6, 0, 0, 0], 8);
+  const stride = size * 4;
+  const rows = Buffer.alloc(size * (stride + 1));
+  for (let y = 0; y < size; ++y) rows.set(rgba.subarray(y * stride, (y + 1) * stride), y * (stride + 1) + 1);
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
     chunk("IDAT", zlib.deflateSync(rows, { level: 9 })), chunk("IEND", Buffer.alloc(0))]);
 }
@@ -46,9 +47,9 @@ const icon = await createModule();
 fs.mkdirSync(dir, { recursive: true });
 for (const text of sizes) {
   const size = Number(text);
-  const bytes = size * size * 3;
+  const bytes = size * size * 4;
   const at = icon._malloc(bytes);
-  if (!icon._zerath_icon_rgb(size, at)) throw new Error(`the icon is not drawn at ${text} pixels`);
+  if (!icon._zerath_icon_rgba(size, at)) throw new Error(`the icon is not drawn at ${text} pixels`);
   fs.writeFileSync(path.join(dir, `zerath-${size}.png`), png(size, icon.HEAPU8.slice(at, at + bytes)));
   icon._free(at);
 }
