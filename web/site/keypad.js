@@ -64,12 +64,16 @@ export class Keypad {
     this.element.dataset.wanted = this.shown ? this.wanted || "any" : "";
     const keys = this.wanted === "menu" ? kMenu : this.wanted === "number" ? kNumber : [];
     this.element.className = this.wanted || "any";
-    this.element.replaceChildren(...[...keys, kEscape].map(([key, label]) => {
+    const buttons = [...keys, kEscape].map(([key, label]) => {
       const button = document.createElement("button");
       button.type = "button";
       button.dataset.key = key;
       button.textContent = label || key;
       return button;
-    }));
+    });
+    const hint = document.createElement("p");
+    hint.className = "hint";
+    hint.textContent = "A tap on the sky is any key.";
+    this.element.replaceChildren(...buttons, hint);
   }
 }
