@@ -48,7 +48,7 @@ options_in() {
   grep -oE '(^|[[:space:][])--?[a-z][a-z-]*' | grep -oE -- '--?[a-z][a-z-]*' | grep -vx -- --option | sort -u
 }
 # described OPT PAGE: OPT is in the tag of an item (the line after .TP).
-described() { awk 'tag { print } { tag = /^\.TP/ }' "$OUT/$2.txt" | grep -qE -- "[ \"]$1([ =\"]|$)"; }
+described() { awk 'tag { print } { tag = /^\.TP/ }' "$OUT/$2.txt" | grep -E -- "[ \"]$1([ =\"]|$)" >/dev/null; }
 
 # check_tree ROOT WHAT: the installed tree under ROOT (a prefix).
 check_tree() {

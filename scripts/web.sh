@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 ./scripts/web_setup.sh
 # Emscripten's tools run on node, which does not look where Debian keeps its
 # JavaScript modules by itself.
-acorn=$(dpkg -L node-acorn | grep -m1 '/nodejs/acorn$')
+# awk reads the whole list: a reader that stops early would end dpkg by
+# SIGPIPE now and then, and pipefail would end this script with it.
+acorn=$(dpkg -L node-acorn | awk '/\/nodejs\/acorn$/ && !seen { print; seen = 1 }')
 export NODE_PATH=${acorn%/acorn}
 emcmake cmake -S web -B build-web -DZERATH_WERROR=ON >/dev/null 2> >(grep -v "^configure:" >&2)
 cmake --build build-web -j4
