@@ -17,6 +17,7 @@ BIN=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "window test: no build fold
 OUT=$BIN/window-test
 FRAMES=$ROOT/tests/window/frames.py
 SEND_CLOSE=$OUT/send_close
+IN_TERMINAL=$ROOT/tests/window/in_terminal.py
 RUN_SECONDS=${ZERATH_WINDOW_RUN_SECONDS:-10}
 source "$ROOT/tests/window/session.sh"
 
@@ -36,6 +37,9 @@ for b in zerath zerath-headless; do
   [[ -x $BIN/$b ]] || fail "$BIN/$b is not built"
 done
 rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
+# The default results file and the journals of every program run here.
+export XDG_DATA_HOME=$OUT/xdg-data XDG_STATE_HOME=$OUT/xdg-state
+DEFAULT_RESULTS=$XDG_DATA_HOME/zerath/results.txt
 g++ -std=c++20 -Wall -Wextra -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Werror -O1 "$ROOT/tests/window/send_close.cpp" -o "$SEND_CLOSE" -lX11 ||
   fail "cannot build send_close (libx11-dev missing?)"
 
@@ -269,6 +273,78 @@ for e in "${ends[@]}"; do
   fi
   say "$state: status 0, $([[ $results == yes ]] && echo "the estimate saved" || echo "nothing to save")"
 done
+ZNAME=""
+
+# --- endings where nobody can answer: the terminal closed, SIGTERM, SIGKILL -----------
+# One single test from the welcome screen to "continue or quit", its
+# estimate typed with the keys given; the pictures are the headless tool's.
+mapfile -t shots < <(waits ending-test-start=4 ending-estimate-empty=6 ending-estimate-typed=9 ending-continue=10)
+headless ending $SKY 'Space +1 Space +1 2 Space +3 Space "2.5" Enter Esc 0' "${shots[@]}" -- -nc
+one_estimate() {
+  await_picture welcome "$OUT/welcome.png"
+  press space
+  await_picture instructions "$OUT/instructions.png" 90
+  press space
+  await_picture menu "$OUT/menu.png"
+  press 2
+  await_picture test-start "$OUT/ending-test-start.png"
+  press space
+  sleep 2
+  press space
+  await_picture estimate-prompt "$OUT/ending-estimate-empty.png"
+  press "$@"
+  await_picture estimate-typed "$OUT/ending-estimate-typed.png"
+  press Return
+  await_picture continue-or-quit "$OUT/ending-continue.png"
+}
+not_asked() {
+  ! grep -q 'Filename' "$OUT/$ZNAME.stdout" || fail "a file name was asked for with nobody to answer"
+  say "no file name asked for"
+}
+
+session terminal-closed "Session 7: 2,5 typed with the keypad of a German keyboard, then the terminal closed"
+rm -f "$DEFAULT_RESULTS"
+start_zerath_in_terminal $SKY -nc
+# The keypad's decimal key of the German layout is KP_Separator, a comma.
+# Where the X server takes the layout, xdotool presses that key itself;
+# where it keeps its own keymap (Debian 12's Xvfb ignores setxkbmap), xdotool
+# gives a spare key the same keysym.  Either way the window receives the
+# keypad's comma.
+setxkbmap de 2>/dev/null || say "(setxkbmap de failed: the comma comes from xdotool's spare key)"
+one_estimate 2 KP_Separator 5
+setxkbmap us 2>/dev/null
+hang_up_terminal
+expect_exit 0
+not_asked
+check_results "$DEFAULT_RESULTS" "$OUT/ending.results"
+
+session sigterm "Session 8: SIGTERM with the window open (a log-out)"
+rm -f "$DEFAULT_RESULTS"
+start_zerath $SKY -nc
+one_estimate 2 period 5
+kill -TERM "$ZPID"
+expect_exit 0
+not_asked
+grep -qF "The results were appended to $DEFAULT_RESULTS." "$OUT/$ZNAME.stdout" ||
+  fail "zerath did not say where the results went"
+check_results "$DEFAULT_RESULTS" "$OUT/ending.results"
+
+session sigkill "Session 9: SIGKILL after an estimate, then a new start"
+rm -f "$DEFAULT_RESULTS"
+start_zerath $SKY -nc
+one_estimate 2 period 5
+kill -KILL "$ZPID"
+expect_exit 137
+[[ ! -e $DEFAULT_RESULTS ]] || fail "a killed zerath wrote the default results file"
+session sigkill-next "Session 9, the next start: the journal of the killed session is stored"
+start_zerath 1
+await_picture welcome "$OUT/welcome.png"
+grep -qF "The results of an earlier session that did not end normally were appended to $DEFAULT_RESULTS." \
+  "$OUT/$ZNAME.stdout" || fail "the new start did not say that it stored the earlier results"
+say "the console said where the earlier results went"
+close_window
+expect_exit 0
+check_results "$DEFAULT_RESULTS" "$OUT/ending.results"
 ZNAME=""
 
 echo "window test passed"

@@ -1,5 +1,6 @@
 #include "activities/dialogue.h"
 
+#include "activities/results_log.h"
 #include "display/stars.h"
 #include "display/text.h"
 
@@ -24,6 +25,7 @@ void recordEstimate(World& world, int index, double estimated) {
                          {"simulated", result.simulated},
                          {"estimated", result.estimated},
                          {"relative_error", result.relative_error}});
+  keepResults(world);
 }
 
 bool isValidEstimate(double value) { return value >= 0 && value < 1000; }

@@ -16,7 +16,14 @@ constexpr int kPromptX = 20;
 constexpr int kFieldWidth = 56;
 constexpr int kFieldHeight = 8;
 
-bool isEntryCharacter(int key) { return (key >= '0' && key <= '9') || key == '.'; }
+// The character a key puts into the entry text, 0 for none.  A comma is the
+// decimal point of many countries and of the keypad's decimal key on their
+// keyboards: it is taken as the point, so that 2,5 is 2.5 and not 25.
+char entryCharacter(int key) {
+  if (key >= '0' && key <= '9') return static_cast<char>(key);
+  if (key == '.' || key == ',') return '.';
+  return 0;
+}
 
 void clearField(Raster& raster, int16_t fieldX, int16_t y) {
   raster.Bar(fieldX, y, fieldX + kFieldWidth - 1, y + kFieldHeight - 1);
@@ -38,8 +45,8 @@ bool editEntry(Keyboard& keyboard, int key, std::string& entry, int maxLength) {
   }
   if (key == kKeyBackspace) {
     if (!entry.empty()) entry.pop_back();
-  } else if (isEntryCharacter(key)) {
-    if (static_cast<int>(entry.size()) < maxLength) entry.push_back(static_cast<char>(key));
+  } else if (const char c = entryCharacter(key); c != 0) {
+    if (static_cast<int>(entry.size()) < maxLength) entry.push_back(c);
   }
   return key == kKeyEnter;
 }

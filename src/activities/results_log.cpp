@@ -41,7 +41,8 @@ void forEachComplete(const World& world, Visit visit) {
     if (world.results[i].complete) visit(world.results[i]);
 }
 
-std::string dateLine(const World& world, const Date& date) {
+std::string dateLine(const World& world) {
+  const Date& date = world.startDate;
   const TimeOfDay& t = world.startTime;
   return join({kDateLabel, integer(date.year), kDateSeparator, integer(date.month),
                kDateSeparator, integer(date.day), kDateTimeGap, integer(t.hour), kTimeSeparator,
@@ -67,38 +68,66 @@ std::string row(const TestResult& r) {
                fixed(100 * r.relative_error, kPercentFormat), kPercentSign});
 }
 
-// Writes the block where the user names; on failure says why and asks again.
-// The block is made once the answer has come: its date is the date of writing,
-// which is a later one when the user answers after midnight.
-// Returns whether the block was written, and where ("" for standard output).
-template <typename MakeBlock>
-std::optional<std::string> saveBlock(Console& console, MakeBlock makeBlock) {
-  for (;;) {
+// The block, when nobody is there to name a file (a hang-up, a termination
+// request, an input that has ended): appended to the first of the store's
+// files that takes it, and shown on standard output as well where that is
+// open.  Standard error is the last place it can go.  Returns where it was
+// stored ("" for standard output only), nothing when it went nowhere.
+std::optional<std::string> storeUnattended(Console& console, SessionStore& store,
+                                           const std::string& block) {
+  std::optional<std::string> file;
+  std::string why;
+  for (const std::string& candidate : store.unattendedFiles()) {
+    if (appendToFile(candidate, block, why)) {
+      file = candidate;
+      break;
+    }
+    console.writeLine("Cannot write the results to " + candidate + ": " + why);
+  }
+  const bool shown = writeToStandardOutput(block, why);
+  if (file) {
+    console.writeLine("The results were appended to " + *file + ".");
+    return file;
+  }
+  if (shown) return std::string();
+  console.writeLine("Cannot write the results to standard output: " + why);
+  std::string whyNot;
+  if (writeToStandardError(block, whyNot)) return std::string("(standard error)");
+  return std::nullopt;
+}
+
+// Writes the block where the user names; on failure says why and asks
+// again.  When no name can come, the block is stored without asking.
+// Returns where the block was stored ("" for standard output), and whether
+// that was the user's choice.
+struct Stored {
+  std::string where;
+  bool named;
+};
+std::optional<Stored> saveBlock(Console& console, SessionStore& store, const std::string& block,
+                                bool nobodyToAsk) {
+  while (!nobodyToAsk) {
     console.write(kFilePrompt);
     std::optional<std::string> name = console.readLine();
-    const std::string block = makeBlock();
     std::string why;
     if (!name) {
-      // End of input: no name will come; standard output is the last resort,
-      // and standard error the one after it.
       console.write("\n");
-      if (writeToStandardOutput(block, why)) return std::string();
-      console.writeLine("Cannot write the results to standard output: " + why);
-      std::string whyNot;
-      if (writeToStandardError(block, whyNot)) return std::string("(standard error)");
-      return std::nullopt;
+      break;
     }
     if (name->empty()) {
-      if (writeToStandardOutput(block, why)) return std::string();
+      if (writeToStandardOutput(block, why)) return Stored{"", true};
       console.writeLine("Cannot write the results to standard output: " + why);
       continue;
     }
     if (appendToFile(*name, block, why)) {
       console.writeLine("The results were appended to " + *name + ".");
-      return name;
+      return Stored{*name, true};
     }
     console.writeLine("Cannot write the results to " + *name + ": " + why);
   }
+  std::optional<std::string> where = storeUnattended(console, store, block);
+  if (!where) return std::nullopt;
+  return Stored{*where, false};
 }
 
 }  // namespace
@@ -109,10 +138,10 @@ int completeResultCount(const World& world) {
   return n;
 }
 
-std::string formatResultsBlock(const World& world, const Date& date) {
+std::string formatResultsBlock(const World& world) {
   std::string block;
   auto line = [&](std::string_view text) { block.append(text).append(kLineEnd); };
-  line(dateLine(world, date));
+  line(dateLine(world));
   line(parameterLine(world.options));
   line(kRule);
   line(kHeader);
@@ -134,14 +163,23 @@ std::string formatResultsBlock(const World& world, const Date& date) {
   return block;
 }
 
-int writeResultsLog(World& world) {
+void keepResults(World& world) {
+  if (completeResultCount(world) == 0) return;
+  if (!world.platform.store.keep(formatResultsBlock(world))) world.trace("journal_failed");
+}
+
+int writeResultsLog(World& world, bool nobodyToAsk) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
-  std::optional<std::string> where = saveBlock(world.platform.console, [&] {
-    return formatResultsBlock(world, world.platform.clock.today());
-  });
-  if (!where) return 1;
-  world.trace("results_written", {{"name", *where}, {"entries", entries}});
+  std::optional<Stored> stored = saveBlock(world.platform.console, world.platform.store,
+                                           formatResultsBlock(world), nobodyToAsk);
+  if (!stored) return 1;
+  // Stored in a file, or shown where the user asked: the journal has done
+  // its work.  A block that only reached standard output because no file
+  // took it stays in the journal for the next start.
+  const bool inFile = !stored->where.empty() && stored->where != "(standard error)";
+  if (inFile || stored->named) world.platform.store.forget();
+  world.trace("results_written", {{"name", stored->where}, {"entries", entries}});
   return 0;
 }
 

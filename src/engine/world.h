@@ -66,7 +66,9 @@ struct World {
   // Monotonic time stamps of the calibration (microseconds).
   int64_t calibrationT0 = 0;
   int64_t calibrationT1 = 0;
+  // The moment the calibration started: the date and time of the results block.
   TimeOfDay startTime;
+  Date startDate;
 
   // Mean ticks between two shower meteors, a real: every rate is shown as
   // named, also those between whole numbers of ticks.

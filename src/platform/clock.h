@@ -13,11 +13,21 @@ struct Date {
   int year = 1970, month = 1, day = 1;
 };
 
+// A date and a time of day read together, so that they name one moment
+// even when midnight falls between two readings.
+struct Moment {
+  Date date;
+  TimeOfDay time;
+};
+
 class Clock {
  public:
   virtual ~Clock() = default;
   virtual TimeOfDay timeOfDay() = 0;
   virtual Date today() = 0;
+  // Today's date and the time of day from one reading of the clock (a
+  // clock that cannot read both at once reads the date first).
+  virtual Moment localMoment() { return Moment{today(), timeOfDay()}; }
   // Monotonic time in microseconds since an arbitrary origin.
   virtual int64_t monotonicMicros() = 0;
   // Waits the given number of milliseconds.

@@ -12,9 +12,13 @@ constexpr int kKeyBackspace = 8;
 constexpr int kKeyTab = 9;
 
 // Thrown by a keyboard when the user asked the program to end (closed the
-// window, SIGINT/SIGTERM, a used-up key script).  The main loop turns it
-// into the quit path.
-struct QuitRequest {};
+// window, SIGINT/SIGTERM/SIGHUP, a used-up key script).  The main loop turns
+// it into the quit path.  nobodyToAsk: the request came from where no one
+// can answer a question (SIGTERM, SIGHUP), so the results are stored
+// without asking for a file name.
+struct QuitRequest {
+  bool nobodyToAsk = false;
+};
 
 // What the blocking reads of a dialogue wait for.  A keyboard drawn on the
 // screen (the page's keypad for touch screens) offers those keys; a real

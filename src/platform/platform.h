@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/observer.h"
+#include "platform/session_store.h"
 #include "platform/speaker.h"
 
 namespace zerath {
@@ -19,6 +20,7 @@ struct Platform {
   Speaker& speaker;
   Console& console;
   Observer& observer;
+  SessionStore& store = SessionStore::none();
 };
 
 // Thrown to end the program with an exit status; caught by runProgram.

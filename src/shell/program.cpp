@@ -60,11 +60,26 @@ void openGraphics(World& world) {
   throw ProgramExit{1, "no_graphics"};
 }
 
+// The results of earlier sessions that ended without storing them (killed,
+// crashed, a power cut) go to the default results file, and the console
+// says so before the welcome screen.
+void storeEarlierSessions(Console& console, SessionStore& store) {
+  constexpr const char* kEarlier = "The results of an earlier session that did not end normally ";
+  for (const EarlierSession& s : store.storeEarlierSessions()) {
+    if (s.stored)
+      console.writeLine(kEarlier + ("were appended to " + s.file + "."));
+    else
+      console.writeLine(kEarlier + ("cannot be stored" + (s.file.empty() ? "" : " in " + s.file) +
+                                    " (" + s.why + "); they are kept for the next start."));
+  }
+}
+
 void startUp(World& world, const std::vector<std::string>& args) {
   Platform& p = world.platform;
   p.console.clear();
   readCommandLine(world, args);
   p.console.clear();
+  storeEarlierSessions(p.console, p.store);
   uint64_t seed = p.clock.randomSeed();
   world.random.reseed(seed);
   traceStart(world, seed);
@@ -81,18 +96,21 @@ void startUp(World& world, const std::vector<std::string>& args) {
   world.calibrationPhase = CalibrationPhase::IdleMeasurement;
   world.tickDelay = 0;
   world.testCount = 0;
-  world.startTime = p.clock.timeOfDay();
+  const Moment start = p.clock.localMoment();
+  world.startTime = start.time;
+  world.startDate = start.date;
   world.calibrationT0 = p.clock.monotonicMicros();
 }
 
-// Text mode again; the results recorded so far are saved.
-[[noreturn]] void quitPath(World& world, int status, const char* how) {
+// Text mode again; the results recorded so far are saved (without asking
+// for a name when nobody is there to answer).
+[[noreturn]] void quitPath(World& world, int status, const char* how, bool nobodyToAsk = false) {
   world.platform.speaker.toneOff();
   world.platform.display.close();
   // Only complete results count: a test whose estimate was not accepted is
   // left out, and with nothing complete no file name is asked for.
   if (completeResultCount(world) > 0) {
-    int saved = writeResultsLog(world);
+    int saved = writeResultsLog(world, nobodyToAsk);
     if (saved != 0) status = saved;
   }
   throw ProgramExit{status, how};
@@ -139,9 +157,9 @@ ProgramExit runToTheEnd(World& world, const std::vector<std::string>& args) {
     try {
       startUp(world, args);
       mainLoop(world);
-    } catch (const QuitRequest&) {
+    } catch (const QuitRequest& request) {
       // A closed window or a signal: the same way out as the menu's quit.
-      quitPath(world, 0, "quit_request");
+      quitPath(world, 0, "quit_request", request.nobodyToAsk);
     } catch (const InternalError&) {
       world.platform.speaker.toneOff();
       world.platform.display.close();

@@ -64,6 +64,14 @@ TEST(PromptNumber, EditsConvertsAndRestartsSilently) {
       {"extended key ignored whole", withExtended, 5, NumberKind::Decimal, 4, 1},
       {"rejected value restarts", keys({"1000", "Enter", "999.9", "Enter"}), 5,
        NumberKind::Decimal, 999.9, 2, 1000},
+      {"comma is the point", keys({"2,5", "Enter"}), 5, NumberKind::Decimal, 2.5, 1},
+      {"lone comma is 0", keys({",", "Enter"}), 5, NumberKind::Decimal, 0, 1},
+      {"comma and point are two points", keys({"1,2.3", "Enter", "7", "Enter"}), 5,
+       NumberKind::Decimal, 7, 2},
+      {"comma in a whole field", keys({"5,", "Enter", "07", "Enter"}), 2, NumberKind::Whole,
+       7, 2},
+      {"comma counts towards the length", keys({"12,345", "Enter"}), 5, NumberKind::Decimal,
+       12.34, 1},
   };
   for (const auto& c : cases) {
     DialogueWorld w(c.script);
@@ -91,6 +99,16 @@ TEST(PromptNumber, FieldShowsExactlyTheEntry) {
   drawText(expected, 20, 40, "Estimate: ");
   drawText(expected, 300, 40, "8");
   EXPECT_EQ(w.tp.raster.pixels(), expected.pixels());
+}
+
+// A typed comma is shown as the point it stands for.
+TEST(PromptNumber, CommaIsShownAsThePoint) {
+  DialogueWorld comma(keys({"2,5", "Enter"}));
+  DialogueWorld point(keys({"2.5", "Enter"}));
+  for (DialogueWorld* w : {&comma, &point})
+    promptNumber(w->tp.raster, w->tp.keyboard, "Estimate: ", 40, 300, 5, NumberKind::Decimal,
+                 [](double) { return true; });
+  EXPECT_EQ(comma.tp.raster.pixels(), point.tp.raster.pixels());
 }
 
 TEST(PromptNumber, TracesPromptAndAcceptedValue) {

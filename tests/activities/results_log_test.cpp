@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "activities/dialogue.h"
 #include "dialogue_fixture.h"
 
 namespace zerath {
@@ -37,6 +38,7 @@ std::string readFile(const fs::path& path) {
 struct ExampleWorld : DialogueWorld {
   ExampleWorld() {
     world.startTime = {9, 4, 7, 55};
+    world.startDate = {2026, 3, 9};
     addResult(world, 12.345, 10);
     addResult(world, 3.21, 4);
     addResult(world, 41.87, 35);
@@ -45,7 +47,7 @@ struct ExampleWorld : DialogueWorld {
 
 TEST(ResultsBlock, ReproducesTheExampleByteForByte) {
   ExampleWorld w;
-  EXPECT_EQ(formatResultsBlock(w.world, Date{2026, 3, 9}),
+  EXPECT_EQ(formatResultsBlock(w.world),
             lines({"date      : 2026/3/9  9:4:7",
                    "parameters: -s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300",
                    "----------+-----------+-----------", "simulated | estimated | rel. error",
@@ -83,7 +85,7 @@ TEST(ResultsBlock, ParameterLineVariants) {
     w.world.options.show_clock = c.clock;
     w.world.options.speed = c.speed;
     addResult(w.world, 1, 1);
-    EXPECT_EQ(lineOf(formatResultsBlock(w.world, {}), 1), c.line);
+    EXPECT_EQ(lineOf(formatResultsBlock(w.world), 1), c.line);
   }
 }
 
@@ -91,7 +93,7 @@ TEST(ResultsBlock, WideRowsPushTheLineOn) {
   DialogueWorld w;
   addResult(w.world, 12.5, 0);
   addResult(w.world, 150.25, 999.9);
-  const std::string block = formatResultsBlock(w.world, {});
+  const std::string block = formatResultsBlock(w.world);
   EXPECT_EQ(lineOf(block, 5), "   12.5   |    0.0    |   -100.0%\r");
   EXPECT_EQ(lineOf(block, 6), "   150.2   |   999.9    |   565.5%\r");
 }
@@ -101,7 +103,7 @@ TEST(ResultsBlock, OneEntryAndOnlyCompleteEntries) {
   addResult(w.world, 10, 12.5);
   addResult(w.world, 20, 0, false);  // a test whose estimate never came
   EXPECT_EQ(completeResultCount(w.world), 1);
-  const std::string block = formatResultsBlock(w.world, {});
+  const std::string block = formatResultsBlock(w.world);
   EXPECT_EQ(lineOf(block, 6), "----------+-----------+-----------\r");
   EXPECT_EQ(lineOf(block, 7), "mean error        :  25.0%\r");
   EXPECT_EQ(lineOf(block, 8), "mean squared error:  25.0%\r");
@@ -131,8 +133,7 @@ TEST_F(LogFiles, AppendsToAnExistingFile) {
   ExampleWorld w;
   w.tp.console.input = {file.string()};
   EXPECT_EQ(writeResultsLog(w.world), 0);
-  EXPECT_EQ(readFile(file),
-            "earlier text\r\n" + formatResultsBlock(w.world, w.tp.clock.today()));
+  EXPECT_EQ(readFile(file), "earlier text\r\n" + formatResultsBlock(w.world));
   // The console says where the block went.
   EXPECT_EQ(w.tp.console.output,
             std::string(kPrompt) + "The results were appended to " + file.string() + ".\n");
@@ -156,7 +157,7 @@ TEST_F(LogFiles, UnwritablePlacesAreAskedAgainAndNothingIsLost) {
   ExampleWorld w;
   w.tp.console.input = {missing, readOnly.string(), "/dev/full", good.string()};
   EXPECT_EQ(writeResultsLog(w.world), 0);
-  EXPECT_EQ(readFile(good), formatResultsBlock(w.world, w.tp.clock.today()));
+  EXPECT_EQ(readFile(good), formatResultsBlock(w.world));
   EXPECT_FALSE(fs::exists(readOnly));
 
   // Four prompts, and one line of reason for each refused name.
@@ -205,7 +206,7 @@ TEST_F(LogFiles, EmptyNameOrEndOfInputWritesToStandardOutput) {
       status = writeResultsLog(w.world);
     }
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(readFile(out), formatResultsBlock(w.world, w.tp.clock.today()));
+    EXPECT_EQ(readFile(out), formatResultsBlock(w.world));
     EXPECT_EQ(std::get<std::string>(w.tp.observer.events.back().fields.at(0).value), "");
   }
 }
@@ -234,37 +235,135 @@ TEST_F(LogFiles, StandardErrorIsTheLastResort) {
     status = writeResultsLog(w.world);
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(readFile(err), formatResultsBlock(w.world, w.tp.clock.today()));
+  EXPECT_EQ(readFile(err), formatResultsBlock(w.world));
 }
 
-// A user who answers the file prompt after midnight: the date is read when
-// the block is written, the time is still the start time.
-class LateAnswerConsole : public StringConsole {
+// A store that names the files it is given and records what it is asked.
+class RecordingStore : public SessionStore {
  public:
-  explicit LateAnswerConsole(VirtualClock& clock) : clock_(clock) {}
-  std::optional<std::string> readLine() override {
-    clock_.advanceBy(int64_t{4} * 3600 * 1000000);  // 21:00 -> 01:00
-    return StringConsole::readLine();
+  std::vector<std::string> files;
+  std::vector<std::string> kept;
+  int forgotten = 0;
+  std::vector<std::string> unattendedFiles() override { return files; }
+  bool keep(std::string_view block) override {
+    kept.emplace_back(block);
+    return true;
   }
-
- private:
-  VirtualClock& clock_;
+  void forget() override { ++forgotten; }
 };
 
-TEST_F(LogFiles, DateIsTheDateOfWriting) {
-  ExampleWorld w;
-  LateAnswerConsole console(w.tp.clock);
-  Platform platform{w.tp.raster, w.tp.display, w.tp.keyboard, w.tp.clock,
-                    w.tp.speaker, console,     w.tp.observer};
-  World world(platform);
-  world.startTime = w.world.startTime;
-  world.results = w.world.results;
-  world.testCount = w.world.testCount;
-  const fs::path file = dir / "results.txt";
-  console.input = {file.string()};
-  ASSERT_EQ(w.tp.clock.today().day, 22);
-  EXPECT_EQ(writeResultsLog(world), 0);
-  EXPECT_EQ(lineOf(readFile(file), 0), "date      : 2026/12/23  9:4:7\r");
+// The example session on a platform with that store.
+struct StoreWorld {
+  StoreWorld() {
+    world.startTime = example.world.startTime;
+    world.startDate = example.world.startDate;
+    world.results = example.world.results;
+    world.testCount = example.world.testCount;
+  }
+  ExampleWorld example;
+  test_support::TestPlatform& tp = example.tp;
+  RecordingStore store;
+  Platform platform{tp.raster,  tp.display, tp.keyboard, tp.clock,
+                    tp.speaker, tp.console, tp.observer, store};
+  World world{platform};
+};
+
+TEST_F(LogFiles, NobodyToAskTakesTheFirstFileThatWritesAndShowsTheBlock) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::string storedIn;  // "" for standard output alone
+    std::vector<std::string> refused;
+  };
+  const std::string first = (dir / "default.txt").string(), second = (dir / "here.txt").string();
+  const Case cases[] = {
+      {"the default file", {first, second}, first, {}},
+      {"the default file refused", {"/dev/full", second}, second, {"/dev/full"}},
+      {"every file refused",
+       {"/dev/full", (dir / "no" / "such.txt").string()},
+       "",
+       {"/dev/full", (dir / "no" / "such.txt").string()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(first);
+    fs::remove(second);
+    StoreWorld w;
+    w.store.files = c.files;
+    const fs::path out = dir / "stdout.txt";
+    int status;
+    {
+      CapturedStdout capture(out);
+      status = writeResultsLog(w.world, true);
+    }
+    EXPECT_EQ(status, 0);
+    const std::string block = formatResultsBlock(w.world);
+    EXPECT_EQ(readFile(out), block);  // shown as well, wherever it was stored
+    if (!c.storedIn.empty()) {
+      EXPECT_EQ(readFile(c.storedIn), block);
+      EXPECT_NE(w.tp.console.output.find("The results were appended to " + c.storedIn + ".\n"),
+                std::string::npos);
+    }
+    EXPECT_EQ(w.tp.console.output.find(kPrompt), std::string::npos) << w.tp.console.output;
+    for (const std::string& f : c.refused)
+      EXPECT_NE(w.tp.console.output.find("Cannot write the results to " + f + ": "),
+                std::string::npos)
+          << f;
+    // Only a block in a file lets the journal go; one on standard output
+    // alone stays journaled for the next start.
+    EXPECT_EQ(w.store.forgotten, c.storedIn.empty() ? 0 : 1);
+  }
+}
+
+// The end of input at the prompt is the same as nobody to ask; a name
+// typed, or the empty name that asks for standard output, is the user's choice.
+TEST_F(LogFiles, TheJournalGoesOnceTheBlockIsWhereTheUserOrTheStoreSaid) {
+  const std::string named = (dir / "named.txt").string(), fallback = (dir / "default.txt").string();
+  struct Case {
+    const char* name;
+    std::deque<std::string> input;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a name", {named}, named},
+      {"the empty name", {""}, ""},
+      {"the end of input", {}, fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreWorld w;
+    w.store.files = {fallback};
+    w.tp.console.input = c.input;
+    fs::remove(fallback);
+    int status;
+    {
+      CapturedStdout capture(dir / "stdout.txt");
+      status = writeResultsLog(w.world);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(w.store.forgotten, 1);
+    if (!c.file.empty()) {
+      EXPECT_EQ(readFile(c.file), formatResultsBlock(w.world));
+    }
+    EXPECT_EQ(w.tp.console.output.rfind(kPrompt), 0u);  // asked once
+  }
+}
+
+// Every accepted estimate, of a single or a continuous test, keeps the block
+// as it would be written now.
+TEST(ResultsLog, EveryAcceptedEstimateIsKept) {
+  StoreWorld w;
+  w.world.results.push_back({20, 0, 0, false});
+  w.world.results.push_back({30, 0, 0, false});
+  w.world.testCount = 5;
+  recordEstimate(w.world, 4, 18);
+  ASSERT_EQ(w.store.kept.size(), 1u);
+  EXPECT_EQ(w.store.kept.back(), formatResultsBlock(w.world));
+  EXPECT_NE(w.store.kept.back().find("|   18.0    |"), std::string::npos);
+  recordEstimate(w.world, 5, 33);
+  ASSERT_EQ(w.store.kept.size(), 2u);
+  EXPECT_EQ(w.store.kept.back(), formatResultsBlock(w.world));
+  EXPECT_NE(w.store.kept.back().find("|   33.0    |"), std::string::npos);
 }
 
 TEST(ResultsLog, NothingAskedWithoutCompleteResults) {

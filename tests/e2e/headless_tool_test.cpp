@@ -192,5 +192,18 @@ TEST(HeadlessKeys, SigtermIsAQuitRequest) {
   EXPECT_NE(readFile(dir / "t.jsonl").find("\"how\":\"quit_request\""), std::string::npos);
 }
 
+// A session started half a minute before the new year and saved more than a
+// minute after it (the calibration alone takes 40 simulated seconds): its
+// block names the moment it started, date and time alike.
+TEST(HeadlessResults, ABlockAcrossMidnightCarriesTheDateOfItsStart) {
+  fs::path dir = freshOutputDir();
+  ToolRun run = runTool({"--seed", "1", "--date", "2026-12-31", "--time", "23:59:30", "--timeout",
+                         "120", "--keys", "Space +1 Space +1 2 Space +60 Space 4 Enter Esc 0"},
+                        dir, "r.txt\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string block = readFile(dir / "r.txt");
+  EXPECT_EQ(block.substr(0, block.find('\n') + 1), "date      : 2026/12/31  23:59:30\r\n");
+}
+
 }  // namespace
 }  // namespace zerath::e2e

@@ -93,11 +93,12 @@ TEST(CalibrationKeys, StayBufferedForTheInstructions) {
 
 // Keys without a character: the function keys as the program receives them
 // (F11 included, which only the window keeps for itself), the cursor
-// keys, and scan codes that look like digits, a point, Enter or Backspace.
+// keys, and scan codes that look like digits, a point, a comma, Enter or
+// Backspace.
 Keys noCharacterKeys(double firstHold = 0) {
   Keys k;
   std::vector<int> codes = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134,
-                            71, 72, 73, 75, 77, 79, 80, 81, 82, 83, '.', 8, 13};
+                            71, 72, 73, 75, 77, 79, 80, 81, 82, 83, '.', ',', 8, 13};
   for (int c = '0'; c <= '9'; ++c) codes.push_back(c);
   for (size_t i = 0; i < codes.size(); ++i) k.extended(codes[i], i == 0 ? firstHold : 0);
   return k;

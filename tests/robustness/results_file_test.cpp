@@ -50,6 +50,8 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
     std::string file;                   // where the block must be ("" standard output)
     std::vector<std::string> refusals;  // a line of the console for each refused name
     std::string stdoutPath = "";
+    // No name came: the block is in the default results file as well.
+    bool inDefaultFile = false;
   };
   const Case cases[] = {
       {"a missing folder, then blanks and non-ASCII letters",
@@ -57,7 +59,7 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
        odd,
        {"Cannot write the results to no-such-folder/r.txt: No such file or directory"}},
       {"/proc, then the end of input", Stdin::text("/proc/zerath-robust.txt\n"), "",
-       {"Cannot write the results to /proc/zerath-robust.txt: "}},
+       {"Cannot write the results to /proc/zerath-robust.txt: "}, "", true},
       {"/sys, then a plain name", Stdin::text("/sys/zerath-robust.txt\nplain.txt\n"),
        "plain.txt",
        {"Cannot write the results to /sys/zerath-robust.txt: "}},
@@ -65,11 +67,11 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
        {"Cannot write the results to " + dir.string() + ": Is a directory",
         "Cannot write the results to .: Is a directory"}},
       {"a full disk, then the end of input", Stdin::text("/dev/full\n"), "",
-       {"Cannot write the results to /dev/full: No space left on device"}},
+       {"Cannot write the results to /dev/full: No space left on device"}, "", true},
       {"a name too long for the system", Stdin::text(tooLong + "\nplain.txt\n"), "plain.txt",
        {"Cannot write the results to " + tooLong + ": File name too long"}},
-      {"standard input closed", Stdin::closed(), "", {}},
-      {"standard input at its end", Stdin::path("/dev/null"), "", {}},
+      {"standard input closed", Stdin::closed(), "", {}, "", true},
+      {"standard input at its end", Stdin::path("/dev/null"), "", {}, "", true},
       {"an empty name", Stdin::text("\n"), "", {}},
       // The console is lost, the file is not.
       {"standard output on a full disk", Stdin::text("plain.txt\n"), "plain.txt", {}, "/dev/full"},
@@ -77,6 +79,7 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(dir / "plain.txt");
+    fs::remove(defaultResultsFile(dir));
     const ToolResult r = runHeadless(oneTestThenQuit(), dir, c.in, c.stdoutPath);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string trace = readFile(dir / "trace.jsonl");
@@ -92,6 +95,13 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
       const size_t lastPrompt = r.out.rfind(kPrompt);
       ASSERT_NE(lastPrompt, std::string::npos) << r.out;
       EXPECT_NE(r.out.find(block, lastPrompt), std::string::npos) << r.out;
+    }
+    if (c.inDefaultFile) {
+      EXPECT_EQ(readFile(defaultResultsFile(dir)), block);
+      EXPECT_NE(r.out.find("The results were appended to " + defaultResultsFile(dir).string() + ".\n"),
+                std::string::npos) << r.out;
+    } else {
+      EXPECT_FALSE(fs::exists(defaultResultsFile(dir)));
     }
     // Each refused name is told, with the system's reason, and asked again.
     size_t prompts = 0;

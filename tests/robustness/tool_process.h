@@ -20,6 +20,11 @@ struct ToolResult {
   std::string out, err;
 };
 
+// The default results file of a child run in dir (child_process.h).
+inline std::filesystem::path defaultResultsFile(const std::filesystem::path& dir) {
+  return dir / "xdg-data" / "zerath" / "results.txt";
+}
+
 // Runs the tool in dir with the given words.  Standard output goes to a
 // file in dir (read back into out), or to stdoutPath when one is given.
 ToolResult runHeadless(const std::vector<std::string>& args, const std::filesystem::path& dir,

@@ -170,5 +170,46 @@ TEST_F(ResultsFile, EveryWayOutSavesTheCompleteResults) {
   }
 }
 
+// A store with the journals of two earlier sessions, one that can be stored
+// and one that cannot; it notes whether the window was open when asked.
+class EarlierSessionsStore : public SessionStore {
+ public:
+  explicit EarlierSessionsStore(const Display& display) : display_(display) {}
+  std::vector<EarlierSession> storeEarlierSessions() override {
+    ++asked;
+    windowOpen = display_.isOpen();
+    return {{"/data/zerath/results.txt", true, ""},
+            {"/data/zerath/results.txt", false, "Permission denied"}};
+  }
+  int asked = 0;
+  bool windowOpen = true;
+
+ private:
+  const Display& display_;
+};
+
+TEST(ProgramStart, SaysWhereTheResultsOfEarlierSessionsWentBeforeTheWelcomeScreen) {
+  TestPlatform tp;
+  EarlierSessionsStore store(tp.display);
+  Platform platform{tp.raster,  tp.display, tp.keyboard, tp.clock,
+                    tp.speaker, tp.console, tp.observer, store};
+  EXPECT_EQ(runProgram(platform, {}), 0);  // no keys: quits at the welcome screen
+  EXPECT_EQ(store.asked, 1);
+  EXPECT_FALSE(store.windowOpen);
+  EXPECT_EQ(tp.console.output,
+            "The results of an earlier session that did not end normally were appended to "
+            "/data/zerath/results.txt.\n"
+            "The results of an earlier session that did not end normally cannot be stored in "
+            "/data/zerath/results.txt (Permission denied); they are kept for the next start.\n");
+
+  // A command line that only shows the usage text looks for nothing.
+  TestPlatform usage;
+  EarlierSessionsStore untouched(usage.display);
+  Platform usagePlatform{usage.raster,  usage.display, usage.keyboard, usage.clock,
+                         usage.speaker, usage.console, usage.observer, untouched};
+  EXPECT_EQ(runProgram(usagePlatform, {"-help"}), 0);
+  EXPECT_EQ(untouched.asked, 0);
+}
+
 }  // namespace
 }  // namespace zerath

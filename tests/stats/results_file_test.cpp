@@ -173,6 +173,7 @@ TEST(ResultsFile, BlocksWrittenByTheProgramAreReadBackAndTheirSummaryFollowsFrom
     world.options.rady = 240 + 500;
     world.options.speed = static_cast<int16_t>(1 + trial % 3);
     world.startTime = {9, 4, 7, 0};
+    world.startDate = {2026, 12, 22};
     int n = 1 + trial % 9;
     for (int i = 0; i < n; ++i) {
       TestResult r;
@@ -183,7 +184,7 @@ TEST(ResultsFile, BlocksWrittenByTheProgramAreReadBackAndTheirSummaryFollowsFrom
       world.results.push_back(r);
     }
     world.testCount = static_cast<int16_t>(n);
-    std::string text = formatResultsBlock(world, Date{2026, 12, 22});
+    std::string text = formatResultsBlock(world);
     ReadOutcome out = parseResultsText(text, "w");
     ASSERT_EQ(out.blocks.size(), 1u) << text;
     const LogBlock& b = out.blocks[0];

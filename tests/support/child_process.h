@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zerath::test_support {
@@ -16,14 +17,38 @@ struct ChildStreams {
   std::string out, err;
 };
 
+// The environment of a child run in dir: this one's, with the default
+// results file and the journals of the programs in dir/xdg-data and
+// dir/xdg-state, so that no test touches the user's own.
+inline std::vector<std::string> childEnvironment(const std::filesystem::path& dir) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view word = *e;
+    if (word.rfind("XDG_DATA_HOME=", 0) != 0 && word.rfind("XDG_STATE_HOME=", 0) != 0)
+      env.emplace_back(word);
+  }
+  env.push_back("XDG_DATA_HOME=" + (dir / "xdg-data").string());
+  env.push_back("XDG_STATE_HOME=" + (dir / "xdg-state").string());
+  return env;
+}
+
+// The words as the null-ended array that exec takes; they must outlive it.
+inline std::vector<char*> execArray(std::vector<std::string>& words) {
+  std::vector<char*> array;
+  for (auto& w : words) array.push_back(w.data());
+  array.push_back(nullptr);
+  return array;
+}
+
 // Starts words[0] with the words as its arguments, in directory dir (the
-// stream files are opened before the child changes into it).  Returns the
-// process id, or -1 when no process could be made.
+// stream files are opened before the child changes into it), with the
+// environment of childEnvironment.  Returns the process id, or -1 when no
+// process could be made.
 inline int startChild(std::vector<std::string> words, const std::filesystem::path& dir,
                       const ChildStreams& streams) {
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = execArray(words);
+  std::vector<std::string> envWords = childEnvironment(dir);
+  std::vector<char*> envp = execArray(envWords);
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   // The child: only async-signal-safe calls until exec.
@@ -40,7 +65,7 @@ inline int startChild(std::vector<std::string> words, const std::filesystem::pat
   ::close(fdOut);
   ::close(fdErr);
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
-  ::execv(argv[0], argv.data());
+  ::execve(argv[0], argv.data(), envp.data());
   ::_exit(127);
 }
 

@@ -187,6 +187,19 @@ test("a closed page is a quit request that saves the results", async () => {
   await context.close();
 });
 
+test("a comma typed into a number is the decimal point", async () => {
+  const { context, page } = await freshPage("?seed=3");
+  await toMenu(page);
+  await oneSingleTest(page, "2,5");
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("0");
+  await answerFileName(page, "comma.txt");
+  await expectEnded(page, 0);
+  const files = await storedFiles(page);
+  assert.ok(files["comma.txt"].includes(Buffer.from("|    2.5    |")), "2,5 is recorded as 2.5");
+  await context.close();
+});
+
 test("an empty file name shows the block on the page console and stores nothing", async () => {
   const { context, page } = await freshPage("?seed=3");
   await toMenu(page);

@@ -1,7 +1,8 @@
 # Helpers of scripts/window_test.sh: one zerath window under the virtual X
 # display, driven by real X key events, its pictures taken from the X server.
 # Sourced; expects BIN (the build folder), OUT (the work folder), FRAMES
-# (frames.py), SEND_CLOSE (the compiled send_close) and DISPLAY.
+# (frames.py), SEND_CLOSE (the compiled send_close), IN_TERMINAL
+# (in_terminal.py) and DISPLAY.
 
 ZPID=""        # the zerath of the current session
 ZWIN=""        # its window
@@ -35,7 +36,34 @@ start_zerath() {
     "$BIN/zerath" "$@" <"$OUT/$ZNAME.stdin" >"$OUT/$ZNAME.stdout" 2>"$OUT/$ZNAME.stderr" &
   ZPID=$!
   exec {ZIN_FD}>"$OUT/$ZNAME.stdin"
-  local deadline=$((SECONDS + 20))
+  await_window "$started"
+}
+
+# The same with zerath on a terminal of its own (tests/window/in_terminal.py),
+# as a desktop's menu entry starts it: what it writes there goes to
+# $OUT/$ZNAME.stdout, and hang_up_terminal closes the terminal.
+start_zerath_in_terminal() {
+  local seed=$1 started
+  shift
+  mkfifo "$OUT/$ZNAME.terminal"
+  started=$(date +%s%N)
+  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u SDL_AUDIODRIVER ZERATH_SEED="$seed" \
+    python3 "$IN_TERMINAL" "$OUT/$ZNAME.stdout" -- "$BIN/zerath" "$@" \
+    <"$OUT/$ZNAME.terminal" >/dev/null 2>"$OUT/$ZNAME.stderr" &
+  ZPID=$!
+  exec {ZIN_FD}>"$OUT/$ZNAME.terminal"
+  await_window "$started"
+}
+
+hang_up_terminal() {
+  alive || fail "zerath ended before its terminal was closed"
+  printf 'hangup\n' >&"$ZIN_FD"
+  say "the terminal was closed"
+}
+
+# Waits for the window of the zerath just started (at $1, in ns) and focuses it.
+await_window() {
+  local started=$1 deadline=$((SECONDS + 20))
   ZWIN=""
   until [[ -n $ZWIN ]] || ((SECONDS >= deadline)); do
     ZWIN=$(xdotool search --onlyvisible --name '^zerath$' 2>/dev/null | head -n 1)
@@ -152,7 +180,7 @@ expect_exit() {
     ((SECONDS < deadline)) || fail "zerath did not end within 20 s"
     sleep 0.2
   done
-  wait "$ZPID"
+  wait "$ZPID" 2>/dev/null
   status=$?
   exec {ZIN_FD}>&-
   ZPID=""

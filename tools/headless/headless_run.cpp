@@ -16,6 +16,7 @@
 #include "platform/posix/posix_console.h"
 #include "platform/posix/quit_signal.h"
 #include "platform/posix/real_clock.h"
+#include "platform/posix/xdg_session_store.h"
 #include "shell/program.h"
 
 namespace zerath {
@@ -38,8 +39,9 @@ struct ClockChoice {
   explicit ClockChoice(const ToolOptions& options)
       : real(options.realTime ? options.seed : std::nullopt) {
     if (options.realTime) return;
-    int64_t start = options.timeOfDayMicros.value_or(microsOfDay(real.timeOfDay()));
-    Date date = options.date.value_or(real.today());
+    const Moment now = real.localMoment();
+    int64_t start = options.timeOfDayMicros.value_or(microsOfDay(now.time));
+    Date date = options.date.value_or(now.date);
     uint64_t seed = options.seed.value_or(real.randomSeed());
     virtualClock = std::make_unique<VirtualClock>(start, date, seed);
   }
@@ -89,10 +91,12 @@ int runHeadless(const ToolOptions& options) {
     shots.beforeWait();
   });
   keyboard.setQuitCheck(quitSignalled);
+  keyboard.setNobodyToAskCheck(nobodyToAskSignalled);
   SilentSpeaker speaker;
   PosixConsole console;
   HeadlessObserver observer(trace, shots);
-  Platform platform{raster, display, keyboard, clocks.clock(), speaker, console, observer};
+  XdgSessionStore store(options.journal);
+  Platform platform{raster, display, keyboard, clocks.clock(), speaker, console, observer, store};
 
   double timeout = options.timeoutSeconds;
   Watchdog watchdog(timeout, [&trace, timeout] {

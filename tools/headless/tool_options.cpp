@@ -173,6 +173,10 @@ ToolCommand parseToolOptions(const std::vector<std::string>& args, ToolOptions& 
       result.noGraphics = true;
       continue;
     }
+    if (word == "--journal") {
+      result.journal = true;
+      continue;
+    }
     size_t equals = word.find('=');
     std::string name = word.substr(0, equals);
     const ValueHandler* handler = findValueOption(name);
@@ -223,6 +227,11 @@ Tool options (a value may also be given as --option=VALUE):
   --date YYYY-MM-DD      the virtual clock's date (default: today)
   --time HH:MM:SS        the virtual clock's starting time of day (default: now)
   --no-graphics          the graphics surface cannot be opened (tests that path)
+  --journal              keep the session's journal and store those of earlier
+                         sessions at the start, as zerath does (default: no
+                         journal, so that a test leaves nothing behind); the
+                         default results file ($XDG_DATA_HOME/zerath/results.txt)
+                         takes the block either way when nobody can be asked
   --shot-at-wait K:FILE  write FILE (PNG, 640x480, palette applied) with the
                          screen as it is when the program starts its K-th
                          blocking key read (counted from 1)

@@ -24,6 +24,7 @@ struct ToolOptions {
   double timeoutSeconds = 600;  // 0: no timeout
   std::string traceFile;
   bool noGraphics = false;
+  bool journal = false;
   std::optional<Date> date;
   std::optional<int64_t> timeOfDayMicros;
   std::vector<std::string> programArgs;

@@ -20,7 +20,7 @@ int64_t ScriptedKeyboard::dueAt() const {
 }
 
 void ScriptedKeyboard::throwIfQuitAsked() const {
-  if (quitCheck_ && quitCheck_()) throw QuitRequest{};
+  if (quitCheck_ && quitCheck_()) throw QuitRequest{nobodyToAsk_ && nobodyToAsk_()};
 }
 
 bool ScriptedKeyboard::keyPressed() {

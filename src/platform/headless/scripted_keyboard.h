@@ -27,8 +27,10 @@ class ScriptedKeyboard : public Keyboard {
   // Called at the start of every blocking read (present, screenshots).
   void setBeforeWait(std::function<void()> f) { beforeWait_ = std::move(f); }
   // Asked at every key test and during waits; true turns into a quit
-  // request (the tool passes its SIGINT/SIGTERM flag).
+  // request (the tool passes its SIGINT/SIGTERM/SIGHUP flag).
   void setQuitCheck(std::function<bool()> f) { quitCheck_ = std::move(f); }
+  // Asked when the quit check says yes: whether nobody is there to answer.
+  void setNobodyToAskCheck(std::function<bool()> f) { nobodyToAsk_ = std::move(f); }
   // Blocking reads so far.
   int waits() const { return waits_; }
   bool exhausted() const { return keys_.empty(); }
@@ -44,6 +46,7 @@ class ScriptedKeyboard : public Keyboard {
   int waits_ = 0;
   std::function<void()> beforeWait_;
   std::function<bool()> quitCheck_;
+  std::function<bool()> nobodyToAsk_;
 };
 
 }  // namespace zerath

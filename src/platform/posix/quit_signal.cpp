@@ -9,9 +9,13 @@ namespace zerath {
 namespace {
 
 std::atomic<bool> quitFlag{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
+std::atomic<bool> nobodyToAskFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flags are set from a signal handler");
 
-extern "C" void onQuitSignal(int) { quitFlag.store(true); }
+extern "C" void onQuitSignal(int signal) {
+  if (signal != SIGINT) nobodyToAskFlag.store(true);
+  quitFlag.store(true);
+}
 
 }  // namespace
 
@@ -24,6 +28,11 @@ void installQuitSignals() {
   action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A hang-up that was ignored when the program started (nohup) stays
+  // ignored: whoever started it asked to outlive the terminal.
+  struct sigaction hangUp {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+    sigaction(SIGHUP, &action, nullptr);
   // A console whose reader has gone (zerath | head) must not kill the
   // program before its results are saved: the write fails with EPIPE
   // instead, and the results log says so and asks again.
@@ -34,5 +43,7 @@ void installQuitSignals() {
 }
 
 bool quitSignalled() { return quitFlag.load(); }
+
+bool nobodyToAskSignalled() { return nobodyToAskFlag.load(); }
 
 }  // namespace zerath

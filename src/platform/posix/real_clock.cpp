@@ -82,6 +82,8 @@ TimeOfDay RealClock::timeOfDay() { return localNow().time; }
 
 Date RealClock::today() { return localNow().date; }
 
+Moment RealClock::localMoment() { return localNow(); }
+
 int64_t RealClock::monotonicMicros() { return monotonicNanos() / 1000; }
 
 // The target is shortened by the overshoot of the previous wait, so that a

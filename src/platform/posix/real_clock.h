@@ -9,10 +9,8 @@
 
 namespace zerath {
 
-struct LocalTime {
-  Date date;
-  TimeOfDay time;
-};
+// A date and a time of day read together (clock.h).
+using LocalTime = Moment;
 
 // The local date and time of day (in the time zone of TZ, or the system's)
 // of an instant of the real-time clock: seconds since 1970-01-01 UTC and
@@ -27,6 +25,7 @@ class RealClock : public Clock {
   explicit RealClock(std::optional<uint64_t> seed = std::nullopt);
   TimeOfDay timeOfDay() override;
   Date today() override;
+  Moment localMoment() override;
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;

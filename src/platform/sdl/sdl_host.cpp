@@ -313,7 +313,7 @@ void SdlHost::Impl::toggleFullScreen() {
 }
 
 void SdlHost::Impl::throwIfQuit() const {
-  if (windowClosed || quitSignalled()) throw QuitRequest{};
+  if (windowClosed || quitSignalled()) throw QuitRequest{nobodyToAskSignalled()};
 }
 
 // --- presenting -------------------------------------------------------------

@@ -32,6 +32,14 @@ Date WebClock::today() {
   return Date{t[0], t[1], t[2]};
 }
 
+Moment WebClock::localMoment() {
+  int t[7] = {};
+  page::localTime(t);
+  return Moment{Date{t[0], t[1], t[2]},
+                TimeOfDay{static_cast<int16_t>(t[3]), static_cast<int16_t>(t[4]),
+                          static_cast<int16_t>(t[5]), static_cast<int16_t>(t[6])}};
+}
+
 int64_t WebClock::monotonicMicros() { return std::llround(page::nowMillis() * 1000.0); }
 
 // Every sleep is also the browser's turn.  A deadline that has passed

@@ -15,6 +15,7 @@ class WebClock : public Clock {
   explicit WebClock(std::optional<uint64_t> seed = std::nullopt) : seed_(seed) {}
   TimeOfDay timeOfDay() override;
   Date today() override;
+  Moment localMoment() override;
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;

@@ -21,6 +21,7 @@
 #include "platform/posix/quit_signal.h"
 #include "platform/posix/real_clock.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/posix/xdg_session_store.h"
 #include "shell/main/seed_text.h"
 #include "shell/program.h"
 
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   RealClock clock(seed);
   PosixConsole console;
   Observer observer;
-  Platform platform{raster, host, host, clock, host, console, observer};
+  XdgSessionStore store(true);
+  Platform platform{raster, host, host, clock, host, console, observer, store};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return runProgram(platform, args);
 }

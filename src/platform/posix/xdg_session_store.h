@@ -1,0 +1,53 @@
+#pragma once
+// The session store on a POSIX file system, in the folders of the XDG base
+// directory rules:
+//   default results file  $XDG_DATA_HOME/zerath/results.txt
+//                         (~/.local/share/zerath/results.txt when unset)
+//   journals              $XDG_STATE_HOME/zerath/ (~/.local/state/zerath/)
+// then zerath-results.txt in the working folder when the default file
+// cannot be written.
+//
+// A session's journal is session-ID.journal, replaced whole (a temporary
+// file, fsync, rename) at every accepted estimate.  Beside it,
+// session-ID.lock carries an flock held for the session's life: the kernel
+// lets go of it when the process ends however it ends, so a journal whose
+// lock can be taken belongs to a session that is no longer running.  The
+// lock is on a file of its own because the journal's own file is replaced
+// by every rename.
+#include <string>
+
+#include "platform/session_store.h"
+
+namespace zerath {
+
+// The folders as the environment gives them: an unset, empty or relative
+// XDG variable falls back to the folder under HOME; "" when there is no home.
+std::string xdgFolder(const char* variable, const char* underHome);
+
+class XdgSessionStore : public SessionStore {
+ public:
+  // journaling: keep journals and store those of earlier sessions; without
+  // it the store only names the default results file.
+  explicit XdgSessionStore(bool journaling);
+  ~XdgSessionStore() override;
+  XdgSessionStore(const XdgSessionStore&) = delete;
+  XdgSessionStore& operator=(const XdgSessionStore&) = delete;
+
+  std::vector<std::string> unattendedFiles() override;
+  bool keep(std::string_view block) override;
+  void forget() override;
+  std::vector<EarlierSession> storeEarlierSessions() override;
+
+  // The default results file ("" when no folder is known).
+  const std::string& defaultFile() const { return defaultFile_; }
+
+ private:
+  bool openSession();
+  bool journaling_;
+  std::string defaultFile_;
+  std::string journalFolder_;
+  int lockFd_ = -1;
+  std::string lockPath_, journalPath_;
+};
+
+}  // namespace zerath
