@@ -15,15 +15,19 @@ export const site = path.resolve(process.env.ZERATH_SITE || path.join(root, "bui
 export const headlessTool = path.resolve(process.env.ZERATH_HEADLESS || path.join(root, "build/zerath-headless"));
 export const out = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-web-test-"));
 
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
+  ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
-// The site on 127.0.0.1 at a free port; resolves to {url, close}.
-export async function serveSite() {
+// The site (or a copy of it in dir) on 127.0.0.1 at a free port; resolves
+// to {url, close, requests} (requests: the paths asked for, in order).
+export async function serveSite(dir = site) {
+  const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/\/$/, "/index.html");
-    const file = path.join(site, path.normalize(name));
+    requests.push(name);
+    const file = path.join(dir, path.normalize(name));
     fs.readFile(file, (error, data) => {
-      if (error || !file.startsWith(site)) {
+      if (error || !file.startsWith(dir)) {
         response.writeHead(404);
         response.end();
         return;
@@ -33,7 +37,11 @@ export async function serveSite() {
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return { url: `http://127.0.0.1:${server.address().port}/`, close, requests };
 }
 
 // The browser of this run: ZERATH_BROWSER=chromium (the default) or firefox.

@@ -1,5 +1,6 @@
 // zerath in the browser: the page around the program (with keys.js,
-// sound.js, results_store.js, journal.js and notices.js).
+// sound.js, results_store.js, journal.js and notices.js; layout.js sizes the
+// sky, keypad.js gives touch screens their keys, score.js shows the score).
 //
 // The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
 // waits return to the browser and the page wakes it again (Asyncify).  The
@@ -20,6 +21,7 @@
 //               extended key is two), as zerath-headless --shot-at-wait
 //               counts them
 //   waiting     true while the program waits in a key read
+//   wanted      what that read waits for: "any", "menu" or "number"
 //   painted     true when the canvas shows the program's latest picture
 //   holdAt      {run, tick}: hold the program after that tick (run 0 is the
 //               calibration, 1 the first run) until release(); held says so
@@ -37,12 +39,19 @@
 //   recovered   true once the journals of ended sessions were dealt with
 import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
+import { Keypad } from "./keypad.js";
+import { arrange, averageDown, reducedSize } from "./layout.js";
 import { Notices } from "./notices.js";
+import { keepSiteOffline } from "./offline.js";
 import { nameProblem, ResultsStore } from "./results_store.js";
+import { Score } from "./score.js";
 import { Speaker } from "./sound.js";
 
 const kWidth = 640;
 const kHeight = 480;
+const kSpace = 32;  // a tap on the sky: the program's "any key"
+// What the keypad takes beside or below the sky, in CSS pixels (page.css).
+const kKeypadRoom = { width: 260, height: 170 };
 const kMaxQueuedKeys = 1024;
 const kDefaultName = "zerath-results.txt";
 const kLastNameKey = "zerath-last-name";
@@ -58,10 +67,16 @@ const store = new ResultsStore(document.getElementById("results-list"),
   document.getElementById("results-none"), notices);
 const journal = new Journal(notices);
 const speaker = new Speaker();
+const score = new Score(document.getElementById("score"));
+const stage = document.getElementById("stage");
+const keypad = new Keypad(document.getElementById("keypad"), pressKeypad, rescale);
+let reduced = null;  // the averaged-down picture, below one pixel each
+let shownRatio = 0;  // the device pixel ratio the sky was sized for
 
 const test = {
   keyWaits: 0,
   waiting: false,
+  wanted: "any",
   painted: false,
   holdAt: null,
   held: false,
@@ -153,12 +168,18 @@ function showFrame(pixels, rgba, version) {
 function paint() {
   paintRequested = false;
   if (!frame || !canvasOpen) return;
+  if ((window.devicePixelRatio || 1) !== shownRatio) rescale();  // where no event said so
   const begun = performance.now();
   const heap = Module.HEAPU8;
   const palette = new Uint32Array(heap.buffer, frame.rgba, 16);
   const pixels = heap.subarray(frame.pixels, frame.pixels + kWidth * kHeight);
   for (let i = 0; i < pixels.length; ++i) image32[i] = palette[pixels[i] & 15];
-  context.putImageData(image, 0, 0);
+  if (reduced) {
+    averageDown(image.data, reduced.width, reduced.height, reduced.data);
+    context.putImageData(reduced, 0, 0);
+  } else {
+    context.putImageData(image, 0, 0);
+  }
   paintedVersion = frame.version;
   test.painted = true;
   test.paints.frames += 1;
@@ -169,7 +190,9 @@ function paint() {
 function openCanvas() {
   canvasOpen = true;
   document.body.classList.add("graphics");
+  keypad.setOpen(true);
   rescale();
+  canvas.focus({ preventScroll: true });
   return true;
 }
 
@@ -177,20 +200,44 @@ function closeCanvas() {
   canvasOpen = false;
   keys = [];
   document.body.classList.remove("graphics");
+  keypad.setOpen(false);
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
 }
 
-// The largest whole number of device pixels per program pixel that fits.
+// The largest sky that fits below the header (the whole screen in full
+// screen), beside the keypad when it is shown (layout.js).
 function rescale() {
-  const stage = document.getElementById("stage");
   const ratio = window.devicePixelRatio || 1;
+  shownRatio = ratio;
   const full = document.fullscreenElement !== null;
   const top = full ? 0 : stage.getBoundingClientRect().top + window.scrollY;
-  const width = window.innerWidth * ratio;
-  const height = Math.max(window.innerHeight - top, kHeight / ratio) * ratio;
-  const scale = Math.max(1, Math.floor(Math.min(width / kWidth, height / kHeight)));
-  canvas.style.width = `${(kWidth * scale) / ratio}px`;
-  canvas.style.height = `${(kHeight * scale) / ratio}px`;
+  const place = arrange(window.innerWidth, window.innerHeight - top, ratio,
+    keypad.shown ? kKeypadRoom : null);
+  stage.dataset.keypad = place.keypad;
+  const next = place.scale >= 1 ? null : reducedSize(place.scale);
+  if ((next === null) !== (reduced === null) || (next && next.width !== reduced.width)) {
+    reduced = next && context.createImageData(next.width, next.height);
+    canvas.width = next ? next.width : kWidth;
+    canvas.height = next ? next.height : kHeight;
+    canvas.classList.toggle("reduced", next !== null);
+    paintedVersion = -1;
+    if (frame) showFrame(frame.pixels, frame.rgba, frame.version);
+  }
+  const cssWidth = next ? next.width / ratio : (kWidth * place.scale) / ratio;
+  const cssHeight = next ? next.height / ratio : (kHeight * place.scale) / ratio;
+  canvas.style.width = `${cssWidth}px`;
+  canvas.style.height = `${cssHeight}px`;
+}
+
+// A change of the device pixel ratio (a zoom, another screen) fires no
+// resize event everywhere, but it changes the stage's size in device pixels.
+function watchRatio() {
+  const observer = new ResizeObserver(() => rescale());
+  try {
+    observer.observe(stage, { box: "device-pixel-content-box" });
+  } catch (e) {
+    observer.observe(stage);
+  }
 }
 
 function toggleFullScreen() {
@@ -204,8 +251,21 @@ function toggleFullScreen() {
 
 // --- keys --------------------------------------------------------------------------
 
+// Keys belong to the focused field or control; the program has them while
+// the sky (or nothing in particular) has the focus.
+function programHasKeys(target) {
+  return target === canvas || target === document.body || target === document.documentElement;
+}
+
+function queueKeys(codes) {
+  // An extended key is two codes; it goes in whole or not at all.
+  if (keys.length + codes.length > kMaxQueuedKeys) return;
+  keys.push(...codes);
+  if (pending && pending.kind === "key") wakePending();
+}
+
 function onKeyDown(event) {
-  if (event.target === consoleInput) return;  // the console line takes its own keys
+  if (!programHasKeys(event.target)) return;
   speaker.start();
   if (event.key === "F11") {
     event.preventDefault();
@@ -221,15 +281,39 @@ function onKeyDown(event) {
   const codes = keyCodes(event);
   if (!codes) return;
   event.preventDefault();  // no scrolling by Space, no Back by Backspace, no focus move by Tab
-  // An extended key is two codes; it goes in whole or not at all.
-  if (keys.length + codes.length > kMaxQueuedKeys) return;
-  keys.push(...codes);
-  if (pending && pending.kind === "key") wakePending();
+  keypad.setTouched(false);  // a real keyboard types on the sky
+  queueKeys(codes);
 }
 
-function keyWait(begins) {
+// A touch on the sky is a key; a click only gives the sky the focus.
+function onSkyPointer(event) {
+  canvas.focus({ preventScroll: true });
+  if (event.pointerType !== "touch") return;
+  event.preventDefault();
+  speaker.start();
+  keypad.setTouched(true);
+  if (canvasOpen) queueKeys([kSpace]);
+}
+
+// A touch anywhere answers the console's "press any key".
+function onPagePointer(event) {
+  if (event.pointerType !== "touch") return;
+  keypad.setTouched(true);
+  if (pending && pending.kind === "anykey" && event.target !== consoleInput) wakePending();
+}
+
+function pressKeypad(code) {
+  speaker.start();
+  canvas.focus({ preventScroll: true });
+  if (canvasOpen) queueKeys([code]);
+}
+
+function keyWait(begins, wanted) {
   test.waiting = begins;
-  if (begins) test.keyWaits += 1;
+  if (!begins) return;
+  test.keyWaits += 1;
+  test.wanted = wanted;
+  keypad.expect(wanted);
 }
 
 // --- the console -------------------------------------------------------------------------
@@ -382,6 +466,13 @@ function storeBlock(nameBytes, bytes, wake) {
   });
 }
 
+// The score over every stored file; latest: the file just stored to.
+function showScore(latest) {
+  score.show(store.files(), latest).catch((error) => console.error("zerath: no score:", error));
+}
+store.ready.then(() => showScore(null));
+window.addEventListener("zerath:stored", (event) => showScore(event.detail.name));
+
 // --- the start and the end ---------------------------------------------------------------
 
 function programEnded(status) {
@@ -490,7 +581,11 @@ window.addEventListener("pagehide", goingAway);
 window.addEventListener("resize", rescale);
 // A notice above the sky takes room from it.
 new MutationObserver(rescale).observe(document.getElementById("notices"), { childList: true });
+window.addEventListener("orientationchange", rescale);
+if (screen.orientation) screen.orientation.addEventListener("change", rescale);
 document.addEventListener("fullscreenchange", rescale);
+canvas.addEventListener("pointerdown", onSkyPointer);
+document.addEventListener("pointerdown", onPagePointer);
 document.getElementById("fullscreen").addEventListener("click", () => {
   toggleFullScreen();
   canvas.focus();
@@ -503,6 +598,9 @@ rescale();
 journal.recoverOthers(store, kDefaultName).then(() => {
   test.recovered = true;
 });
+watchRatio();
+
+keepSiteOffline();
 
 const script = document.createElement("script");
 script.src = "zerath.js";

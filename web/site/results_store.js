@@ -167,6 +167,8 @@ export class ResultsStore {
     this.urls = [];
     this.list.textContent = "";
     const names = this.names();
+    // "Loading…" until the storage has answered, one way or the other.
+    this.none.textContent = "None yet.";
     this.none.hidden = names.length > 0;
     for (const name of names) {
       const bytes = this.bytes(name);

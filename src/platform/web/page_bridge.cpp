@@ -18,7 +18,9 @@ EM_JS(int, zerath_take_key, (), { return Module.page.takeKey(); });
 EM_JS(void, zerath_wait_for_key, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.waitForKey(wakeUp); });
 });
-EM_JS(void, zerath_key_wait, (int begins), { Module.page.keyWait(begins !== 0); });
+EM_JS(void, zerath_key_wait, (int begins, int wanted), {
+  Module.page.keyWait(begins !== 0, ["any", "menu", "number"][wanted]);
+});
 EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
 EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
 EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
@@ -88,8 +90,13 @@ void closeCanvas() { zerath_close_canvas(); }
 bool keyWaiting() { return zerath_key_waiting() != 0; }
 int takeKey() { return zerath_take_key(); }
 void waitForKey() { zerath_wait_for_key(); }
-void keyWaitBegins() { zerath_key_wait(1); }
-void keyWaitEnds() { zerath_key_wait(0); }
+void keyWaitBegins(KeyWanted wanted) {
+  int code = 0;
+  if (wanted == KeyWanted::MenuChoice) code = 1;
+  if (wanted == KeyWanted::Number) code = 2;
+  zerath_key_wait(1, code);
+}
+void keyWaitEnds() { zerath_key_wait(0, 0); }
 
 bool quitting() { return zerath_quitting() != 0; }
 void tone(int hz) { zerath_tone(hz); }

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard.h"
+
 namespace zerath::page {
 
 // The program's picture: where the pixels and the palette (16 RGBA words)
@@ -25,8 +27,9 @@ bool keyWaiting();
 int takeKey();
 // Suspends until a key is queued (or the page goes).
 void waitForKey();
-// Counts a blocking key read for the test hook.
-void keyWaitBegins();
+// A blocking key read begins, waiting for these keys (the page's keypad
+// shows them; the test hook counts the reads).
+void keyWaitBegins(KeyWanted wanted);
 void keyWaitEnds();
 
 // True once the page is going away (closed, reloaded) or the program was
