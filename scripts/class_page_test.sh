@@ -15,7 +15,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 host=${1:-build}/tests/class_page/class_page_host
 ./scripts/web_setup.sh --browser
-./scripts/install_missing.sh firefox-esr
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 node --test tests/class_page/participant.test.mjs
 if [[ ! -x $host ]]; then
