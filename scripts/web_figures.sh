@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The page's figures in headless chromium (tests/web/figures.mjs): load time,
+# The page's figures in headless chromium (tests/web/figures.mjs): load time
+# (locally and on a slow link, first visit and from the service worker),
 # real time at 0.1 and 100 meteors per second, the tick's cost in
 # WebAssembly and the size of the site.  About 80 seconds.
 set -euo pipefail

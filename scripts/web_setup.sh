@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the page needs, when missing: Emscripten and python3 to build
-# and serve it; with --browser also Chromium, Node.js and npm to test it
-# (Debian's packages; npm only when none came with Node.js).
+# and serve it; with --browser also Chromium, Firefox ESR, Node.js and npm to
+# test it (Debian's packages; npm only when none came with Node.js).
 set -euo pipefail
 packages=(emscripten python3)
 command -v node >/dev/null || packages+=(nodejs)
 if [[ ${1:-} == --browser ]]; then
-  packages+=(chromium)
+  packages+=(chromium firefox-esr)
   command -v npm >/dev/null || packages+=(npm)
 fi
 "$(dirname "$0")/install_missing.sh" "${packages[@]}"

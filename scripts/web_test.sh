@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The page in a real browser: Debian's chromium, headless, driven over the
-# DevTools protocol by puppeteer-core (tests/web), with real key events; its
-# canvas and its stored files compared with zerath-headless's pictures and
-# files for the same seed and keys.
+# The page in real browsers: Debian's chromium (over the DevTools protocol)
+# and firefox-esr (over WebDriver BiDi), headless, driven by puppeteer-core
+# (tests/web) with real key events; its canvas and its stored files compared
+# with zerath-headless's pictures and files for the same seed and keys, its
+# score with zerath-stats's words and plot; touch screens, the service worker
+# offline, the sky's sizes.
 #
 #   scripts/web_test.sh [BUILD-DIR]      (default: build, for zerath-headless)
+#   ZERATH_BROWSERS="firefox" scripts/web_test.sh    one browser only
 #
 # Installs what is missing (scripts/web_setup.sh --browser), builds the site into
 # build-web/site and the test's node modules from package-lock.json; no
@@ -12,9 +15,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$(cd "${1:-build}" && pwd)
-[[ -x $BIN/zerath-headless ]] || { echo "web test: $BIN/zerath-headless is not built"; exit 1; }
+for tool in zerath-headless zerath-stats; do
+  [[ -x $BIN/$tool ]] || { echo "web test: $BIN/$tool is not built"; exit 1; }
+done
 ./scripts/web_setup.sh --browser
 ./scripts/web.sh --build >/dev/null
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-ZERATH_SITE=$PWD/build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
-  node --test tests/web/page.test.mjs
+# One test file at a time: the cases measure real time.
+for browser in ${ZERATH_BROWSERS:-chromium firefox}; do
+  echo "web test in $browser"
+  ZERATH_BROWSER=$browser ZERATH_SITE=$PWD/build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
+    node --test --test-concurrency=1 tests/web/page.test.mjs tests/web/store.test.mjs \
+      tests/web/layout.test.mjs tests/web/touch.test.mjs tests/web/offline.test.mjs tests/web/score.test.mjs
+done

@@ -77,8 +77,8 @@ void continuousEstimates(World& world) {
     const int16_t y = static_cast<int16_t>(5 + 15 * ((i - 1) % kPageLength));
     const double estimate =
         askNumber(world, minutePrompt(i), y, 364, 5, NumberKind::Decimal, isValidEstimate);
-    recordEstimate(world, base + i, estimate);
     world.testCount = static_cast<int16_t>(base + i);
+    recordEstimate(world, base + i, estimate);
   }
   world.activity = Activity::Menu;
 }

@@ -12,7 +12,9 @@ void drawDialogueText(World& world, int16_t y, std::string_view text);
 // A cleared screen with the whole star field, as every run starts.
 void redrawSky(World& world);
 // Stores the accepted estimate of entry `index` (from 1) with its relative
-// error; the entry is complete from now on.
+// error; the entry is complete from now on, and the observer is handed the
+// results block as it would be written now.  testCount must already count
+// the entry.
 void recordEstimate(World& world, int index, double estimated);
 // Accepted estimates: at least 0 and below 1000.
 bool isValidEstimate(double value);

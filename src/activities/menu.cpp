@@ -11,6 +11,7 @@ constexpr const char* kMenuText =
 // Reads keys until one is a digit 0..3.  A key without a character (0 and
 // a scan code) is read whole, so that its scan code never counts as a digit.
 int readMenuDigit(Keyboard& keyboard) {
+  const KeysWanted wanted(keyboard, KeyWanted::MenuChoice);
   for (;;) {
     int key = keyboard.readKey();
     if (key == 0) {

@@ -74,6 +74,7 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
                    int16_t fieldX, int maxLength, NumberKind kind,
                    const std::function<bool(double)>& accept,
                    const std::function<void()>& promptDrawn) {
+  const KeysWanted wanted(keyboard, KeyWanted::Number);
   for (;;) {
     std::string entry;
     clearField(raster, fieldX, y);

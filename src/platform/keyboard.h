@@ -20,6 +20,11 @@ struct QuitRequest {
   bool nobodyToAsk = false;
 };
 
+// What the blocking reads of a dialogue wait for.  A keyboard drawn on the
+// screen (the page's keypad for touch screens) offers those keys; a real
+// keyboard has them all and ignores it.
+enum class KeyWanted { Any, MenuChoice, Number };
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -28,6 +33,23 @@ class Keyboard {
   // Blocking read of one character code (0..255).  Presents the surface
   // before it waits.  May throw QuitRequest.
   virtual int readKey() = 0;
+  // The blocking reads from now on wait for this (see KeysWanted).
+  virtual void expect(KeyWanted) {}
+};
+
+// Says what the reads wait for while a dialogue runs, and any key again
+// once it is over, however it ends.
+class KeysWanted {
+ public:
+  KeysWanted(Keyboard& keyboard, KeyWanted wanted) : keyboard_(keyboard) {
+    keyboard_.expect(wanted);
+  }
+  ~KeysWanted() { keyboard_.expect(KeyWanted::Any); }
+  KeysWanted(const KeysWanted&) = delete;
+  KeysWanted& operator=(const KeysWanted&) = delete;
+
+ private:
+  Keyboard& keyboard_;
 };
 
 // The program's "wait for a key": one character, and a second one when the

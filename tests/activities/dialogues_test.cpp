@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "activities/activities.h"
+#include "activities/results_log.h"
 #include "dialogue_fixture.h"
 
 namespace zerath {
@@ -176,6 +177,30 @@ TEST(ContinuousTest, FiftyNineEstimatesOnThreePages) {
   };
   EXPECT_TRUE(inkInRow(5 + 15 * 18));
   EXPECT_FALSE(inkInRow(5 + 15 * 19));
+}
+
+// Every accepted estimate hands over the whole block as quitting would
+// write it then: single tests and continuous minutes alike, each block with
+// one row more than the one before, the last the block written at the end.
+TEST(AcceptedEstimate, HandsOverTheBlockAsItWouldBeWrittenNow) {
+  DialogueWorld w(keys({" ", "10", "Enter", "Esc", "1", "Enter", "2", "Enter"}));
+  startSingleTest(w.world);
+  singleTestEstimate(w.world);
+  w.world.results.resize(3, TestResult{2, 0, 0, false});
+  w.world.runMinutes = 2;
+  w.world.activity = Activity::ContinuousRun;
+  continuousEstimates(w.world);
+  const auto& blocks = w.tp.journal.kept;
+  ASSERT_EQ(blocks.size(), 3u);
+  auto rows = [](const std::string& block) {
+    size_t n = 0;
+    for (size_t at = block.find("|   "); at != std::string::npos; at = block.find("|   ", at + 1))
+      ++n;
+    return n / 2;  // two column bars per row
+  };
+  for (size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(rows(blocks[i]), i + 1) << blocks[i];
+  EXPECT_NE(blocks[2].find("    2.0   |    2.0    |     0.0%"), std::string::npos) << blocks[2];
+  EXPECT_EQ(blocks[2], formatResultsBlock(w.world));
 }
 
 TEST(ContinuousTest, NoMinutesLeaveNoEstimates) {

@@ -76,7 +76,7 @@ TEST(Decimal, AgreesWithTheReferenceOnRandomText) {
     std::string digits;
     const int length = 1 + static_cast<int>(random() % 30);
     for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + random() % 10);
-    if (random() % 2) digits.insert(random() % (digits.size() + 1), ".");
+    if (random() % 2) digits.insert(random() % (digits.size() + 1), 1, '.');
     const long exponent = static_cast<long>(random() % 680) - 350;
     double value = -1;
     const double expected = reference(digits, exponent);

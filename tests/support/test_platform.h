@@ -32,11 +32,22 @@ class RecordingObserver : public Observer {
   }
 };
 
+// Keeps nothing on disk, but records every block it is asked to keep, in
+// order: what a session's journal would hold after each estimate.
+class KeptBlocks : public SessionStore {
+ public:
+  std::vector<std::string> kept;
+  bool keep(std::string_view block) override {
+    kept.emplace_back(block);
+    return true;
+  }
+};
+
 struct TestPlatform {
   explicit TestPlatform(std::deque<ScriptedKey> keys = {}, uint64_t seed = 1)
       : clock(int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, seed),
         keyboard(clock, std::move(keys)),
-        platform{raster, display, keyboard, clock, speaker, console, observer} {}
+        platform{raster, display, keyboard, clock, speaker, console, observer, journal} {}
   Raster raster;
   HeadlessDisplay display;
   VirtualClock clock;
@@ -44,6 +55,7 @@ struct TestPlatform {
   SilentSpeaker speaker;
   StringConsole console;
   RecordingObserver observer;
+  KeptBlocks journal;
   Platform platform;
 };
 

@@ -1,5 +1,8 @@
 // The page's figures in one run in headless chromium:
 //   - the time from loading the page to the welcome screen, and the calibration;
+//   - the same load on a slow link (1.6 Mbit/s, 300 ms round trips, by the
+//     browser's network emulation): a first visit, and a second one that the
+//     service worker serves from its cache;
 //   - real seconds per simulated second of a 30 s training run at 0.1 and at
 //     100 meteors per second (ticks end at deadlines on performance.now());
 //   - the cost of one engine tick at the heaviest load (100 per second) in
@@ -59,6 +62,29 @@ async function tickCost(page, run) {
   return { work, paints };
 }
 
+// Welcome-screen times on the slow link, in a profile of their own.
+async function slowLinkLoads(browser, url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    await cdp.send("Network.emulateNetworkConditions", {
+      offline: false, latency: 300, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8,
+    });
+    await page.goto(url);
+    await atKeyWait(page, 1, 120000);
+    const first = await hookValue(page, "welcomeAt");
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
+    await page.reload();
+    await atKeyWait(page, 1, 120000);
+    return { first, again: await hookValue(page, "welcomeAt") };
+  } finally {
+    await context.close();
+  }
+}
+
 function folderBytes(dir) {
   return fs.readdirSync(dir).reduce((sum, name) => sum + fs.statSync(path.join(dir, name)).size, 0);
 }
@@ -70,6 +96,9 @@ try {
   await atKeyWait(page, 1);
   const welcome = await hookValue(page, "welcomeAt");
   console.log(`page load to the welcome screen: ${welcome.toFixed(0)} ms`);
+  const slow = await slowLinkLoads(browser, `${server.url}?seed=1`);
+  console.log(`on a 1.6 Mbit/s link with 300 ms round trips: ${slow.first.toFixed(0)} ms at the first visit, ` +
+    `${slow.again.toFixed(0)} ms from the service worker's cache`);
   await page.keyboard.press("Space");
   await atKeyWait(page, 2);
   const calibrationStart = await hookValue(page, "runStart");

@@ -1,13 +1,15 @@
-// The page in headless chromium with real key events: the same screens as
-// zerath-headless for the same seed and keys, the same results block in the
-// browser's storage, nothing complete lost by a reload or a closed page.
+// The page in headless chromium or firefox with real key events: the same
+// screens as zerath-headless for the same seed and keys, the same results
+// block in the browser's storage, nothing complete lost by a reload or a
+// closed page.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
+import { answerFileName, endRunAt, expectEnded, oneSingleTest, toMenu } from "./steps.mjs";
 import {
-  atHold, atKeyWait, canvasRgb, fromLineTwo, launchBrowser, openPage, out, pixelDifference, readPng,
-  root, runEnds, runHeadless, serveSite, storedFiles, typeText,
+  atHold, atKeyWait, canvasRgb, fromLineTwo, inFirefox, launchBrowser, openPage, out, pixelDifference,
+  readPng, root, runEnds, runHeadless, serveSite, storedFiles, typeText,
 } from "./support.mjs";
 
 let server;
@@ -36,49 +38,6 @@ async function expectCanvas(page, pngFile, what) {
   assert.equal(diff.count, 0, `${what}: ${diff.count} pixels differ, the first at ${JSON.stringify(diff.first)}`);
 }
 
-async function expectEnded(page, status) {
-  await page.waitForFunction(() => document.body.dataset.exitStatus !== undefined, { timeout: 60000 });
-  assert.equal(await page.evaluate(() => document.body.dataset.exitStatus), String(status));
-  assert.deepEqual(page.errors, []);
-}
-
-// Holds the run at the tick where the headless tool's run ended, presses the
-// key that ends it there, and lets it go on.
-async function endRunAt(page, run, tick, startKey = "Space") {
-  await page.evaluate((r, t) => {
-    zerathTest.holdAt = { run: r, tick: t };
-  }, run, tick);
-  await page.keyboard.press(startKey);
-  await atHold(page);
-  await page.keyboard.press("Space");
-  await page.evaluate(() => zerathTest.release());
-}
-
-// Through the welcome screen, the calibration and the instructions.
-async function toMenu(page) {
-  await atKeyWait(page, 1);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 2);
-  await page.keyboard.press("Space");
-  await atKeyWait(page, 3);
-}
-
-// A single test stopped after about a second, with an estimate typed.
-async function oneSingleTest(page, estimate) {
-  await page.keyboard.press("2");
-  await page.keyboard.press("Space");
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-  await page.keyboard.press("Space");
-  await typeText(page, estimate);
-  await page.keyboard.press("Enter");
-}
-
-async function answerFileName(page, name) {
-  await page.waitForSelector("#console-input:not([hidden])", { timeout: 30000 });
-  await page.type("#console-input", name);
-  await page.keyboard.press("Enter");
-}
-
 test("welcome, calibration, instructions and menu are the headless tool's pictures", async () => {
   const dir = fs.mkdtempSync(path.join(out, "screens-"));
   runHeadless(dir, ["--seed", "7", "--keys", "Space +1 Space +1 0", "--shot-at-wait", "1:welcome.png",
@@ -101,7 +60,7 @@ test("welcome, calibration, instructions and menu are the headless tool's pictur
   await expectCanvas(page, path.join(dir, "instructions.png"), "instructions screen");
   await new Promise((resolve) => setTimeout(resolve, 300));
   assert.equal(await page.evaluate(() => zerathTest.keyWaits), 3, "the instructions wait for a key");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await atKeyWait(page, 4);
   await expectCanvas(page, path.join(dir, "menu.png"), "menu");
   await page.keyboard.press("0");
@@ -160,7 +119,7 @@ test("a reload in the middle of a test keeps the complete estimates", async () =
   await page.evaluate(() => {
     zerathTest.holdAt = { run: 2, tick: 150 };
   });
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await atHold(page);
   await page.reload();
   await atKeyWait(page, 1);
@@ -221,13 +180,15 @@ test("an empty file name shows the block on the page console and stores nothing"
   await context.close();
 });
 
-test("a run frozen in the background goes on at its pace and does not race to catch up", async () => {
+// Freezing a page is a DevTools call of Chromium's own.
+test("a run frozen in the background goes on at its pace and does not race to catch up",
+  { skip: inFirefox && "Firefox has no way to freeze a page from outside" }, async () => {
   const { context, page } = await freshPage("?seed=7");
   await toMenu(page);
   await page.keyboard.press("1");
   await typeText(page, "1");
   await page.keyboard.press("Enter");
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await page.waitForFunction(() => zerathTest.lastTick.run === 1 && zerathTest.lastTick.tick > 50);
   // As a browser holds a page in the background: no task runs for 3 s.
   const cdp = await page.createCDPSession();
@@ -245,7 +206,7 @@ test("a run frozen in the background goes on at its pace and does not race to ca
   assert.ok(behind > 150, `${behind} ticks behind real time after a stall of 300`);
   const now = await page.evaluate(() => zerathTest.lastTick.tick);
   assert.ok(now - frozenAt >= 50, `only ${now - frozenAt} ticks in the second after the stall`);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await context.close();
 });
 
@@ -255,7 +216,7 @@ test("a bad command line shows the usage text on the page console", async () => 
   await page.waitForFunction((text) => document.getElementById("console-text").textContent === text,
     { timeout: 30000 }, usage).catch(() => {});
   assert.equal(await page.evaluate(() => document.getElementById("console-text").textContent), usage);
-  await page.keyboard.press("Space");
+  await page.keyboard.press(" ");
   await expectEnded(page, 2);
   // A seed that is no number is refused, never taken for a random one.
   await page.goto(`${server.url}?seed=7x`);

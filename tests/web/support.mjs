@@ -1,5 +1,5 @@
 // What the browser tests share: the site on a local server, headless
-// chromium from the system, zerath-headless for the pictures and files the
+// chromium or firefox-esr from the system, zerath-headless for the pictures and files the
 // page must match, and reading the canvas.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -15,15 +15,19 @@ export const site = path.resolve(process.env.ZERATH_SITE || path.join(root, "bui
 export const headlessTool = path.resolve(process.env.ZERATH_HEADLESS || path.join(root, "build/zerath-headless"));
 export const out = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-web-test-"));
 
-const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css" };
+const kTypes = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
+  ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
-// The site on 127.0.0.1 at a free port; resolves to {url, close}.
-export async function serveSite() {
+// The site (or a copy of it in dir) on 127.0.0.1 at a free port; resolves
+// to {url, close, requests} (requests: the paths asked for, in order).
+export async function serveSite(dir = site) {
+  const requests = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/\/$/, "/index.html");
-    const file = path.join(site, path.normalize(name));
+    requests.push(name);
+    const file = path.join(dir, path.normalize(name));
     fs.readFile(file, (error, data) => {
-      if (error || !file.startsWith(site)) {
+      if (error || !file.startsWith(dir)) {
         response.writeHead(404);
         response.end();
         return;
@@ -33,31 +37,66 @@ export async function serveSite() {
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  const close = () => {
+    server.close();
+    server.closeAllConnections();
+  };
+  return { url: `http://127.0.0.1:${server.address().port}/`, close, requests };
 }
 
-function chromiumPath() {
+// The browser of this run: ZERATH_BROWSER=chromium (the default) or firefox.
+export const browserName = process.env.ZERATH_BROWSER || "chromium";
+export const inFirefox = browserName === "firefox";
+
+function onPath(name) {
   for (const dir of (process.env.PATH || "").split(":")) {
-    const candidate = path.join(dir, "chromium");
+    const candidate = path.join(dir, name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error("chromium is not on PATH (scripts/web_setup.sh installs it)");
+  throw new Error(`${name} is not on PATH (scripts/web_setup.sh installs it)`);
 }
 
-// Debian's chromium, headless, in a fresh profile, with no connection of its own.
+// Debian's chromium or firefox-esr, headless, in a fresh profile, with no
+// connection of its own.  Firefox is driven over WebDriver BiDi.
 export async function launchBrowser() {
-  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
-  if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-chromium-"));
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath(),
-    headless: true,
-    args,
-    userDataDir: profile,
-    defaultViewport: { width: 1024, height: 768 },
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zerath-${browserName}-`));
+  const viewport = { width: 1024, height: 768 };
+  let browser;
+  if (inFirefox) {
+    browser = await puppeteer.launch({
+      browser: "firefox",
+      executablePath: onPath("firefox-esr"),
+      headless: true,
+      userDataDir: profile,
+      defaultViewport: viewport,
+      extraPrefsFirefox: {
+        "app.update.enabled": false,
+        "browser.shell.checkDefaultBrowser": false,
+        "datareporting.policy.dataSubmissionEnabled": false,
+        "media.autoplay.default": 1,
+        "network.captive-portal-service.enabled": false,
+        "dom.disable_open_during_load": false,
+      },
+    });
+  } else {
+    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
+    if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
+    browser = await puppeteer.launch({
+      executablePath: onPath("chromium"),
+      headless: true,
+      args,
+      userDataDir: profile,
+      defaultViewport: viewport,
+    });
+  }
+  browser.on("disconnected", () => {
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    } catch (e) {
+      // a profile left in the temporary folder harms nothing
+    }
   });
-  browser.on("disconnected", () => fs.rmSync(profile, { recursive: true, force: true }));
   return browser;
 }
 
@@ -120,20 +159,21 @@ export function pixelDifference(a, b, width) {
 
 // Presses the keys of a string one by one (digits, a point).
 export async function typeText(page, text) {
-  for (const c of text) await page.keyboard.press(c === " " ? "Space" : c);
+  for (const c of text) await page.keyboard.press(c);
 }
 
 // The stored results files listed on the page: name -> exact bytes of the link.
 export async function storedFiles(page) {
+  // Pairs, not an object: a file may be named __proto__.
   const files = await page.evaluate(async () => {
-    const found = {};
+    const found = [];
     for (const link of document.querySelectorAll("#results a[download]")) {
       const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-      found[link.download] = Array.from(bytes);
+      found.push([link.download, Array.from(bytes)]);
     }
     return found;
   });
-  return Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes)]));
+  return Object.fromEntries(files.map(([name, bytes]) => [name, Buffer.from(bytes)]));
 }
 
 // The run_end ticks of a headless trace, run by run.

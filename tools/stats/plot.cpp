@@ -7,7 +7,6 @@
 #include "core/rounding.h"
 #include "display/palette.h"
 #include "display/text.h"
-#include "platform/png/png_writer.h"
 
 namespace zerath::stats {
 
@@ -41,9 +40,11 @@ void marker(Raster& raster, int x, int y, int colour) {
   raster.Bar(x - 1, y - 1, x + 1, y + 1);
 }
 
+// Built by appending: g++ 12 warns falsely (-Wrestrict) on "text" + string.
 std::string decadeLabel(int decade) {
-  if (decade >= 0) return "1" + std::string(static_cast<size_t>(decade), '0');
-  return "0." + std::string(static_cast<size_t>(-decade - 1), '0') + "1";
+  std::string label = decade >= 0 ? "1" : "0.";
+  if (decade >= 0) return label.append(static_cast<size_t>(decade), '0');
+  return label.append(static_cast<size_t>(-decade - 1), '0').append("1");
 }
 
 void drawScatterFrame(Raster& raster, const LogAxes& axes) {
@@ -211,12 +212,6 @@ void drawPlot(Raster& raster, const Analysis& analysis) {
   raster.SetLineStyle(1);
   drawScatter(raster, analysis);
   drawTrend(raster, analysis);
-}
-
-bool writePlot(const std::string& path, const Analysis& analysis, std::string& why) {
-  Raster raster;
-  drawPlot(raster, analysis);
-  return writeRasterPng(path, raster, why);
 }
 
 }  // namespace zerath::stats

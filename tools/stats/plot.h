@@ -42,6 +42,7 @@ double scatterColumn(const LogAxes& axes, double rate);
 double scatterRow(const LogAxes& axes, double rate);
 
 void drawPlot(Raster& raster, const Analysis& analysis);
+// Draws the plot into a PNG file (plot_file.cpp).
 bool writePlot(const std::string& path, const Analysis& analysis, std::string& why);
 
 }  // namespace zerath::stats

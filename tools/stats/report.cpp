@@ -158,6 +158,10 @@ void printSummary(std::ostream& out, const Analysis& a) {
     printBlock(out, i + 1, a.blocks[i], a.stats[i]);
     out << "\n";
   }
+  printCalibration(out, a);
+}
+
+void printCalibration(std::ostream& out, const Analysis& a) {
   printOverall(out, a);
   out << "\n";
   printTrend(out, a);

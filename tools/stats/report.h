@@ -22,6 +22,9 @@ Analysis analyse(std::vector<LogBlock> blocks);
 double trendPerStep(const std::vector<double>& values);
 
 void printSummary(std::ostream& out, const Analysis& analysis);
+// The part of the summary over all blocks: the personal calibration and the
+// trend of the RMS error (the page shows it beside its plot).
+void printCalibration(std::ostream& out, const Analysis& analysis);
 void printCsv(std::ostream& out, const Analysis& analysis);
 
 }  // namespace zerath::stats

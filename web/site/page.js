@@ -1,24 +1,27 @@
 // zerath in the browser: the page around the program (with keys.js,
-// sound.js and results_store.js).
+// sound.js, results_store.js, journal.js and notices.js; layout.js sizes the
+// sky, keypad.js gives touch screens their keys, score.js shows the score).
 //
 // The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
 // waits return to the browser and the page wakes it again (Asyncify).  The
 // page keeps the key queue, paints the canvas at animation frames, plays
-// the tone, shows the console, and keeps the results files: in IndexedDB
-// (Emscripten's IDBFS, the program's own folder), mirrored into
-// localStorage at once, because IndexedDB is written later than a closing
-// page may live.
+// the tone, shows the console, and keeps the results files in IndexedDB
+// (results_store.js), which the program never waits for to start.
 //
-// Closing or reloading the page is a quit request: the program is woken at
-// once from inside the pagehide handler, every wait returns at once, the
-// file name prompt is answered with the name the page shows, and the
-// program's own quit path writes the complete results before the page goes.
+// Every accepted estimate is kept at once in the session's journal
+// (journal.js), so nothing needs to run when the page ends; the next load
+// stores the journal of a session that ended without storing its block.
+// Closing or reloading the page is also a quit request where the browser
+// lets it run: the program is woken from inside the pagehide handler, every
+// wait returns at once, the file name prompt is answered with the name the
+// page shows, and the program's own quit path hands its block to storage.
 //
 // Test hook, window.zerathTest (read by tests/web, not used by the page):
 //   keyWaits    key reads the program has begun, one per character (an
 //               extended key is two), as zerath-headless --shot-at-wait
 //               counts them
 //   waiting     true while the program waits in a key read
+//   wanted      what that read waits for: "any", "menu" or "number"
 //   painted     true when the canvas shows the program's latest picture
 //   holdAt      {run, tick}: hold the program after that tick (run 0 is the
 //               calibration, 1 the first run) until release(); held says so
@@ -29,12 +32,26 @@
 //   paints      {frames, totalMs}: the canvas uploads and their time
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
+//   noQuitPath  true: closing or reloading the page runs no code of the
+//               page, as in a browser that gives a closing tab no time
+//   session     the id of this page's session (its journal and lock)
+//   storeLoaded true once the stored files were read and listed
+//   recovered   true once the journals of ended sessions were dealt with
+import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
-import { ResultsStore } from "./results_store.js";
+import { Keypad } from "./keypad.js";
+import { arrange, averageDown, reducedSize } from "./layout.js";
+import { Notices } from "./notices.js";
+import { keepSiteOffline } from "./offline.js";
+import { nameProblem, ResultsStore } from "./results_store.js";
+import { Score } from "./score.js";
 import { Speaker } from "./sound.js";
 
 const kWidth = 640;
 const kHeight = 480;
+const kSpace = 32;  // a tap on the sky: the program's "any key"
+// What the keypad takes beside or below the sky, in CSS pixels (page.css).
+const kKeypadRoom = { width: 260, height: 170 };
 const kMaxQueuedKeys = 1024;
 const kDefaultName = "zerath-results.txt";
 const kLastNameKey = "zerath-last-name";
@@ -45,13 +62,21 @@ const image = context.createImageData(kWidth, kHeight);
 const image32 = new Uint32Array(image.data.buffer);
 const consoleText = document.getElementById("console-text");
 const consoleInput = document.getElementById("console-input");
+const notices = new Notices(document.getElementById("notices"));
 const store = new ResultsStore(document.getElementById("results-list"),
-  document.getElementById("results-none"));
+  document.getElementById("results-none"), notices);
+const journal = new Journal(notices);
 const speaker = new Speaker();
+const score = new Score(document.getElementById("score"));
+const stage = document.getElementById("stage");
+const keypad = new Keypad(document.getElementById("keypad"), pressKeypad, rescale);
+let reduced = null;  // the averaged-down picture, below one pixel each
+let shownRatio = 0;  // the device pixel ratio the sky was sized for
 
 const test = {
   keyWaits: 0,
   waiting: false,
+  wanted: "any",
   painted: false,
   holdAt: null,
   held: false,
@@ -61,6 +86,12 @@ const test = {
   paints: { frames: 0, totalMs: 0 },
   welcomeAt: null,
   exitStatus: null,
+  noQuitPath: false,
+  session: journal.id,
+  get storeLoaded() {
+    return store.loaded;
+  },
+  recovered: false,
   release() {
     if (pending && pending.kind === "hold") wakePending();
   },
@@ -75,6 +106,7 @@ window.zerathTest = test;
 let pending = null;
 let started = false;
 let ended = false;
+let aborted = false;
 let quitting = false;
 let quitLinesAnswered = 0;
 let canvasOpen = false;
@@ -136,12 +168,18 @@ function showFrame(pixels, rgba, version) {
 function paint() {
   paintRequested = false;
   if (!frame || !canvasOpen) return;
+  if ((window.devicePixelRatio || 1) !== shownRatio) rescale();  // where no event said so
   const begun = performance.now();
   const heap = Module.HEAPU8;
   const palette = new Uint32Array(heap.buffer, frame.rgba, 16);
   const pixels = heap.subarray(frame.pixels, frame.pixels + kWidth * kHeight);
   for (let i = 0; i < pixels.length; ++i) image32[i] = palette[pixels[i] & 15];
-  context.putImageData(image, 0, 0);
+  if (reduced) {
+    averageDown(image.data, reduced.width, reduced.height, reduced.data);
+    context.putImageData(reduced, 0, 0);
+  } else {
+    context.putImageData(image, 0, 0);
+  }
   paintedVersion = frame.version;
   test.painted = true;
   test.paints.frames += 1;
@@ -152,7 +190,9 @@ function paint() {
 function openCanvas() {
   canvasOpen = true;
   document.body.classList.add("graphics");
+  keypad.setOpen(true);
   rescale();
+  canvas.focus({ preventScroll: true });
   return true;
 }
 
@@ -160,20 +200,44 @@ function closeCanvas() {
   canvasOpen = false;
   keys = [];
   document.body.classList.remove("graphics");
+  keypad.setOpen(false);
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
 }
 
-// The largest whole number of device pixels per program pixel that fits.
+// The largest sky that fits below the header (the whole screen in full
+// screen), beside the keypad when it is shown (layout.js).
 function rescale() {
-  const stage = document.getElementById("stage");
   const ratio = window.devicePixelRatio || 1;
+  shownRatio = ratio;
   const full = document.fullscreenElement !== null;
   const top = full ? 0 : stage.getBoundingClientRect().top + window.scrollY;
-  const width = window.innerWidth * ratio;
-  const height = Math.max(window.innerHeight - top, kHeight / ratio) * ratio;
-  const scale = Math.max(1, Math.floor(Math.min(width / kWidth, height / kHeight)));
-  canvas.style.width = `${(kWidth * scale) / ratio}px`;
-  canvas.style.height = `${(kHeight * scale) / ratio}px`;
+  const place = arrange(window.innerWidth, window.innerHeight - top, ratio,
+    keypad.shown ? kKeypadRoom : null);
+  stage.dataset.keypad = place.keypad;
+  const next = place.scale >= 1 ? null : reducedSize(place.scale);
+  if ((next === null) !== (reduced === null) || (next && next.width !== reduced.width)) {
+    reduced = next && context.createImageData(next.width, next.height);
+    canvas.width = next ? next.width : kWidth;
+    canvas.height = next ? next.height : kHeight;
+    canvas.classList.toggle("reduced", next !== null);
+    paintedVersion = -1;
+    if (frame) showFrame(frame.pixels, frame.rgba, frame.version);
+  }
+  const cssWidth = next ? next.width / ratio : (kWidth * place.scale) / ratio;
+  const cssHeight = next ? next.height / ratio : (kHeight * place.scale) / ratio;
+  canvas.style.width = `${cssWidth}px`;
+  canvas.style.height = `${cssHeight}px`;
+}
+
+// A change of the device pixel ratio (a zoom, another screen) fires no
+// resize event everywhere, but it changes the stage's size in device pixels.
+function watchRatio() {
+  const observer = new ResizeObserver(() => rescale());
+  try {
+    observer.observe(stage, { box: "device-pixel-content-box" });
+  } catch (e) {
+    observer.observe(stage);
+  }
 }
 
 function toggleFullScreen() {
@@ -187,8 +251,21 @@ function toggleFullScreen() {
 
 // --- keys --------------------------------------------------------------------------
 
+// Keys belong to the focused field or control; the program has them while
+// the sky (or nothing in particular) has the focus.
+function programHasKeys(target) {
+  return target === canvas || target === document.body || target === document.documentElement;
+}
+
+function queueKeys(codes) {
+  // An extended key is two codes; it goes in whole or not at all.
+  if (keys.length + codes.length > kMaxQueuedKeys) return;
+  keys.push(...codes);
+  if (pending && pending.kind === "key") wakePending();
+}
+
 function onKeyDown(event) {
-  if (event.target === consoleInput) return;  // the console line takes its own keys
+  if (!programHasKeys(event.target)) return;
   speaker.start();
   if (event.key === "F11") {
     event.preventDefault();
@@ -204,15 +281,39 @@ function onKeyDown(event) {
   const codes = keyCodes(event);
   if (!codes) return;
   event.preventDefault();  // no scrolling by Space, no Back by Backspace, no focus move by Tab
-  // An extended key is two codes; it goes in whole or not at all.
-  if (keys.length + codes.length > kMaxQueuedKeys) return;
-  keys.push(...codes);
-  if (pending && pending.kind === "key") wakePending();
+  keypad.setTouched(false);  // a real keyboard types on the sky
+  queueKeys(codes);
 }
 
-function keyWait(begins) {
+// A touch on the sky is a key; a click only gives the sky the focus.
+function onSkyPointer(event) {
+  canvas.focus({ preventScroll: true });
+  if (event.pointerType !== "touch") return;
+  event.preventDefault();
+  speaker.start();
+  keypad.setTouched(true);
+  if (canvasOpen) queueKeys([kSpace]);
+}
+
+// A touch anywhere answers the console's "press any key".
+function onPagePointer(event) {
+  if (event.pointerType !== "touch") return;
+  keypad.setTouched(true);
+  if (pending && pending.kind === "anykey" && event.target !== consoleInput) wakePending();
+}
+
+function pressKeypad(code) {
+  speaker.start();
+  canvas.focus({ preventScroll: true });
+  if (canvasOpen) queueKeys([code]);
+}
+
+function keyWait(begins, wanted) {
   test.waiting = begins;
-  if (begins) test.keyWaits += 1;
+  if (!begins) return;
+  test.keyWaits += 1;
+  test.wanted = wanted;
+  keypad.expect(wanted);
 }
 
 // --- the console -------------------------------------------------------------------------
@@ -222,12 +323,20 @@ function consoleWrite(text) {
   consoleText.scrollTop = consoleText.scrollHeight;
 }
 
-function saveName() {
+function lastStoredName() {
   try {
     return localStorage.getItem(kLastNameKey) || kDefaultName;
   } catch (e) {
     return kDefaultName;
   }
+}
+
+// The name this session's results go to when it ends without a name typed:
+// the last one stored to, until a name is typed here.
+let sessionName = lastStoredName();
+
+function saveName() {
+  return sessionName;
 }
 
 function showSaveName() {
@@ -258,14 +367,6 @@ function onConsoleEnter(event) {
   consoleInput.value = "";
   consoleInput.hidden = true;
   consoleWrite(line + "\n");
-  if (line !== "") {
-    try {
-      localStorage.setItem(kLastNameKey, line);
-    } catch (e) {
-      // no storage for the name: the default stays
-    }
-    showSaveName();
-  }
   wakePending(line);
 }
 
@@ -321,11 +422,56 @@ function hold(wake) {
   });
 }
 
-function storageReady(FS, path, error, wake) {
-  if (error) consoleWrite(`(browser storage is not available: ${error}; results last as long as the page)\n`);
-  store.attach(FS, path);
-  wake();
+// --- the results ---------------------------------------------------------------------------
+
+let storeReason = "";
+// The storage failed the last block handed to it: the journal then stays,
+// for a later load to store, even when the user took the block elsewhere.
+let storeFailed = false;
+
+// The program appends its block to the named file: the page waits for the
+// storage's answer ("" stored, or why not), unless it is going away; then
+// the block is handed over and the journal stays until it is stored.
+function storeBlock(nameBytes, bytes, wake) {
+  const problem = nameProblem(nameBytes);
+  if (problem) {
+    storeReason = problem;
+    wake(problem);
+    return;
+  }
+  const name = new TextDecoder().decode(nameBytes);
+  sessionName = name;
+  showSaveName();
+  journal.rename(name);
+  const waiting = (why) => {
+    storeReason = why || "";
+    wake(storeReason);
+  };
+  if (quitting) waiting("");
+  else suspend("store", waiting);
+  store.append(name, bytes, journal.id).then((why) => {
+    storeFailed = why !== "";
+    if (why === "") {
+      journal.forget();
+      try {
+        localStorage.setItem(kLastNameKey, name);
+      } catch (e) {
+        // no storage for the name: the default stays
+      }
+    } else {
+      notices.show(`The results could not be stored in this browser (${why}). Here they are:`,
+        { download: { name, bytes } });
+    }
+    if (pending && pending.wake === waiting) wakePending(why);
+  });
 }
+
+// The score over every stored file; latest: the file just stored to.
+function showScore(latest) {
+  score.show(store.files(), latest).catch((error) => console.error("zerath: no score:", error));
+}
+store.ready.then(() => showScore(null));
+window.addEventListener("zerath:stored", (event) => showScore(event.detail.name));
 
 // --- the start and the end ---------------------------------------------------------------
 
@@ -333,7 +479,9 @@ function programEnded(status) {
   ended = true;
   pending = null;
   speaker.tone(0);
-  store.saved();
+  // The quit path has run to its end: the block is stored, or shown where
+  // the user chose.  While the page goes, storing may still be under way.
+  if (!quitting && !aborted && !storeFailed) journal.forget();
   test.exitStatus = status;
   document.body.dataset.exitStatus = String(status);
   document.getElementById("exit-status").textContent = String(status);
@@ -342,12 +490,11 @@ function programEnded(status) {
 }
 
 // Closing or reloading: the program ends by its own quit path, here and
-// now.  Its file is complete in memory by the time it asks the browser to
-// store it (the fsync after the write, which waits for IndexedDB and so
-// outlives the page): the mirror takes it at once.
+// now, as far as the browser lets it; the journal already holds the block.
 function goingAway() {
-  if (!started || ended || quitting) return;
+  if (!started || ended || quitting || test.noQuitPath) return;
   quitting = true;
+  journal.touch();
   if (pending && pending.kind === "line") {
     // The prompt is answered as any prompt is while the page goes.
     const { wake } = pending;
@@ -358,7 +505,6 @@ function goingAway() {
   } else {
     wakePending();
   }
-  if (!ended) store.mirror();
 }
 
 function commandWords() {
@@ -391,6 +537,7 @@ window.Module = {
     started = true;
   },
   onAbort: (what) => {
+    aborted = true;  // the journal stays for the next load
     consoleWrite(`zerath failed: ${what}\n`);
     if (!ended) programEnded(1);
   },
@@ -419,7 +566,9 @@ window.Module = {
     sleepUntil,
     yieldNow,
     seedText: () => params.get("seed"),
-    storageReady,
+    keepInJournal: (bytes) => journal.keep(saveName(), bytes),
+    storeBlock,
+    takeStoreReason: () => storeReason,
     holdsAt,
     hold,
     programEnded,
@@ -430,7 +579,13 @@ window.addEventListener("keydown", onKeyDown);
 consoleInput.addEventListener("keydown", onConsoleEnter);
 window.addEventListener("pagehide", goingAway);
 window.addEventListener("resize", rescale);
+// A notice above the sky takes room from it.
+new MutationObserver(rescale).observe(document.getElementById("notices"), { childList: true });
+window.addEventListener("orientationchange", rescale);
+if (screen.orientation) screen.orientation.addEventListener("change", rescale);
 document.addEventListener("fullscreenchange", rescale);
+canvas.addEventListener("pointerdown", onSkyPointer);
+document.addEventListener("pointerdown", onPagePointer);
 document.getElementById("fullscreen").addEventListener("click", () => {
   toggleFullScreen();
   canvas.focus();
@@ -440,6 +595,12 @@ document.getElementById("options").addEventListener("submit", startWithOptions);
 document.getElementById("args-shown").textContent = commandWords().join(" ") || "(none)";
 showSaveName();
 rescale();
+journal.recoverOthers(store, kDefaultName).then(() => {
+  test.recovered = true;
+});
+watchRatio();
+
+keepSiteOffline();
 
 const script = document.createElement("script");
 script.src = "zerath.js";

@@ -18,12 +18,15 @@ EM_JS(int, zerath_take_key, (), { return Module.page.takeKey(); });
 EM_JS(void, zerath_wait_for_key, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.waitForKey(wakeUp); });
 });
-EM_JS(void, zerath_key_wait, (int begins), { Module.page.keyWait(begins !== 0); });
+EM_JS(void, zerath_key_wait, (int begins, int wanted), {
+  Module.page.keyWait(begins !== 0, ["any", "menu", "number"][wanted]);
+});
 EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
 EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
 EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
+// Every byte of the text, a NUL included (UTF8ToString would stop there).
 EM_JS(void, zerath_console_write, (const char* text, int length), {
-  Module.page.consoleWrite(UTF8ToString(text, length));
+  Module.page.consoleWrite(new TextDecoder().decode(HEAPU8.slice(text, text + length)));
 });
 EM_JS(int, zerath_console_read_line, (), {
   return Asyncify.handleSleep(function(wakeUp) {
@@ -55,20 +58,19 @@ EM_JS(int, zerath_seed_length, (), {
 EM_JS(void, zerath_seed_copy, (char* buffer, int size), {
   stringToUTF8(Module.page.seedText() || "", buffer, size);
 });
-EM_JS(void, zerath_mount_results, (const char* folder), {
-  var path = UTF8ToString(folder);
+EM_JS(void, zerath_keep_in_journal, (const char* block, int length), {
+  Module.page.keepInJournal(HEAPU8.slice(block, block + length));
+});
+// Answers with the length of the reason, 0 when the block was stored.
+EM_JS(int, zerath_store_block, (const char* name, int nameLength, const char* block, int length), {
+  var nameBytes = HEAPU8.slice(name, name + nameLength);
+  var bytes = HEAPU8.slice(block, block + length);
   return Asyncify.handleSleep(function(wakeUp) {
-    FS.mkdir(path);
-    FS.mount(IDBFS, {}, path);
-    // Only this folder is kept in the browser's storage.  A file created
-    // anywhere else would be reported as appended and then lost with the
-    // page, so the other folders refuse new files, as a folder that cannot
-    // be written does on the desktop, and the name is asked for again.
-    ["/", "/tmp", "/home", "/home/web_user", "/dev"].forEach(function(folder) {
-      try { FS.chmod(folder, 0x16d); } catch (e) {}  // r-x for everyone
-    });
-    FS.syncfs(true, function(error) { Module.page.storageReady(FS, path, error, wakeUp); });
+    Module.page.storeBlock(nameBytes, bytes, function(why) { wakeUp(lengthBytesUTF8(why)); });
   });
+});
+EM_JS(void, zerath_store_take_reason, (char* buffer, int size), {
+  stringToUTF8(Module.page.takeStoreReason(), buffer, size);
 });
 EM_JS(int, zerath_holds_at, (int run, int tick), { return Module.page.holdsAt(run, tick) ? 1 : 0; });
 EM_JS(void, zerath_hold, (), {
@@ -88,8 +90,13 @@ void closeCanvas() { zerath_close_canvas(); }
 bool keyWaiting() { return zerath_key_waiting() != 0; }
 int takeKey() { return zerath_take_key(); }
 void waitForKey() { zerath_wait_for_key(); }
-void keyWaitBegins() { zerath_key_wait(1); }
-void keyWaitEnds() { zerath_key_wait(0); }
+void keyWaitBegins(KeyWanted wanted) {
+  int code = 0;
+  if (wanted == KeyWanted::MenuChoice) code = 1;
+  if (wanted == KeyWanted::Number) code = 2;
+  zerath_key_wait(1, code);
+}
+void keyWaitEnds() { zerath_key_wait(0, 0); }
 
 bool quitting() { return zerath_quitting() != 0; }
 void tone(int hz) { zerath_tone(hz); }
@@ -104,7 +111,9 @@ std::optional<std::string> consoleReadLine() {
   if (length < 0) return std::nullopt;
   std::vector<char> buffer(static_cast<size_t>(length) + 1);
   zerath_console_take_line(buffer.data(), static_cast<int>(buffer.size()));
-  return std::string(buffer.data());
+  // The whole line, also past a NUL in it, so that such a name is refused
+  // rather than cut short.
+  return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
 void consoleWaitKey() { zerath_console_wait_key(); }
@@ -122,7 +131,18 @@ std::optional<std::string> seedText() {
   return std::string(buffer.data());
 }
 
-void mountResultsFolder(const char* folder) { zerath_mount_results(folder); }
+void keepInJournal(std::string_view block) {
+  zerath_keep_in_journal(block.data(), static_cast<int>(block.size()));
+}
+
+std::string storeBlock(std::string_view name, std::string_view block) {
+  const int length = zerath_store_block(name.data(), static_cast<int>(name.size()), block.data(),
+                                        static_cast<int>(block.size()));
+  if (length == 0) return {};
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  zerath_store_take_reason(buffer.data(), static_cast<int>(buffer.size()));
+  return std::string(buffer.data());
+}
 
 void tickDone(int32_t run, int32_t tick) {
   if (zerath_holds_at(run, tick)) zerath_hold();

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keyboard.h"
+
 namespace zerath::page {
 
 // The program's picture: where the pixels and the palette (16 RGBA words)
@@ -25,8 +27,9 @@ bool keyWaiting();
 int takeKey();
 // Suspends until a key is queued (or the page goes).
 void waitForKey();
-// Counts a blocking key read for the test hook.
-void keyWaitBegins();
+// A blocking key read begins, waiting for these keys (the page's keypad
+// shows them; the test hook counts the reads).
+void keyWaitBegins(KeyWanted wanted);
 void keyWaitEnds();
 
 // True once the page is going away (closed, reloaded) or the program was
@@ -54,8 +57,13 @@ void localTime(int out[7]);
 
 // The ?seed= of the page address, when there is one.
 std::optional<std::string> seedText();
-// Suspends until the stored results files are in the program's folder.
-void mountResultsFolder(const char* folder);
+// The session's results block as it would be written now, kept by the page
+// at once (synchronously), so that no ending of the page loses it.
+void keepInJournal(std::string_view block);
+// Suspends until the browser's storage has appended the block to the named
+// results file, or refused it (full, refused, no answer in time: then the
+// page offers the block as a download).  "" when stored, else why not.
+std::string storeBlock(std::string_view name, std::string_view block);
 // The tick observer of the test hook: suspends while the page holds the
 // program at this tick.
 void tickDone(int32_t run, int32_t tick);

@@ -56,7 +56,7 @@ bool WebHost::keyPressed() {
 
 int WebHost::readKey() {
   handOver();
-  page::keyWaitBegins();
+  page::keyWaitBegins(wanted_);
   for (;;) {
     throwIfQuitting();
     if (page::keyWaiting()) break;

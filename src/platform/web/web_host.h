@@ -26,6 +26,9 @@ class WebHost : public Display, public Keyboard, public Speaker {
   // Keyboard: the page's queue.  Both throw QuitRequest once the page goes.
   bool keyPressed() override;
   int readKey() override;
+  // The page shows the keys of a menu or a number entry on its keypad
+  // while a read waits for them.
+  void expect(KeyWanted wanted) override { wanted_ = wanted; }
 
   // Speaker: a square tone in Web Audio, heard once a key was pressed.
   void toneOn(int frequencyHz) override;
@@ -37,6 +40,7 @@ class WebHost : public Display, public Keyboard, public Speaker {
   bool open_ = false;
   uint64_t handedVersion_ = 0;
   bool handed_ = false;
+  KeyWanted wanted_ = KeyWanted::Any;
   uint32_t rgba_[kColours] = {};
 };
 

@@ -2,9 +2,8 @@
 // console (src/platform/web).  The words of the command line come from the
 // page address (?args=); for tests, ?seed=N fixes the random seed as
 // ZERATH_SEED does for the window.  Results files live in the browser's
-// storage, in the folder the program starts in.
-#include <unistd.h>
-
+// storage (src/platform/web/web_files.cpp); the program starts without
+// waiting for it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,8 +21,6 @@
 
 namespace {
 
-constexpr const char* kResultsFolder = "/results";
-
 int run(const std::vector<std::string>& args) {
   using namespace zerath;
   WebConsole console;
@@ -37,13 +34,12 @@ int run(const std::vector<std::string>& args) {
     }
     seed = value;
   }
-  page::mountResultsFolder(kResultsFolder);
-  if (chdir(kResultsFolder) != 0) console.writeLine("zerath: the results folder is missing");
   Raster raster;
   WebHost host(raster);
   WebClock clock(seed);
   WebObserver observer;
-  Platform platform{raster, host, host, clock, host, console, observer};
+  WebSessionStore journal;
+  Platform platform{raster, host, host, clock, host, console, observer, journal};
   return runProgram(platform, args);
 }
 

@@ -1,0 +1,92 @@
+#include "stats/page_report.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace zerath::stats {
+
+namespace {
+
+std::string jsonText(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// One decimal, as the block prints its numbers.
+std::string printed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string blockJson(const LogBlock& block) {
+  const LogDateTime& w = block.when;
+  std::string out = "{\"file\":";
+  out += jsonText(block.file);
+  out += ",\"line\":";
+  out += std::to_string(block.line);
+  out += ",\"when\":[";
+  const int when[] = {w.year, w.month, w.day, w.hour, w.minute, w.second};
+  for (size_t k = 0; k < 6; ++k) {
+    if (k) out += ',';
+    out += std::to_string(when[k]);
+  }
+  out += "],\"parameters\":";
+  out += jsonText(block.parameters);
+  out += ",\"rows\":[";
+  for (size_t k = 0; k < block.rows.size(); ++k) {
+    const LogRow& row = block.rows[k];
+    out += k ? ",[" : "[";
+    out += printed(row.simulated);
+    out += ',';
+    out += printed(row.estimated);
+    out += ',';
+    out += printed(row.percent);
+    out += ']';
+  }
+  out += "],\"mean\":";
+  out += printed(block.printedMean);
+  out += ",\"rms\":";
+  out += printed(block.printedRms);
+  out += '}';
+  return out;
+}
+
+}  // namespace
+
+Analysis analyseTexts(const std::vector<NamedText>& files) {
+  std::vector<LogBlock> blocks;
+  for (const NamedText& file : files)
+    for (LogBlock& block : parseResultsText(file.text, file.name).blocks)
+      blocks.push_back(std::move(block));
+  return analyse(std::move(blocks));
+}
+
+std::string pageReportJson(const Analysis& analysis) {
+  std::string out = "{\"blocks\":[";
+  for (size_t i = 0; i < analysis.blocks.size(); ++i) {
+    if (i) out += ",";
+    out += blockJson(analysis.blocks[i]);
+  }
+  std::ostringstream words;
+  if (!analysis.blocks.empty()) printCalibration(words, analysis);
+  out += "],\"calibration\":";
+  out += jsonText(words.str());
+  out += '}';
+  return out;
+}
+
+}  // namespace zerath::stats

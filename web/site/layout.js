@@ -1,0 +1,90 @@
+// The size of the sky on the page.  The program's 640 x 480 pixels are
+// shown at the largest whole number of device pixels each where that fits
+// (sharp squares); where not even one fits, the picture is averaged down
+// (each screen pixel the mean of the program pixels it covers), so that a
+// meteor one pixel wide still shows, fainter, where dropping rows and
+// columns would lose it.
+export const kWidth = 640;
+export const kHeight = 480;
+
+// Device pixels per program pixel for an area of width x height CSS
+// pixels at this device pixel ratio.
+export function skyScale(width, height, ratio) {
+  const fit = Math.min((width * ratio) / kWidth, (height * ratio) / kHeight);
+  if (!(fit > 0)) return 1;
+  return fit >= 1 ? Math.floor(fit) : fit;
+}
+
+// Where the keypad goes beside the sky, when it is shown: the place that
+// leaves the larger sky (beside it on a wide screen, below on a tall one).
+// keypad is {width, height}: CSS pixels it takes beside or below.
+export function arrange(width, height, ratio, keypad) {
+  if (!keypad) return { scale: skyScale(width, height, ratio), keypad: "none" };
+  const beside = skyScale(width - keypad.width, height, ratio);
+  const below = skyScale(width, height - keypad.height, ratio);
+  if (beside >= below) return { scale: beside, keypad: "beside" };
+  return { scale: below, keypad: "below" };
+}
+
+// The picture's size in device pixels at a scale below one.
+export function reducedSize(scale) {
+  return {
+    width: Math.max(1, Math.floor(kWidth * scale)),
+    height: Math.max(1, Math.floor(kHeight * scale)),
+  };
+}
+
+// For each of n target pixels, the source pixels it covers out of m and
+// their shares: [first, share, share, ...], the shares adding up to 1.
+function coverage(m, n) {
+  const step = m / n;
+  const spans = [];
+  for (let i = 0; i < n; ++i) {
+    const from = i * step;
+    const to = Math.min(m, (i + 1) * step);
+    const span = [Math.floor(from)];
+    for (let x = Math.floor(from); x < to; ++x)
+      span.push((Math.min(to, x + 1) - Math.max(from, x)) / step);
+    spans.push(span);
+  }
+  return spans;
+}
+
+// Averages an RGBA picture (bytes, kWidth x kHeight) down to width x height
+// into out (bytes, width x height x 4): columns first, then rows.
+export function averageDown(source, width, height, out) {
+  const columns = coverage(kWidth, width);
+  const rows = coverage(kHeight, height);
+  const across = new Float32Array(kHeight * width * 3);
+  for (let y = 0; y < kHeight; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const span = columns[x];
+      let r = 0, g = 0, b = 0;
+      for (let k = 1, s = (y * kWidth + span[0]) * 4; k < span.length; ++k, s += 4) {
+        r += source[s] * span[k];
+        g += source[s + 1] * span[k];
+        b += source[s + 2] * span[k];
+      }
+      const t = (y * width + x) * 3;
+      across[t] = r;
+      across[t + 1] = g;
+      across[t + 2] = b;
+    }
+  }
+  for (let y = 0; y < height; ++y) {
+    const span = rows[y];
+    for (let x = 0; x < width; ++x) {
+      let r = 0, g = 0, b = 0;
+      for (let k = 1, s = (span[0] * width + x) * 3; k < span.length; ++k, s += width * 3) {
+        r += across[s] * span[k];
+        g += across[s + 1] * span[k];
+        b += across[s + 2] * span[k];
+      }
+      const o = (y * width + x) * 4;
+      out[o] = Math.round(r);
+      out[o + 1] = Math.round(g);
+      out[o + 2] = Math.round(b);
+      out[o + 3] = 255;
+    }
+  }
+}
