@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "platform/web/page_bridge.h"
 
@@ -80,14 +81,10 @@ void WebClock::paceTick(int ms, int64_t tickMicros) {
 
 uint64_t WebClock::randomSeed() {
   if (seed_) return *seed_;
-  int t[7] = {};
-  page::localTime(t);
-  // The time of day to the hundredth and the monotonic clock to the
-  // microsecond keep two pages opened together apart.
-  const uint64_t day = ((uint64_t(t[0]) * 13 + uint64_t(t[1])) * 32 + uint64_t(t[2])) * 8640000 +
-                       ((uint64_t(t[3]) * 60 + uint64_t(t[4])) * 60 + uint64_t(t[5])) * 100 +
-                       uint64_t(t[6]);
-  return day * 1'000'003 ^ static_cast<uint64_t>(monotonicMicros()) << 20;
+  // The browser's own random source (crypto.getRandomValues behind
+  // std::random_device): pages opened together never share a sky.
+  std::random_device source;
+  return uint64_t{source()} << 32 ^ source();
 }
 
 }  // namespace zerath
