@@ -12,8 +12,9 @@ foreach(i RANGE 2)
   if(EXISTS ${SITE}/${file})
     file(READ ${SITE}/${file} hex HEX)
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-    string(APPEND arrays "const char kFile${i}[] = {${bytes}0};\n")
-    string(APPEND entries "      {\"${path}\", \"${type}\", {kFile${i}, sizeof kFile${i} - 1}},\n")
+    # Bytes as unsigned char: a character beyond ASCII is no narrowing error.
+    string(APPEND arrays "const unsigned char kFile${i}[] = {${bytes}0};\n")
+    string(APPEND entries "      {\"${path}\", \"${type}\", {reinterpret_cast<const char*>(kFile${i}), sizeof kFile${i} - 1}},\n")
   endif()
 endforeach()
 file(WRITE ${OUT}.new "// Made by embed_site.cmake from tools/class/site: do not edit.

@@ -69,6 +69,8 @@ void addPageHeaders(HttpResponse& r) {
   r.headers.push_back({"X-Content-Type-Options", "nosniff"});
   r.headers.push_back({"X-Frame-Options", "DENY"});
   r.headers.push_back({"Referrer-Policy", "no-referrer"});
+  // The page runs only its own script and style, whatever a name holds.
+  r.headers.push_back({"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"});
 }
 
 HttpResponse post(const HttpRequest& request, Gateway& gateway, const std::string& token,
