@@ -80,7 +80,8 @@ Options settings;
 class LiveShowerMeteors : public Observer {
  public:
   int live = 0, peak = 0;
-  void event(const char* name, int32_t, int32_t, std::initializer_list<TraceField> fields) override {
+  void event(const char* name, int32_t, int32_t,
+             std::initializer_list<TraceField> fields) override {
     bool create = std::strcmp(name, "create") == 0;
     if (!create && std::strcmp(name, "remove") != 0) return;
     if (std::get<std::string>(fields.begin()->value) != "shower") return;
@@ -181,13 +182,15 @@ void realTimeFigures() {
   sky.startUp();
   double calibration = sky.calibrate();
   const World& w = *sky.world;
-  std::printf("calibration: %.2f s real for 40 simulated s (idle delay %d, loaded delay %d, in 0.1 ms)\n",
-              calibration, w.idleDelay, w.loadedDelay);
+  std::printf(
+      "calibration: %.2f s real for 40 simulated s (idle delay %d, loaded delay %d, in 0.1 ms)\n",
+      calibration, w.idleDelay, w.loadedDelay);
   for (int16_t interval : {int16_t{1000}, int16_t{1}}) {
     constexpr int kSeconds = 30;
     double real = sky.trainingRun(interval, kSeconds);
     std::printf("real s per simulated s at %5.1f meteors/s (mean interval %4d): %.5f  (%+.3f %%)\n",
-                100.0 / (interval * w.options.speed), interval, real / kSeconds, (real / kSeconds - 1) * 100);
+                100.0 / (interval * w.options.speed), interval, real / kSeconds,
+                (real / kSeconds - 1) * 100);
   }
 }
 
@@ -209,8 +212,10 @@ void tickFigures() {
     if (host.open(why)) {
       double micros = tickMicros(raster, host, kPresentedTicks);
       host.close();
-      std::printf("one tick at the heaviest load, presented in the SDL window: %7.1f us = %5.2f %% of 10 ms\n",
-                  micros, micros / 100);
+      std::printf(
+          "one tick at the heaviest load, presented in the SDL window: %7.1f us = %5.2f %% of 10 "
+          "ms\n",
+          micros, micros / 100);
       return;
     }
     std::printf("(no display for the SDL window: %s)\n", why.c_str());
@@ -219,8 +224,10 @@ void tickFigures() {
   Raster raster;
   ConvertingDisplay converting(raster);
   double withConversion = tickMicros(raster, converting, kPresentedTicks);
-  std::printf("one tick at the heaviest load, palette conversion of every frame: %7.1f us = %5.2f %% of 10 ms\n",
-              withConversion, withConversion / 100);
+  std::printf(
+      "one tick at the heaviest load, palette conversion of every frame: %7.1f us = %5.2f %% of 10 "
+      "ms\n",
+      withConversion, withConversion / 100);
 }
 
 #ifdef ZERATH_FIGURES_WITH_SDL
@@ -268,7 +275,8 @@ class BusyClock : public Clock {
   }
   TickCost perTick() const {
     if (ticks_ == 0) return {};
-    return {busy_ / ticks_ * 1e6, busyCpu_ / ticks_ * 1e6, (processCpu() - processStart_) / ticks_ * 1e6};
+    return {busy_ / ticks_ * 1e6, busyCpu_ / ticks_ * 1e6,
+            (processCpu() - processStart_) / ticks_ * 1e6};
   }
 
  private:
@@ -300,9 +308,11 @@ int presentingFigures(int seconds) {
     sky.calibrate();
     bare = busyMicros(sky, clock, seconds);
   }
-  std::printf("one tick at the heaviest load in real time, not presented: %6.1f us real = %5.2f %% of 10 ms,"
-              " %6.1f us processor = %5.2f %%\n",
-              bare.real, bare.real / 100, bare.cpu, bare.cpu / 100);
+  std::printf(
+      "one tick at the heaviest load in real time, not presented: %6.1f us real = %5.2f %% of 10 "
+      "ms,"
+      " %6.1f us processor = %5.2f %%\n",
+      bare.real, bare.real / 100, bare.cpu, bare.cpu / 100);
   Raster raster;
   SdlHost host(raster);
   std::string why;
@@ -322,15 +332,18 @@ int presentingFigures(int seconds) {
     const SdlHost::ShownSize shown = host.shownSize();
     const TickCost cost = busyMicros(sky, clock, seconds);
     const double real = cost.real, cpu = cost.cpu;
-    std::printf("presented %-11s %4dx%-4d at scale %d: %6.1f us real = %5.2f %%, %6.1f us processor = %5.2f %%;"
-                " presenting adds %+6.1f us real = %5.2f %%, %+6.1f us processor = %5.2f %%;"
-                " the whole process (presenter thread included) %6.1f us processor per tick = %5.2f %%\n",
-                full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, real, real / 100,
-                cpu, cpu / 100, real - bare.real, (real - bare.real) / 100, cpu - bare.cpu, (cpu - bare.cpu) / 100,
-                cost.process, cost.process / 100);
+    std::printf(
+        "presented %-11s %4dx%-4d at scale %d: %6.1f us real = %5.2f %%, %6.1f us processor = "
+        "%5.2f %%;"
+        " presenting adds %+6.1f us real = %5.2f %%, %+6.1f us processor = %5.2f %%;"
+        " the whole process (presenter thread included) %6.1f us processor per tick = %5.2f %%\n",
+        full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, real,
+        real / 100, cpu, cpu / 100, real - bare.real, (real - bare.real) / 100, cpu - bare.cpu,
+        (cpu - bare.cpu) / 100, cost.process, cost.process / 100);
   }
   host.close();
-  std::printf("memory held: resident%s, peak%s\n", procStatus("VmRSS").c_str(), procStatus("VmHWM").c_str());
+  std::printf("memory held: resident%s, peak%s\n", procStatus("VmRSS").c_str(),
+              procStatus("VmHWM").c_str());
   return 0;
 }
 #endif
@@ -353,9 +366,11 @@ int main(int argc, char** argv) {
   std::printf(words.empty() ? " none)\n" : ")\n");
   zerath::realTimeFigures();
   zerath::tickFigures();
-  std::printf("most shower meteors alive at once in a 10-minute training run at a mean interval of 1 tick: %d of "
-              "2000\n",
-              zerath::peakLiveShowerMeteors());
+  std::printf(
+      "most shower meteors alive at once in a 10-minute training run at a mean interval of 1 tick: "
+      "%d of "
+      "2000\n",
+      zerath::peakLiveShowerMeteors());
   std::printf("memory held: resident%s, peak%s; one program state %zu bytes\n",
               zerath::procStatus("VmRSS").c_str(), zerath::procStatus("VmHWM").c_str(),
               sizeof(zerath::World));

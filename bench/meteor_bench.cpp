@@ -54,7 +54,8 @@ void BM_HeaviestMeteorLoad(benchmark::State& state) {
   benchmark::DoNotOptimize(sky.raster.pixels().data());
   state.counters["live_meteors"] = benchmark::Counter(liveSum, benchmark::Counter::kAvgIterations);
   // The share of the 10 ms a tick lasts in speed mode 1, in per cent.
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["percent_of_10ms"] =
       100.0 * seconds / static_cast<double>(state.iterations()) / 0.010;
 }

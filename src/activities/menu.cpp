@@ -5,8 +5,7 @@ namespace zerath {
 
 namespace {
 
-constexpr const char* kMenuText =
-    "Training (1), single Test (2), continuos Test (3) or Quit (0)? ";
+constexpr const char* kMenuText = "Training (1), single Test (2), continuos Test (3) or Quit (0)? ";
 
 // Reads keys until one is a digit 0..3.  A key without a character (0 and
 // a scan code) is read whole, so that its scan code never counts as a digit.
@@ -31,17 +30,12 @@ MenuChoice showMenu(World& world) {
   const int digit = readMenuDigit(world.platform.keyboard);
   world.trace("menu", {{"key", digit}});
   switch (digit) {
-    case 1:
-      world.activity = Activity::Training;
-      return MenuChoice::Training;
+    case 1: world.activity = Activity::Training; return MenuChoice::Training;
     case 2:
       // The activity stays Menu: the main loop starts a single test from there.
       return MenuChoice::SingleTest;
-    case 3:
-      world.activity = Activity::ContinuousSetup;
-      return MenuChoice::ContinuousTest;
-    default:
-      return MenuChoice::Quit;
+    case 3: world.activity = Activity::ContinuousSetup; return MenuChoice::ContinuousTest;
+    default: return MenuChoice::Quit;
   }
 }
 

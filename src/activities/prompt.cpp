@@ -103,12 +103,13 @@ double promptNumber(Raster& raster, Keyboard& keyboard, std::string_view prompt,
   return promptCycle(raster, keyboard, prompt, y, fieldX, maxLength, kind, accept, {});
 }
 
-double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX,
-                 int maxLength, NumberKind kind, const std::function<bool(double)>& accept) {
+double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX, int maxLength,
+                 NumberKind kind, const std::function<bool(double)>& accept) {
   const std::string text(prompt);
-  double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX,
-                             maxLength, kind, accept,
-                             [&] { world.trace("prompt", {{"text", text}}); });
+  double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX, maxLength,
+                             kind, accept, [&] {
+                               world.trace("prompt", {{"text", text}});
+                             });
   world.trace("accept", {{"value", value}});
   return value;
 }

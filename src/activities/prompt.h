@@ -26,7 +26,7 @@ struct World;
 // The same cycle on the world's screen and keyboard, traced: "prompt" each
 // time the prompt is drawn (a rejected entry draws it again), "accept" with
 // the value returned.
-double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX,
-                 int maxLength, NumberKind kind, const std::function<bool(double)>& accept);
+double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX, int maxLength,
+                 NumberKind kind, const std::function<bool(double)>& accept);
 
 }  // namespace zerath

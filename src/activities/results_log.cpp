@@ -36,7 +36,8 @@ std::string integer(long value) { return std::to_string(value); }
 
 template <typename Visit>
 void forEachComplete(const World& world, Visit visit) {
-  const size_t n = std::min(world.results.size(), static_cast<size_t>(std::max<int>(0, world.testCount)));
+  const size_t n =
+      std::min(world.results.size(), static_cast<size_t>(std::max<int>(0, world.testCount)));
   for (size_t i = 0; i < n; ++i)
     if (world.results[i].complete) visit(world.results[i]);
 }
@@ -44,19 +45,17 @@ void forEachComplete(const World& world, Visit visit) {
 std::string dateLine(const World& world) {
   const Date& date = world.startDate;
   const TimeOfDay& t = world.startTime;
-  return join({kDateLabel, integer(date.year), kDateSeparator, integer(date.month),
-               kDateSeparator, integer(date.day), kDateTimeGap, integer(t.hour), kTimeSeparator,
-               integer(t.minute), kTimeSeparator, integer(t.second)});
+  return join({kDateLabel, integer(date.year), kDateSeparator, integer(date.month), kDateSeparator,
+               integer(date.day), kDateTimeGap, integer(t.hour), kTimeSeparator, integer(t.minute),
+               kTimeSeparator, integer(t.second)});
 }
 
 std::string parameterLine(const Options& o) {
-  std::string line = join({kParametersLabel, kSpeedOption, integer(o.speed),
-                           " -r ", fixed(o.r, kPopulationIndexFormat),
-                           " -v ", integer(o.v),
-                           " -rp ", fixed((o.radx - 320) / 10, kRadiantFormat),
-                           fixed((o.rady - 240) / 10, kRadiantFormat),
-                           " -pt ", fixed(o.dur, kTrainDurationFormat),
-                           " -st ", integer(o.num_stars)});
+  std::string line =
+      join({kParametersLabel, kSpeedOption, integer(o.speed), " -r ",
+            fixed(o.r, kPopulationIndexFormat), " -v ", integer(o.v), " -rp ",
+            fixed((o.radx - 320) / 10, kRadiantFormat), fixed((o.rady - 240) / 10, kRadiantFormat),
+            " -pt ", fixed(o.dur, kTrainDurationFormat), " -st ", integer(o.num_stars)});
   if (o.beep) line += " -b";
   if (!o.show_clock) line += " -nc";
   return line;

@@ -24,8 +24,8 @@ void trainingDialogue(World& world) {
   const int16_t speed = world.options.speed;
   // The upper limit is the unrounded quotient: 33.3 passes at speed 3.
   const double highest = 100.0 / speed;
-  const std::string prompt = "Number of meteors per second (0.1 ... " + boundText(speed) +
-                             ", 0 to quit training): ";
+  const std::string prompt =
+      "Number of meteors per second (0.1 ... " + boundText(speed) + ", 0 to quit training): ";
   const double rate = askNumber(world, prompt, 20, 532, 5, NumberKind::Decimal,
                                 [&](double v) { return v == 0 || (v >= 0.1 && v <= highest); });
   if (rate == 0) {

@@ -124,7 +124,9 @@ void Raster::Line(int x1, int y1, int x2, int y2) {
 void Raster::Circle(int x, int y, int radius) {
   if (radius < 0) return;
   const int64_t cx = x, cy = y;
-  if (cx + radius < 0 || cx - radius >= kScreenWidth || cy + radius < 0 || cy - radius >= kScreenHeight) return;
+  if (cx + radius < 0 || cx - radius >= kScreenWidth || cy + radius < 0 ||
+      cy - radius >= kScreenHeight)
+    return;
   const int colour = colour_;
   auto put = [&](int64_t px, int64_t py) {
     if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight)
@@ -183,7 +185,8 @@ void Raster::SetFillPattern(const std::array<uint8_t, 8>& pattern, int colour) {
 
 void Raster::SetRGBPalette(int entry, int red, int green, int blue) {
   if (!validColour(entry)) return;
-  palette_[static_cast<size_t>(entry)] = {static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
+  palette_[static_cast<size_t>(entry)] = {static_cast<uint8_t>(red & 63),
+                                          static_cast<uint8_t>(green & 63),
                                           static_cast<uint8_t>(blue & 63)};
   ++version_;
 }

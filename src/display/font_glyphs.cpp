@@ -2074,7 +2074,9 @@ constexpr InkTable kInk = makeInkTable();
 bool glyphInk(int code, int row, int column) {
   if (code < kFirstGlyph || code > kLastGlyph) return false;
   if (row < 0 || row >= kGlyphHeight || column < 0 || column >= kGlyphWidth) return false;
-  return (kInk[static_cast<std::size_t>(code - kFirstGlyph)][static_cast<std::size_t>(row)] >> column) & 1u;
+  return (kInk[static_cast<std::size_t>(code - kFirstGlyph)][static_cast<std::size_t>(row)] >>
+          column) &
+         1u;
 }
 
 }  // namespace zerath

@@ -109,15 +109,9 @@ void drawCredit(Raster& raster) {
 
 void showScreen(Screen screen, Raster& raster, Console& console) {
   switch (screen) {
-    case Screen::Usage:
-      showUsage(console);
-      break;
-    case Screen::Welcome:
-      showWelcome(raster);
-      break;
-    case Screen::Instructions:
-      showInstructions(raster);
-      break;
+    case Screen::Usage: showUsage(console); break;
+    case Screen::Welcome: showWelcome(raster); break;
+    case Screen::Instructions: showInstructions(raster); break;
   }
 }
 

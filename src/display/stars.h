@@ -8,8 +8,8 @@
 namespace zerath {
 
 struct Star {
-  int16_t x = 0;  // screen column
-  int16_t y = 0;  // screen row (y down)
+  int16_t x = 0;           // screen column
+  int16_t y = 0;           // screen row (y down)
   int16_t brightness = 0;  // 0..14
 };
 

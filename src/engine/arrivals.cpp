@@ -25,8 +25,7 @@ void traceCreated(World& world, const char* /*pool*/, const SlowObject& o) {
 // traced.  A record comes out of the pool with drawn false.  False, and
 // nothing created, when the pool is full.
 template <typename RecordPool, typename Create>
-bool addRecord(World& world, RecordPool& pool, const char* name, int32_t startTick,
-               Create create) {
+bool addRecord(World& world, RecordPool& pool, const char* name, int32_t startTick, Create create) {
   auto* record = pool.add();
   if (record == nullptr) return false;
   record->start_tick = startTick;
@@ -95,7 +94,8 @@ void drawObjects(World& world) {
   int32_t tick = world.currentTick;
   for (int i = 1; i <= p.showerPool.count(); ++i) drawMeteor(p.showerPool.slot(i), tick, raster);
   for (int i = 1; i <= p.brightPool.count(); ++i) drawBright(world, p.brightPool.slot(i));
-  for (int i = 1; i <= p.sporadicPool.count(); ++i) drawMeteor(p.sporadicPool.slot(i), tick, raster);
+  for (int i = 1; i <= p.sporadicPool.count(); ++i)
+    drawMeteor(p.sporadicPool.slot(i), tick, raster);
   for (int i = 1; i <= p.slowPool.count(); ++i)
     drawSlowObject(p.slowPool.slot(i), tick, world.options.speed, world.random, raster);
 }

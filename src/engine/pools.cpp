@@ -66,7 +66,8 @@ void emptyPools(World& world) {
   emptyMeteorPool(world, p.showerPool, "shower");
   emptyMeteorPool(world, p.brightPool, "bright");
   emptyMeteorPool(world, p.sporadicPool, "sporadic");
-  for (int i = 1; i <= p.slowPool.count(); ++i) traceSlowObject(world, "remove", p.slowPool.slot(i));
+  for (int i = 1; i <= p.slowPool.count(); ++i)
+    traceSlowObject(world, "remove", p.slowPool.slot(i));
   p.slowPool.clear();
 }
 

@@ -18,7 +18,8 @@ void createBrightMeteor(Meteor& meteor, const Options& options, const RadiantGeo
   while (!tryRadiantPath(meteor, options, geometry, random)) {
   }
   // Entry 0 is the lag of the step that erases.
-  meteor.end_tick = meteor.start_tick + meteor.duration + brightTrailLags[0] * meteor.train_step + 1;
+  meteor.end_tick =
+      meteor.start_tick + meteor.duration + brightTrailLags[0] * meteor.train_step + 1;
 }
 
 namespace {

@@ -29,8 +29,7 @@ bool tryRadiantPath(Meteor& m, const Options& o, const RadiantGeometry& g, Rando
   m.y = static_cast<int16_t>(roundToInt(o.rady + L * m.sin_angle));
   const double ex = m.x + m.pixels_per_tick * m.duration * m.cos_angle;
   const double ey = m.y + m.pixels_per_tick * m.duration * m.sin_angle;
-  return insideMarginBox(m.x, m.y, m.pixels_per_tick) ||
-         insideMarginBox(ex, ey, m.pixels_per_tick);
+  return insideMarginBox(m.x, m.y, m.pixels_per_tick) || insideMarginBox(ex, ey, m.pixels_per_tick);
 }
 
 int16_t atLeastOne(int32_t train_step) {
@@ -44,8 +43,8 @@ Segment pathSegment(const Meteor& m, int e) {
   s.y1 = roundToInt(m.y + (e - 1) * step * m.sin_angle);
   s.x2 = roundToInt(m.x + e * step * m.cos_angle);
   s.y2 = roundToInt(m.y + e * step * m.sin_angle);
-  s.visible = s.x1 >= 0 && s.x1 <= kLastColumn && s.x2 >= 0 && s.x2 <= kLastColumn &&
-              s.y1 >= 0 && s.y1 <= kLastRow && s.y2 >= 0 && s.y2 <= kLastRow;
+  s.visible = s.x1 >= 0 && s.x1 <= kLastColumn && s.x2 >= 0 && s.x2 <= kLastColumn && s.y1 >= 0 &&
+              s.y1 <= kLastRow && s.y2 >= 0 && s.y2 <= kLastRow;
   return s;
 }
 

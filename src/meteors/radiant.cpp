@@ -21,8 +21,8 @@ double atanOfQuotient(double num, double den, double vertical) {
 }
 
 void fillOutside(double X, double Y, RadiantGeometry& g) {
-  const bool left = X < 0, right = X > kLastColumn;
-  const bool below = Y < 0, above = Y > kLastRow;
+  const bool left = X<0, right = X> kLastColumn;
+  const bool below = Y<0, above = Y> kLastRow;
   if (below && left) {
     g.angle_min = std::atan(Y / (X - kLastColumn));
     g.angle_max = std::atan((Y - kLastRow) / X);

@@ -57,7 +57,8 @@ void drawSlowObject(SlowObject& o, int32_t tick, int16_t speed, Random& random, 
   brightnessWalk(o, k, speed, random);
   const Pixel old = positionAt(o, k - 1);
   const Pixel now = positionAt(o, k);
-  if (onScreen(old.x, old.y) && (old.x != now.x || old.y != now.y)) raster.PutPixel(old.x, old.y, 0);
+  if (onScreen(old.x, old.y) && (old.x != now.x || old.y != now.y))
+    raster.PutPixel(old.x, old.y, 0);
   if (!onScreen(now.x, now.y)) {
     o.active = false;
     return;

@@ -101,7 +101,8 @@ ParseOutcome parseOptionWords(const std::vector<std::string>& words, Options& op
   // Reads the next value word as an integer within [low, high].
   auto integerValue = [&](long low, long high, int16_t& field) {
     long value = 0;
-    if (i + 1 >= words.size() || !parseIntegerWord(words[i + 1], value) || !inRange(value, low, high))
+    if (i + 1 >= words.size() || !parseIntegerWord(words[i + 1], value) ||
+        !inRange(value, low, high))
       return false;
     field = static_cast<int16_t>(value);
     i += 2;

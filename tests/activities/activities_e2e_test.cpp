@@ -145,7 +145,8 @@ TEST_F(HeadlessSession, TrainingTestsAndContinuousToQuitAppendOneBlock) {
   EXPECT_NE(s.output.find("Filename for storing/appending the test data: "), std::string::npos);
   // Two training prompts before the rate was accepted, one after its run.
   int training = 0;
-  for (const auto& e : events(s, "prompt")) training += e.find("0 to quit training") != std::string::npos;
+  for (const auto& e : events(s, "prompt"))
+    training += e.find("0 to quit training") != std::string::npos;
   EXPECT_EQ(training, 3);
 }
 
@@ -160,8 +161,8 @@ TEST_F(HeadlessSession, UnwritableNameIsAskedAgainAndNothingIsLost) {
 
 TEST_F(HeadlessSession, EscapeAtTwoFortyFiveLeavesThreeEstimates) {
   const fs::path file = dir / "results.txt";
-  const Session s = run(kStart + "3 5 Enter Space +165 Esc 1 Enter 2 Enter 3 Enter 0",
-                        file.string() + "\n");
+  const Session s =
+      run(kStart + "3 5 Enter Space +165 Esc 1 Enter 2 Enter 3 Enter 0", file.string() + "\n");
   EXPECT_EQ(s.status, 0);
   std::vector<std::string> labels;
   for (const auto& e : events(s, "prompt")) {

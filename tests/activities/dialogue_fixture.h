@@ -17,9 +17,12 @@ namespace zerath::test_support {
 inline std::deque<ScriptedKey> keys(std::initializer_list<std::string> parts) {
   std::deque<ScriptedKey> out;
   for (const std::string& part : parts) {
-    if (part == "Enter") out.push_back({kKeyEnter});
-    else if (part == "Esc") out.push_back({kKeyEscape});
-    else if (part == "Bksp") out.push_back({kKeyBackspace});
+    if (part == "Enter")
+      out.push_back({kKeyEnter});
+    else if (part == "Esc")
+      out.push_back({kKeyEscape});
+    else if (part == "Bksp")
+      out.push_back({kKeyBackspace});
     else
       for (char c : part) out.push_back({static_cast<unsigned char>(c)});
   }

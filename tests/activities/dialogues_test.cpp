@@ -151,7 +151,7 @@ TEST(ContinuousTest, FiftyNineEstimatesOnThreePages) {
   DialogueWorld w(script);
   CountingRaster raster;
   setSolidFill(raster);
-  Platform platform{raster, w.tp.display, w.tp.keyboard, w.tp.clock,
+  Platform platform{raster,       w.tp.display, w.tp.keyboard, w.tp.clock,
                     w.tp.speaker, w.tp.console, w.tp.observer};
   World world(platform);
   world.runMinutes = 59;

@@ -19,12 +19,18 @@ struct ConversionCase {
 
 TEST(ConvertEntry, ReadsDecimalAndWholeTexts) {
   const ConversionCase cases[] = {
-      {"12.5", NumberKind::Decimal, 12.5}, {"5.", NumberKind::Decimal, 5.0},
-      {".5", NumberKind::Decimal, 0.5},    {".", NumberKind::Decimal, 0.0},
-      {"0.1", NumberKind::Decimal, 0.1},   {"", NumberKind::Decimal, std::nullopt},
-      {"1.2.3", NumberKind::Decimal, std::nullopt}, {"..", NumberKind::Decimal, std::nullopt},
-      {"07", NumberKind::Whole, 7.0},      {"59", NumberKind::Whole, 59.0},
-      {"", NumberKind::Whole, std::nullopt}, {"5.", NumberKind::Whole, std::nullopt},
+      {"12.5", NumberKind::Decimal, 12.5},
+      {"5.", NumberKind::Decimal, 5.0},
+      {".5", NumberKind::Decimal, 0.5},
+      {".", NumberKind::Decimal, 0.0},
+      {"0.1", NumberKind::Decimal, 0.1},
+      {"", NumberKind::Decimal, std::nullopt},
+      {"1.2.3", NumberKind::Decimal, std::nullopt},
+      {"..", NumberKind::Decimal, std::nullopt},
+      {"07", NumberKind::Whole, 7.0},
+      {"59", NumberKind::Whole, 59.0},
+      {"", NumberKind::Whole, std::nullopt},
+      {"5.", NumberKind::Whole, std::nullopt},
       {".", NumberKind::Whole, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(convertEntry(c.text, c.kind), c.value) << c.text;
@@ -36,7 +42,7 @@ struct PromptCase {
   int maxLength;
   NumberKind kind;
   double value;
-  int prompts;  // 1 + the silent restarts
+  int prompts;         // 1 + the silent restarts
   double below = 1e9;  // the acceptance test: values below this
 };
 
@@ -48,30 +54,27 @@ TEST(PromptNumber, EditsConvertsAndRestartsSilently) {
   const PromptCase cases[] = {
       {"digits", keys({"12", "Enter"}), 5, NumberKind::Decimal, 12, 1},
       {"backspace on empty field", keys({"Bksp", "5", "Enter"}), 5, NumberKind::Decimal, 5, 1},
-      {"backspace removes the last", keys({"12", "Bksp", "3", "Enter"}), 5,
-       NumberKind::Decimal, 13, 1},
+      {"backspace removes the last", keys({"12", "Bksp", "3", "Enter"}), 5, NumberKind::Decimal, 13,
+       1},
       {"sixth digit dropped", keys({"123456", "Enter"}), 5, NumberKind::Decimal, 12345, 1},
       {"third minute digit dropped", keys({"123", "Enter"}), 2, NumberKind::Whole, 12, 1},
       {"lone point is 0", keys({".", "Enter"}), 5, NumberKind::Decimal, 0, 1},
-      {"two points restart", keys({"1.2.3", "Enter", "7", "Enter"}), 5, NumberKind::Decimal,
-       7, 2},
-      {"point in a whole field", keys({"5.", "Enter", "07", "Enter"}), 2, NumberKind::Whole,
-       7, 2},
-      {"empty entry restarts", keys({"Enter", "Enter", "9", "Enter"}), 5,
-       NumberKind::Decimal, 9, 3},
+      {"two points restart", keys({"1.2.3", "Enter", "7", "Enter"}), 5, NumberKind::Decimal, 7, 2},
+      {"point in a whole field", keys({"5.", "Enter", "07", "Enter"}), 2, NumberKind::Whole, 7, 2},
+      {"empty entry restarts", keys({"Enter", "Enter", "9", "Enter"}), 5, NumberKind::Decimal, 9,
+       3},
       {"escape letters minus ignored", keys({"Esc", "a", "-", "x4", "Enter"}), 5,
        NumberKind::Decimal, 4, 1},
       {"extended key ignored whole", withExtended, 5, NumberKind::Decimal, 4, 1},
-      {"rejected value restarts", keys({"1000", "Enter", "999.9", "Enter"}), 5,
-       NumberKind::Decimal, 999.9, 2, 1000},
+      {"rejected value restarts", keys({"1000", "Enter", "999.9", "Enter"}), 5, NumberKind::Decimal,
+       999.9, 2, 1000},
       {"comma is the point", keys({"2,5", "Enter"}), 5, NumberKind::Decimal, 2.5, 1},
       {"lone comma is 0", keys({",", "Enter"}), 5, NumberKind::Decimal, 0, 1},
       {"comma and point are two points", keys({"1,2.3", "Enter", "7", "Enter"}), 5,
        NumberKind::Decimal, 7, 2},
-      {"comma in a whole field", keys({"5,", "Enter", "07", "Enter"}), 2, NumberKind::Whole,
-       7, 2},
-      {"comma counts towards the length", keys({"12,345", "Enter"}), 5, NumberKind::Decimal,
-       12.34, 1},
+      {"comma in a whole field", keys({"5,", "Enter", "07", "Enter"}), 2, NumberKind::Whole, 7, 2},
+      {"comma counts towards the length", keys({"12,345", "Enter"}), 5, NumberKind::Decimal, 12.34,
+       1},
   };
   for (const auto& c : cases) {
     DialogueWorld w(c.script);

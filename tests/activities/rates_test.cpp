@@ -14,8 +14,10 @@ TEST(RateToInterval, TicksPerMeteorUnrounded) {
   // Rates between whole numbers of ticks keep their own interval: 40 and
   // 60 per second are no longer both shown as 50.
   const Case cases[] = {
-      {0.1, 1, 1000}, {0.1, 2, 500},  {0.1, 3, 1000.0 / 3}, {100, 1, 1},     {50, 2, 1},
-      {33.33, 3, 100 / 99.99}, {40, 1, 2.5}, {60, 1, 100.0 / 60}, {99.9, 1, 100 / 99.9}, {12.5, 2, 4},
+      {0.1, 1, 1000}, {0.1, 2, 500},       {0.1, 3, 1000.0 / 3},
+      {100, 1, 1},    {50, 2, 1},          {33.33, 3, 100 / 99.99},
+      {40, 1, 2.5},   {60, 1, 100.0 / 60}, {99.9, 1, 100 / 99.9},
+      {12.5, 2, 4},
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(rateToInterval(c.rate, c.speed), c.interval) << c.rate << " at " << c.speed;

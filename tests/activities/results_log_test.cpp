@@ -73,8 +73,7 @@ TEST(ResultsBlock, ParameterLineVariants) {
   };
   const Case cases[] = {
       {100, 100, false, true, 1, "parameters: -s 1 -r 2.0 -v 50 -rp 100100 -pt 3 -st 300\r"},
-      {-100, -100, true, true, 2,
-       "parameters: -s 2 -r 2.0 -v 50 -rp -100-100 -pt 3 -st 300 -b\r"},
+      {-100, -100, true, true, 2, "parameters: -s 2 -r 2.0 -v 50 -rp -100-100 -pt 3 -st 300 -b\r"},
       {0, 5, true, false, 3, "parameters: -s 3 -r 2.0 -v 50 -rp   0  5 -pt 3 -st 300 -b -nc\r"},
   };
   for (const auto& c : cases) {

@@ -160,7 +160,8 @@ TEST(ClassHttp, ThePageIsServedAndNothingElseFromDisk) {
   EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
   EXPECT_NE(page.body.find("id=\"state\""), std::string::npos);
   EXPECT_EQ(s.header(page, "X-Content-Type-Options"), "nosniff");
-  EXPECT_EQ(s.header(page, "Content-Security-Policy"), "default-src 'self'; frame-ancestors 'none'");
+  EXPECT_EQ(s.header(page, "Content-Security-Policy"),
+            "default-src 'self'; frame-ancestors 'none'");
   EXPECT_EQ(s.send("GET", "/index.html").status, 404);
   EXPECT_EQ(s.send("GET", "/site/index.html").status, 404);
 }

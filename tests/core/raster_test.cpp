@@ -52,7 +52,12 @@ TEST(Raster, LinePixelsTable) {
       {"single point", 5, 5, 5, 5, 1, {{5, 5}}},
       {"horizontal thick", 10, 20, 14, 20, 3, rect(10, 19, 14, 21)},
       {"vertical thick", 30, 40, 30, 44, 3, rect(29, 40, 31, 44)},
-      {"diagonal thick", 50, 50, 52, 52, 3,
+      {"diagonal thick",
+       50,
+       50,
+       52,
+       52,
+       3,
        {{50, 49}, {50, 50}, {50, 51}, {51, 50}, {51, 51}, {51, 52}, {52, 51}, {52, 52}, {52, 53}}},
       {"diagonal thin", 3, 7, 0, 4, 1, {{0, 4}, {1, 5}, {2, 6}, {3, 7}}},
       {"shallow", 0, 0, 4, 2, 1, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
@@ -73,7 +78,8 @@ TEST(Raster, LinePixelsTable) {
 }
 
 TEST(Raster, LineAndItsReverseSetTheSamePixels) {
-  const int lines[][4] = {{3, 4, 100, 37}, {-30, 500, 200, -40}, {10, 10, 12, 300}, {600, 470, 650, 490}};
+  const int lines[][4] = {
+      {3, 4, 100, 37}, {-30, 500, 200, -40}, {10, 10, 12, 300}, {600, 470, 650, 490}};
   for (const auto& l : lines) {
     Raster a, b;
     a.Line(l[0], l[1], l[2], l[3]);
@@ -113,8 +119,8 @@ TEST(Raster, BarCoversBothCornersWithFillColour) {
 
 TEST(Raster, CircleOutlinesAreClosedAndSymmetric) {
   const Points r1 = {{99, 100}, {101, 100}, {100, 99}, {100, 101}};
-  const Points r2 = {{98, 100}, {102, 100}, {100, 98}, {100, 102}, {98, 99}, {98, 101},
-                     {102, 99}, {102, 101}, {99, 98}, {101, 98}, {99, 102}, {101, 102}};
+  const Points r2 = {{98, 100}, {102, 100}, {100, 98}, {100, 102}, {98, 99},  {98, 101},
+                     {102, 99}, {102, 101}, {99, 98},  {101, 98},  {99, 102}, {101, 102}};
   for (int radius : {1, 2, 7, 8}) {
     Raster r;
     r.Circle(100, 100, radius);
@@ -172,8 +178,8 @@ TEST(Raster, PaletteRecoloursWithoutRedrawing) {
   std::vector<uint8_t> rgb;
   r.toRgb(rgb);
   ASSERT_EQ(rgb.size(), size_t{kScreenWidth} * kScreenHeight * 3);
-  EXPECT_EQ(rgb[0], 255);       // (0, 0) white: 63 shows as 255
-  EXPECT_EQ(rgb[10 * 3], 0);    // (10, 0) black
+  EXPECT_EQ(rgb[0], 255);     // (0, 0) white: 63 shows as 255
+  EXPECT_EQ(rgb[10 * 3], 0);  // (10, 0) black
   const uint64_t before = r.version();
   r.SetRGBPalette(0, 2, 2, 2);
   EXPECT_GT(r.version(), before);
@@ -223,7 +229,7 @@ TEST(Raster, MarksThePiecesDrawnInto) {
   r.Line(0, 10, 40, 10);  // pieces 0, 1 and 2 of row 10
   r.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 0);
   r.Bar(630, 470, 700, 490);  // the last piece of rows 470 to 479
-  r.Circle(100, 100, 2);       // piece 6 of rows 98 to 102
+  r.Circle(100, 100, 2);      // piece 6 of rows 98 to 102
   const Raster::TouchMarks marks = r.takeTouched();
   EXPECT_EQ(marks[3], uint64_t{1} << 1);
   EXPECT_EQ(marks[10], uint64_t{7});

@@ -16,9 +16,12 @@ TEST(Font, GlyphsThatDefineTheStyleAreExact) {
     const char* rows[8];
   };
   const Case cases[] = {
-      {'0', {".#####.", "##...##", "##..###", "##.#.##", "###..##", "##...##", ".#####.", "......."}},
-      {'A', {"...#...", "..###..", "..###..", ".##.##.", ".#####.", "##...##", "##...##", "......."}},
-      {177, {".#.#.#.", "#.#.#.#", ".#.#.#.", "#.#.#.#", ".#.#.#.", "#.#.#.#", ".#.#.#.", "#.#.#.#"}},
+      {'0',
+       {".#####.", "##...##", "##..###", "##.#.##", "###..##", "##...##", ".#####.", "......."}},
+      {'A',
+       {"...#...", "..###..", "..###..", ".##.##.", ".#####.", "##...##", "##...##", "......."}},
+      {177,
+       {".#.#.#.", "#.#.#.#", ".#.#.#.", "#.#.#.#", ".#.#.#.", "#.#.#.#", ".#.#.#.", "#.#.#.#"}},
   };
   for (const Case& c : cases)
     for (int j = 0; j < kGlyphHeight; ++j) {
@@ -38,7 +41,8 @@ TEST(Font, EveryRowIsSevenCellsAndLookupAgrees) {
       ASSERT_EQ(std::strlen(row), 7u) << "code " << code << " row " << j;
       for (int k = 0; k < kGlyphWidth; ++k) {
         ASSERT_TRUE(row[k] == '#' || row[k] == '.') << "code " << code << " row " << j;
-        EXPECT_EQ(glyphInk(code, j, k), row[k] == '#') << "code " << code << " cell " << j << "," << k;
+        EXPECT_EQ(glyphInk(code, j, k), row[k] == '#')
+            << "code " << code << " cell " << j << "," << k;
       }
     }
 }
@@ -67,7 +71,8 @@ TEST(Font, PrintableGlyphsAreAllDifferent) {
   for (int a = 33; a <= 126; ++a)
     for (int b = a + 1; b <= 126; ++b) {
       bool same = true;
-      for (int j = 0; j < kGlyphHeight && same; ++j) same = std::strcmp(rowsOf(a)[j], rowsOf(b)[j]) == 0;
+      for (int j = 0; j < kGlyphHeight && same; ++j)
+        same = std::strcmp(rowsOf(a)[j], rowsOf(b)[j]) == 0;
       EXPECT_FALSE(same) << "codes " << a << " and " << b;
     }
 }

@@ -37,7 +37,8 @@ void expectInkInRows(const Raster& r, const std::vector<Row>& rows) {
   for (const auto& row : rows) {
     int ink = 0;
     for (int y = row.y; y < row.y + kGlyphHeight; ++y)
-      for (int x = 20; x < 20 + 8 * static_cast<int>(row.text.size()); ++x) ink += r.GetPixel(x, y) != 0;
+      for (int x = 20; x < 20 + 8 * static_cast<int>(row.text.size()); ++x)
+        ink += r.GetPixel(x, y) != 0;
     EXPECT_GT(ink, 0) << row.text;
   }
 }
@@ -70,7 +71,8 @@ const std::vector<Row> kInstructions = {
 };
 
 std::string readFixture(const std::string& name) {
-  std::ifstream in(std::string(ZERATH_SOURCE_DIR) + "/tests/shell/fixtures/" + name, std::ios::binary);
+  std::ifstream in(std::string(ZERATH_SOURCE_DIR) + "/tests/shell/fixtures/" + name,
+                   std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -107,7 +109,8 @@ TEST(Screens, WelcomeScreenPixels) {
   // ink anywhere else would make the comparison below fail.
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
-      const bool creditText = x >= 500 && x < 612 && ((y >= 452 && y < 460) || (y >= 468 && y < 476));
+      const bool creditText =
+          x >= 500 && x < 612 && ((y >= 452 && y < 460) || (y >= 468 && y < 476));
       if (creditText && r.GetPixel(x, y)) expected.PutPixel(x, y, 15);
     }
   EXPECT_TRUE(r.pixels() == expected.pixels()) << "welcome screen differs";
@@ -115,7 +118,8 @@ TEST(Screens, WelcomeScreenPixels) {
   // Both credit lines carry some ink.
   int line1 = 0, line2 = 0;
   for (int x = 500; x < 612; ++x)
-    for (int j = 0; j < 8; ++j) line1 += r.GetPixel(x, 452 + j) != 0, line2 += r.GetPixel(x, 468 + j) != 0;
+    for (int j = 0; j < 8; ++j)
+      line1 += r.GetPixel(x, 452 + j) != 0, line2 += r.GetPixel(x, 468 + j) != 0;
   EXPECT_GT(line1, 0);
   EXPECT_GT(line2, 0);
   // The two rings of the circled letter.

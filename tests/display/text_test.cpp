@@ -65,12 +65,14 @@ TEST(DrawText, PlacesCharacterCellsEightApartFromTheTopLeft) {
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
       if (r.GetPixel(x, y) != 0) {
-        EXPECT_TRUE(y >= 50 && y <= 57 && x >= 100 && (x - 100) % 8 != 7 && x < 100 + 8 * 6) << x << "," << y;
+        EXPECT_TRUE(y >= 50 && y <= 57 && x >= 100 && (x - 100) % 8 != 7 && x < 100 + 8 * 6)
+            << x << "," << y;
       }
 }
 
 TEST(DrawText, CodesWithoutGlyphDrawNothingButAdvance) {
-  const std::string text = std::string("\x01") + "A" + std::string(1, '\xff') + " B" + std::string(1, '\0') + "C";
+  const std::string text =
+      std::string("\x01") + "A" + std::string(1, '\xff') + " B" + std::string(1, '\0') + "C";
   Raster r;
   drawText(r, 10, 10, text);
   expectSurface(r, expectedSurface(10, 10, text, 15, 0));

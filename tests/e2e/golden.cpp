@@ -58,8 +58,9 @@ void expectMatchesGolden(const fs::path& actual, const std::string& goldenName) 
   std::string why;
   EXPECT_TRUE(writeRgbPng(diffFile.string(), got.width, got.height, diff, why)) << why;
   ADD_FAILURE() << actual << " differs from " << golden << " in " << differing
-                << " pixels, the first at (" << x << ", " << y << "); difference image: "
-                << diffFile << "; after a deliberate change rerun with ZERATH_UPDATE_GOLDEN=1";
+                << " pixels, the first at (" << x << ", " << y
+                << "); difference image: " << diffFile
+                << "; after a deliberate change rerun with ZERATH_UPDATE_GOLDEN=1";
 }
 
 }  // namespace zerath::e2e

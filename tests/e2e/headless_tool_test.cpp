@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 // Every run is reproducible, and none can hang the test suite.
 std::vector<std::string> fixed(std::vector<std::string> args) {
-  std::vector<std::string> all = {"--seed", "1", "--date", "2026-12-22", "--time", "21:00:00",
-                                   "--timeout", "120"};
+  std::vector<std::string> all = {"--seed", "1",        "--date",    "2026-12-22",
+                                  "--time", "21:00:00", "--timeout", "120"};
   all.insert(all.end(), args.begin(), args.end());
   return all;
 }
@@ -43,7 +43,7 @@ std::vector<Box> welcomeInkAreas() {
   std::vector<Box> areas;
   for (auto [y, text] : lines)
     areas.push_back({20, y, 20 + 8 * static_cast<int>(std::string(text).size()) - 2, y + 7});
-  areas.push_back({20, 30, 344, 30});                // underline
+  areas.push_back({20, 30, 344, 30});                     // underline
   areas.push_back({483 - 8, 462 - 8, 483 + 8, 462 + 8});  // circles, with the "C" inside
   areas.push_back({500, 452, 500 + 14 * 8 - 2, 459});     // credit lines
   areas.push_back({500, 468, 500 + 10 * 8 - 2, 475});
@@ -89,8 +89,8 @@ TEST(HeadlessShots, TickAndFinalShotsAndTheTrace) {
   fs::path dir = freshOutputDir();
   // The welcome key, then the calibration runs on the virtual clock; the
   // instructions screen's key wait finds the script used up: a quit request.
-  ToolRun run = runTool(fixed({"--keys", "Space", "--shot-at-tick", "0:100:t.png",
-                               "--shot-final", "f.png", "--trace", "t.jsonl"}),
+  ToolRun run = runTool(fixed({"--keys", "Space", "--shot-at-tick", "0:100:t.png", "--shot-final",
+                               "f.png", "--trace", "t.jsonl"}),
                         dir);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(loadImage(dir / "t.png").width, 640);
@@ -113,9 +113,9 @@ TEST(HeadlessShots, TickAndFinalShotsAndTheTrace) {
 
 TEST(HeadlessShots, ShotNeverReachedIsAWarningAndStatus4) {
   fs::path dir = freshOutputDir();
-  ToolRun run = runTool(fixed({"--keys", "Space", "--shot-at-wait", "99:never.png",
-                               "--shot-at-tick", "5:1:nor.png"}),
-                        dir);
+  ToolRun run = runTool(
+      fixed({"--keys", "Space", "--shot-at-wait", "99:never.png", "--shot-at-tick", "5:1:nor.png"}),
+      dir);
   EXPECT_EQ(run.status, 4) << run.err;
   EXPECT_NE(run.err.find("never.png"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nor.png"), std::string::npos) << run.err;
@@ -149,7 +149,8 @@ TEST(HeadlessTool, TimeoutEndsWithStatus3AndAFlushedTrace) {
 TEST(HeadlessTool, BadToolOptionsAreStatus2AndHelpIs0) {
   fs::path dir = freshOutputDir();
   const std::vector<std::vector<std::string>> bad = {
-      {"--bogus"}, {"--keys", "Space Nonsense"}, {"--seed"}, {"--shot-at-wait", "x.png"},
+      {"--bogus"},         {"--keys", "Space Nonsense"},
+      {"--seed"},          {"--shot-at-wait", "x.png"},
       {"--timeout", "-1"}, {"--trace", "no/such/dir/t.jsonl"},
   };
   for (const auto& args : bad) {
@@ -161,9 +162,9 @@ TEST(HeadlessTool, BadToolOptionsAreStatus2AndHelpIs0) {
   }
   ToolRun help = runTool({"--help"}, dir);
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--seed", "--keys", "--real-time", "--shot-at-wait", "--shot-at-tick",
-                             "--shot-final", "--timeout", "--trace", "--no-graphics", "--date",
-                             "--time", "--help"})
+  for (const char* option :
+       {"--seed", "--keys", "--real-time", "--shot-at-wait", "--shot-at-tick", "--shot-final",
+        "--timeout", "--trace", "--no-graphics", "--date", "--time", "--help"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 fs::path freshOutputDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::current_path() / "e2e-out" /
-                 (std::string(info->test_suite_name()) + "." + info->name());
+  fs::path dir =
+      fs::current_path() / "e2e-out" / (std::string(info->test_suite_name()) + "." + info->name());
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

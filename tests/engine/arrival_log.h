@@ -10,14 +10,14 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <stdexcept>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/raster.h"
-#include "platform/headless/key_script.h"
 #include "platform/headless/headless_display.h"
+#include "platform/headless/key_script.h"
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
@@ -49,13 +49,14 @@ class ArrivalLog : public Observer {
     double startMean = 0;
     int32_t ticks = 0;  // the tick the run ended at
     std::map<std::string, long> created;
-    std::vector<int32_t> showerTicks;     // the tick of each shower meteor
-    std::map<int32_t, double> meanAt;     // activity updates by tick
+    std::vector<int32_t> showerTicks;  // the tick of each shower meteor
+    std::map<int32_t, double> meanAt;  // activity updates by tick
   };
-  std::map<int32_t, Run> runs;  // by run number, 1 on
+  std::map<int32_t, Run> runs;     // by run number, 1 on
   std::map<int, double> recorded;  // simulated rate by result index
 
-  void event(const char* name, int32_t run, int32_t tick, std::initializer_list<TraceField> fields) override {
+  void event(const char* name, int32_t run, int32_t tick,
+             std::initializer_list<TraceField> fields) override {
     if (run == 0) return;  // the calibration
     Run& r = runs[run];
     if (std::strcmp(name, "create") == 0) {
@@ -87,8 +88,8 @@ class ArrivalLog : public Observer {
 // Runs the program with the given command-line words and key script (the
 // headless tool's notation) and returns its trace.  consoleLines answer
 // the console's questions (the results file name).
-inline ArrivalLog runSession(const std::vector<std::string>& args, const std::string& keys, uint64_t seed,
-                             std::deque<std::string> consoleLines = {}) {
+inline ArrivalLog runSession(const std::vector<std::string>& args, const std::string& keys,
+                             uint64_t seed, std::deque<std::string> consoleLines = {}) {
   KeyScript script;
   std::string error;
   EXPECT_TRUE(parseKeyScript(keys, script, error)) << error;

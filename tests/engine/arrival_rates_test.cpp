@@ -18,12 +18,12 @@ namespace zerath {
 namespace {
 
 using test_support::ArrivalLog;
-using test_support::TestPlatform;
-using test_support::withNeverKey;
 using test_support::kPastCalibration;
 using test_support::runSession;
 using test_support::scaledSeconds;
+using test_support::TestPlatform;
 using test_support::withinPoisson;
+using test_support::withNeverKey;
 
 struct TrainingCase {
   const char* rate;  // as typed
@@ -31,7 +31,9 @@ struct TrainingCase {
   int seconds;  // simulated
 };
 
-void PrintTo(const TrainingCase& c, std::ostream* os) { *os << c.rate << " per second at speed " << c.speed; }
+void PrintTo(const TrainingCase& c, std::ostream* os) {
+  *os << c.rate << " per second at speed " << c.speed;
+}
 
 ArrivalLog trainingSession(const TrainingCase& c, int seconds, uint64_t seed) {
   std::string keys = std::string(kPastCalibration) + "1 \"" + c.rate + "\" Enter Space +" +
@@ -52,17 +54,19 @@ TEST_P(TrainingRate, ShowerMeteorsMatchTheRateTyped) {
   double rate = std::stod(c.rate);
   EXPECT_DOUBLE_EQ(run.startMean, 100 / rate / c.speed);
   double simulatedSeconds = run.ticks * c.speed / 100.0;
-  EXPECT_TRUE(withinPoisson(static_cast<double>(run.created.at("shower")), rate * simulatedSeconds));
+  EXPECT_TRUE(
+      withinPoisson(static_cast<double>(run.created.at("shower")), rate * simulatedSeconds));
 }
 
 // The old whole-tick arrivals showed 73.6, 73.6, 45.5, 45.5, 24.3, 36.7
 // and 24.3 per second for the first seven.  The lowest rate runs as long
 // as is affordable.
 INSTANTIATE_TEST_SUITE_P(Rates, TrainingRate,
-                         ::testing::Values(TrainingCase{"99.9", 1, 1650}, TrainingCase{"67", 1, 2400},
-                                           TrainingCase{"60", 1, 2700}, TrainingCase{"40", 1, 4000},
-                                           TrainingCase{"28", 1, 5750}, TrainingCase{"41", 2, 3950},
-                                           TrainingCase{"50", 2, 3250}, TrainingCase{"33.33", 3, 4850},
+                         ::testing::Values(TrainingCase{"99.9", 1, 1650},
+                                           TrainingCase{"67", 1, 2400}, TrainingCase{"60", 1, 2700},
+                                           TrainingCase{"40", 1, 4000}, TrainingCase{"28", 1, 5750},
+                                           TrainingCase{"41", 2, 3950}, TrainingCase{"50", 2, 3250},
+                                           TrainingCase{"33.33", 3, 4850},
                                            TrainingCase{"0.7", 1, 12000}));
 
 // At a mean of one tick the creations of a tick are the arrivals of one
@@ -79,7 +83,8 @@ TEST(ArrivalsPerTick, FollowThePoissonDistributionAtAMeanOfOneTick) {
   }
   // Ticks with 0, 1, ..., 5 and 6 or more creations.
   std::array<double, 7> observed{};
-  for (size_t t = 1; t < perTick.size(); ++t) ++observed[std::min<size_t>(static_cast<size_t>(perTick[t]), 6)];
+  for (size_t t = 1; t < perTick.size(); ++t)
+    ++observed[std::min<size_t>(static_cast<size_t>(perTick[t]), 6)];
   double chi = 0, below = 0, p = std::exp(-1.0);
   for (int k = 0; k < 7; ++k) {
     double probability = k < 6 ? p : 1 - below;
@@ -89,8 +94,9 @@ TEST(ArrivalsPerTick, FollowThePoissonDistributionAtAMeanOfOneTick) {
     p /= k + 1;
   }
   // The 0.1 % point of chi-square with 6 degrees of freedom.
-  EXPECT_LT(chi, 22.46) << "ticks with 0..6+: " << observed[0] << " " << observed[1] << " " << observed[2] << " "
-                        << observed[3] << " " << observed[4] << " " << observed[5] << " " << observed[6];
+  EXPECT_LT(chi, 22.46) << "ticks with 0..6+: " << observed[0] << " " << observed[1] << " "
+                        << observed[2] << " " << observed[3] << " " << observed[4] << " "
+                        << observed[5] << " " << observed[6];
 }
 
 // Bright meteors, sporadic meteors and slow objects over many short runs

@@ -74,7 +74,8 @@ TEST(Calibration, KeysWaitForTheInstructionsAndASecondOneIsDropped) {
 // virtual clock on.
 class SlowDisplay : public HeadlessDisplay {
  public:
-  SlowDisplay(VirtualClock& clock, int64_t microsPerTick) : clock_(clock), perTick_(microsPerTick) {}
+  SlowDisplay(VirtualClock& clock, int64_t microsPerTick)
+      : clock_(clock), perTick_(microsPerTick) {}
   void present() override {
     HeadlessDisplay::present();
     clock_.advanceBy(perTick_);
@@ -108,7 +109,8 @@ TEST(Calibration, TooSlowMachineIsToldItsVerdictAndEndsWithStatusOne) {
     SlowDisplay display(tp.clock, 10500 * v.speed);
     std::string why;
     ASSERT_TRUE(display.open(why));
-    Platform platform{tp.raster, display, tp.keyboard, tp.clock, tp.speaker, tp.console, tp.observer};
+    Platform platform{tp.raster,  display,    tp.keyboard, tp.clock,
+                      tp.speaker, tp.console, tp.observer};
     World world(platform);
     world.options = o;
     deriveRadiantGeometry(world.options, world.geometry);

@@ -39,7 +39,8 @@ TEST(Arrivals, EveryArrivalDueByTheEndOfATickIsCreatedInIt) {
     int made = p.showerPool.count() - before;
     EXPECT_EQ(made > 0, first <= t) << t;
     EXPECT_GT(p.nextShowerTick, t);
-    for (int i = before + 1; i <= p.showerPool.count(); ++i) EXPECT_EQ(p.showerPool.slot(i).start_tick, t);
+    for (int i = before + 1; i <= p.showerPool.count(); ++i)
+      EXPECT_EQ(p.showerPool.slot(i).start_tick, t);
     several += made > 1;
   }
   // At a mean of one tick, a tick holds two or more arrivals 26 % of the time.
@@ -70,7 +71,7 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
    private:
     std::map<std::pair<int32_t, double>, int>& seen_;
   } watcher(lastSeen);
-  Platform platform{s.tp.raster, s.tp.display, s.tp.keyboard, s.tp.clock,
+  Platform platform{s.tp.raster,  s.tp.display, s.tp.keyboard, s.tp.clock,
                     s.tp.speaker, s.tp.console, watcher};
   World world(platform);
   watcher.world = &world;
@@ -104,15 +105,17 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
 
 TEST(Clock, TextHasTwoDigitsEachAndMinutesUnlimited) {
   const std::pair<int32_t, const char*> cases[] = {
-      {0, "00:00:00"},      {1, "00:00:01"},       {6530, "01:05:30"},
-      {3999, "00:39:99"},   {4002, "00:40:02"},    {359999, "59:59:99"},
+      {0, "00:00:00"},       {1, "00:00:01"},
+      {6530, "01:05:30"},    {3999, "00:39:99"},
+      {4002, "00:40:02"},    {359999, "59:59:99"},
       {600000, "100:00:00"}, {6000 * 59 + 3000, "59:30:00"},
   };
   for (const auto& [hs, text] : cases) EXPECT_EQ(clockText(hs), text) << hs;
 }
 
 TEST(Clock, FirstTickOfARunShowsOneTickOfSimulatedTime) {
-  const std::pair<int16_t, const char*> cases[] = {{1, "00:00:01"}, {2, "00:00:02"}, {3, "00:00:03"}};
+  const std::pair<int16_t, const char*> cases[] = {
+      {1, "00:00:01"}, {2, "00:00:02"}, {3, "00:00:03"}};
   for (const auto& [speed, text] : cases) {
     Options o;
     o.speed = speed;
@@ -138,7 +141,8 @@ TEST(Clock, FirstTickOfARunShowsOneTickOfSimulatedTime) {
     drawClock(s.world);
     for (int y = 470; y <= 477; ++y)
       for (int x = 10; x <= 73; ++x)
-        ASSERT_EQ(s.tp.raster.GetPixel(x, y), expected.GetPixel(x, y)) << text << " " << x << "," << y;
+        ASSERT_EQ(s.tp.raster.GetPixel(x, y), expected.GetPixel(x, y))
+            << text << " " << x << "," << y;
   }
 }
 
@@ -211,14 +215,15 @@ TEST(ContinuousTest, ActivityFollowsTheProfileEveryThreeSeconds) {
   startRun(s.world);
   while (s.world.currentTick != 0) engineTick(s.world);
   std::map<int32_t, double> updates;
-  for (const auto& e : s.events("activity_update")) updates[e.tick] = field<double>(e, "mean_interval");
+  for (const auto& e : s.events("activity_update"))
+    updates[e.tick] = field<double>(e, "mean_interval");
   ASSERT_EQ(updates.size(), 40u);  // ticks 300, 600, ..., 12000
   EXPECT_EQ(updates.begin()->first, 300);
   // p = 0.55 moves to 0.5625 of the way from entry 0 to entry 1, unrounded.
-  EXPECT_DOUBLE_EQ(updates[300], 73.75);  // 40 x 0.4375 + 100 x 0.5625
-  EXPECT_EQ(updates[3000], 100);          // the mark of minute 1
-  EXPECT_EQ(updates[2400], 100);          // held from 0:24 ...
-  EXPECT_EQ(updates[3600], 100);          // ... to 0:36
+  EXPECT_DOUBLE_EQ(updates[300], 73.75);      // 40 x 0.4375 + 100 x 0.5625
+  EXPECT_EQ(updates[3000], 100);              // the mark of minute 1
+  EXPECT_EQ(updates[2400], 100);              // held from 0:24 ...
+  EXPECT_EQ(updates[3600], 100);              // ... to 0:36
   EXPECT_DOUBLE_EQ(updates[4500], 118.9375);  // 0:45: 0.1875 of the way to entry 2
   EXPECT_DOUBLE_EQ(updates[6000], 150.5);
   EXPECT_EQ(updates[9000], 201);
@@ -246,7 +251,9 @@ TEST(ContinuousTest, OtherKeysAreIgnoredAndEscapeCountsTheMarksReached) {
     // Each tick waits its simulated time: 'x' and an extended key are read at
     // 6 s, one character a tick, and Escape is due at the given moment.
     int64_t afterThree = 6000 + 20 * c.speed;
-    std::deque<ScriptedKey> keys = {{'x', 6000 * 1000}, {0, 0}, {75, 0},
+    std::deque<ScriptedKey> keys = {{'x', 6000 * 1000},
+                                    {0, 0},
+                                    {75, 0},
                                     {kKeyEscape, (c.escapeAtHundredths * 10 - afterThree) * 1000}};
     EngineSetup s(o, keys);
     setUpContinuous(s, 5);
@@ -273,7 +280,8 @@ TEST(EndOfRun, KeyEndsATrainingRunAndEverythingIsReleased) {
   EXPECT_EQ(s.world.currentTick, 0);
   EXPECT_EQ(s.world.activity, Activity::Training);
   const Pools& p = s.world.pools;
-  EXPECT_EQ(p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 0);
+  EXPECT_EQ(
+      p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 0);
   EXPECT_EQ(s.events("create").size(), s.events("remove").size());
   for (uint8_t px : s.tp.raster.pixels()) ASSERT_EQ(px, 0);
   // 20 s of waits of 10 ms: 2000 ticks.

@@ -45,7 +45,8 @@ TEST(HeadlessCalibration, MidCalibrationShowsMeteorsOnTheStarsAndTheClock) {
   fs::path dir = fs::temp_directory_path() / ("zerath-engine-e2e-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::string command = std::string("cd '") + dir.string() + "' && '" ZERATH_HEADLESS_BIN
+  std::string command = std::string("cd '") + dir.string() +
+                        "' && '" ZERATH_HEADLESS_BIN
                         "' --seed 3 --keys Space --shot-at-tick 0:1000:idle.png"
                         " --shot-at-tick 0:3000:loaded.png --trace trace.jsonl"
                         " > out.txt 2> err.txt";

@@ -33,12 +33,12 @@ TEST(Removal, MovedRecordsAreExaminedAgainAndNoneIsSkipped) {
   };
   // currentTick is 10: a meteor with end_tick 9 or less is finished.
   const Case cases[] = {
-      {{9, 20, 30}, {3, 2}},          // the last moves into slot 1
-      {{9, 20, 9}, {2}},              // the moved record is finished too
-      {{9, 9, 9, 9}, {}},             // all of them
-      {{20, 30, 9}, {1, 2}},          // the last slot only shrinks the count
-      {{20, 9, 9, 30, 9}, {1, 4}},    // two moves into slot 2 in a row
-      {{10, 11, 12}, {1, 2, 3}},      // end_tick = currentTick is not finished
+      {{9, 20, 30}, {3, 2}},        // the last moves into slot 1
+      {{9, 20, 9}, {2}},            // the moved record is finished too
+      {{9, 9, 9, 9}, {}},           // all of them
+      {{20, 30, 9}, {1, 2}},        // the last slot only shrinks the count
+      {{20, 9, 9, 30, 9}, {1, 4}},  // two moves into slot 2 in a row
+      {{10, 11, 12}, {1, 2, 3}},    // end_tick = currentTick is not finished
       {{}, {}},
   };
   for (const Case& c : cases) {
@@ -129,9 +129,9 @@ TEST(StartupSchedule, NoShowerMeteorDuringTheIdleStretch) {
     *p.showerPool.add() = Meteor{};
     *p.slowPool.add() = SlowObject{};
     startupSchedule(s.world);
-    EXPECT_EQ(p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() +
-                  p.slowPool.count(),
-              0);
+    EXPECT_EQ(
+        p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(),
+        0);
     EXPECT_EQ(p.nextShowerTick, (speed == 3 ? 667 : 2000 / speed) + 1);
     EXPECT_GE(p.nextSporadicTick, 0);
     EXPECT_GE(p.nextSlowTick, 0);

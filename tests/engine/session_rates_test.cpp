@@ -39,11 +39,12 @@ std::vector<double> simulatedColumn(const fs::path& file) {
 
 // Runs a session whose results go to a file of the test's own; returns its
 // trace and checks that the file records the rates the trace reports.
-ArrivalLog sessionWithResults(const std::vector<std::string>& args, const std::string& keys, uint64_t seed,
-                              size_t results) {
+ArrivalLog sessionWithResults(const std::vector<std::string>& args, const std::string& keys,
+                              uint64_t seed, size_t results) {
   std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::replace(name.begin(), name.end(), '/', '-');
-  fs::path file = fs::temp_directory_path() / ("zerath-rates-" + name + "-" + std::to_string(seed) + ".txt");
+  fs::path file =
+      fs::temp_directory_path() / ("zerath-rates-" + name + "-" + std::to_string(seed) + ".txt");
   fs::remove(file);
   ArrivalLog log = runSession(args, keys, seed, {file.string()});
   std::vector<double> printed = simulatedColumn(file);
@@ -51,7 +52,8 @@ ArrivalLog sessionWithResults(const std::vector<std::string>& args, const std::s
   EXPECT_EQ(printed.size(), results);
   EXPECT_EQ(log.recorded.size(), results);
   for (size_t i = 0; i < printed.size() && i < log.recorded.size(); ++i)
-    EXPECT_NEAR(printed[i], log.recorded.at(static_cast<int>(i) + 1), 0.05 + 1e-9) << "row " << i + 1;
+    EXPECT_NEAR(printed[i], log.recorded.at(static_cast<int>(i) + 1), 0.05 + 1e-9)
+        << "row " << i + 1;
   return log;
 }
 
@@ -69,7 +71,8 @@ TEST_P(SingleTestRates, MeteorsShownMatchTheRecordedRatesInEveryBand) {
   const int tests = test_support::kSanitized ? 30 : 160, seconds = 40;
   std::string keys = std::string(kPastCalibration) + "2 Space";
   for (int i = 1; i <= tests; ++i)
-    keys += " +" + std::to_string(seconds) + " Space \"1\" Enter" + (i < tests ? " Space" : " Esc 0");
+    keys +=
+        " +" + std::to_string(seconds) + " Space \"1\" Enter" + (i < tests ? " Space" : " Esc 0");
   ArrivalLog log = sessionWithResults({"-s", std::to_string(speed)}, keys, 700 + speed, tests);
   ASSERT_EQ(log.runs.size(), static_cast<size_t>(tests));
   // The bands divide each speed's range of rates alike: at speed 1, 0.1
@@ -103,8 +106,8 @@ TEST_P(ContinuousRates, MeteorsAroundEachMarkMatchThatMinutesRecordedRate) {
   const int speed = GetParam();
   const int minutes = test_support::kSanitized ? 6 : 59;
   // The estimates wait for the end of the run, which would drop them.
-  std::string keys = std::string(kPastCalibration) + "3 \"" + std::to_string(minutes) + "\" Enter Space +" +
-                     std::to_string(minutes * 60 + 1);
+  std::string keys = std::string(kPastCalibration) + "3 \"" + std::to_string(minutes) +
+                     "\" Enter Space +" + std::to_string(minutes * 60 + 1);
   for (int i = 1; i <= minutes; ++i) keys += " \"1\" Enter";
   keys += " 0";
   ArrivalLog log = sessionWithResults({"-s", std::to_string(speed)}, keys, 30 + speed, minutes);
@@ -116,14 +119,16 @@ TEST_P(ContinuousRates, MeteorsAroundEachMarkMatchThatMinutesRecordedRate) {
   for (int32_t t : run.showerTicks) {
     // Ticks that end after mm:24:00 and by mm:36:00.
     int m = (t - 1) / perMinute, within = t - m * perMinute;
-    if (within > 2 * perMinute / 5 && within <= 3 * perMinute / 5) ++counted[static_cast<size_t>(m)];
+    if (within > 2 * perMinute / 5 && within <= 3 * perMinute / 5)
+      ++counted[static_cast<size_t>(m)];
   }
   double expected = 0, total = 0;
   for (int i = 1; i <= minutes; ++i) {
     double rate = log.recorded.at(i);
     // At the mark the mean interval is exactly that minute's.
     EXPECT_DOUBLE_EQ(run.meanAt.at((i - 1) * perMinute + perMinute / 2), 100 / rate / speed) << i;
-    EXPECT_TRUE(withinPoisson(static_cast<double>(counted[static_cast<size_t>(i - 1)]), rate * 12)) << i;
+    EXPECT_TRUE(withinPoisson(static_cast<double>(counted[static_cast<size_t>(i - 1)]), rate * 12))
+        << i;
     expected += rate * 12;
     total += static_cast<double>(counted[static_cast<size_t>(i - 1)]);
   }

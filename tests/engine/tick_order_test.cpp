@@ -45,7 +45,8 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   EXPECT_EQ(p.nextBrightTick, brightNext);
   EXPECT_EQ(p.nextSporadicTick, sporadicNext);
   EXPECT_EQ(p.nextSlowTick, slowNext);
-  ASSERT_EQ(p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 4);
+  ASSERT_EQ(
+      p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 4);
   EXPECT_EQ(p.showerPool.slot(1).end_tick, shower.end_tick);
   EXPECT_EQ(p.showerPool.slot(1).angle, shower.angle);
   EXPECT_EQ(p.brightPool.slot(1).angle, bright.angle);

@@ -60,11 +60,11 @@ TEST(CalibrationDelay, StretchesTheMeasurementToTwentySeconds) {
     int16_t expected;
   };
   const Case cases[] = {
-      {1, 0, 100},     {2, 0, 200},    {3, 0, 300},     // a machine that takes no time
-      {1, 2000, 0},    {3, 2000, 0},                    // just fast enough
-      {1, 2100, -5},   {1, 1000, 50},  {2, 999, 100},   // 2 * 500.5 / 10 = 100.1
-      {3, 1, 300},     {1, 2001, 0},                    // round(-0.05) is 0
-      {1, 1e9, -32768},                                 // no wrap-around into a wait
+      {1, 0, 100},      {2, 0, 200},   {3, 0, 300},    // a machine that takes no time
+      {1, 2000, 0},     {3, 2000, 0},                  // just fast enough
+      {1, 2100, -5},    {1, 1000, 50}, {2, 999, 100},  // 2 * 500.5 / 10 = 100.1
+      {3, 1, 300},      {1, 2001, 0},                  // round(-0.05) is 0
+      {1, 1e9, -32768},                                // no wrap-around into a wait
   };
   for (const Case& c : cases)
     EXPECT_EQ(calibrationDelay(c.speed, c.d), c.expected) << c.speed << " " << c.d;

@@ -19,8 +19,7 @@ namespace zerath::fuzz {
 inline std::string optionsFault(const std::vector<std::string>& line) {
   Options o;
   const ParseOutcome outcome = parseOptionWords(line, o);
-  if (outcome == ParseOutcome::Help &&
-      std::find(line.begin(), line.end(), "-help") == line.end())
+  if (outcome == ParseOutcome::Help && std::find(line.begin(), line.end(), "-help") == line.end())
     return "help answered to a line without -help";
   if (outcome != ParseOutcome::Valid) return "";
   if (!(o.speed >= 1 && o.speed <= 3)) return "speed out of range";
@@ -53,7 +52,8 @@ inline std::string optionsFault(const std::vector<std::string>& line) {
   const std::array<std::array<double, 2>, 4> corners{{{0, 0}, {639, 0}, {0, 479}, {639, 479}}};
   double farthest = 0;
   for (const auto& c : corners) farthest = std::max(farthest, std::hypot(c[0] - x, c[1] - y));
-  if (std::abs(g.dist_min - toScreen) > tolerance) return "dist_min is not the distance to the screen";
+  if (std::abs(g.dist_min - toScreen) > tolerance)
+    return "dist_min is not the distance to the screen";
   if (!(g.dist_max >= g.dist_min && g.dist_max <= farthest + tolerance))
     return "dist_max beyond the farthest corner or below dist_min";
   // Every corner is seen in a direction inside the range (up to whole turns).

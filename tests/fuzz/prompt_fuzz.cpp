@@ -24,7 +24,8 @@ struct Use {
 };
 
 const Use kUses[] = {
-    {20, 532, 5, zerath::NumberKind::Decimal, [](double v) { return v == 0 || (v >= 0.1 && v <= 100); }},
+    {20, 532, 5, zerath::NumberKind::Decimal,
+     [](double v) { return v == 0 || (v >= 0.1 && v <= 100); }},
     {20, 260, 5, zerath::NumberKind::Decimal, [](double v) { return v >= 0 && v < 1000; }},
     {20, 436, 2, zerath::NumberKind::Whole, [](double v) { return v >= 1 && v <= 59; }},
     {290, 364, 5, zerath::NumberKind::Decimal, [](double v) { return v >= 0 && v < 1000; }},
@@ -60,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedKeyboard keyboard(clock, keys);
   Raster raster;
   try {
-    double v = promptNumber(raster, keyboard, kPrompt, use.y, use.fieldX, use.maxLength,
-                            use.kind, use.accept);
+    double v = promptNumber(raster, keyboard, kPrompt, use.y, use.fieldX, use.maxLength, use.kind,
+                            use.accept);
     check(std::isfinite(v) && use.accept(v));
     if (use.kind == NumberKind::Whole) check(v == std::floor(v));
   } catch (const QuitRequest&) {

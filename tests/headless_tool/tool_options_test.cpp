@@ -13,10 +13,28 @@ ToolCommand parse(std::vector<std::string> args, ToolOptions& o, std::string& er
 TEST(ToolOptions, ToolOptionsThenProgramWords) {
   ToolOptions o;
   std::string error;
-  ASSERT_EQ(parse({"--seed", "42", "--keys", "Space +30 Space", "--shot-at-wait", "1:w.png",
-                   "--shot-at-tick=2:300:a:b.png", "--shot-final", "f.png", "--timeout", "1.5",
-                   "--trace", "t.jsonl", "--no-graphics", "--date", "2024-02-29", "--time",
-                   "23:59:58", "-s", "2", "--seed", "7"},
+  ASSERT_EQ(parse({"--seed",
+                   "42",
+                   "--keys",
+                   "Space +30 Space",
+                   "--shot-at-wait",
+                   "1:w.png",
+                   "--shot-at-tick=2:300:a:b.png",
+                   "--shot-final",
+                   "f.png",
+                   "--timeout",
+                   "1.5",
+                   "--trace",
+                   "t.jsonl",
+                   "--no-graphics",
+                   "--date",
+                   "2024-02-29",
+                   "--time",
+                   "23:59:58",
+                   "-s",
+                   "2",
+                   "--seed",
+                   "7"},
                   o, error),
             ToolCommand::Run)
       << error;
@@ -50,8 +68,8 @@ TEST(ToolOptions, ToolOptionsThenProgramWords) {
 }
 
 TEST(ToolOptions, TimeoutTakesTheRealsOfTheCommandLine) {
-  const std::pair<const char*, double> cases[] = {
-      {"0", 0}, {"2.", 2}, {".25", 0.25}, {"1e3", 1000}, {"1E-1", 0.1}, {"10000000", 1e7}};
+  const std::pair<const char*, double> cases[] = {{"0", 0},      {"2.", 2},     {".25", 0.25},
+                                                  {"1e3", 1000}, {"1E-1", 0.1}, {"10000000", 1e7}};
   for (const auto& [text, seconds] : cases) {
     ToolOptions o;
     std::string error;

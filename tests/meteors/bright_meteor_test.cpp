@@ -49,9 +49,12 @@ TEST(DrawBrightMeteor, HeadWidensThroughTheFlight) {
       raster.forget();
       drawBrightMeteor(m, m.start_tick + d - 1, raster, flash);
       std::vector<int> expected;
-      if (d <= c.h) expected = {0};
-      else if (d <= c.duration - 2) expected = {-1, 1};
-      else expected = {-2, 0, 2};
+      if (d <= c.h)
+        expected = {0};
+      else if (d <= c.duration - 2)
+        expected = {-1, 1};
+      else
+        expected = {-2, 0, 2};
       EXPECT_EQ(offsets(m, raster, d, 15, 3), expected) << "duration " << c.duration << " d " << d;
       EXPECT_EQ(raster.GetLineThickness(), 1);
     }
@@ -79,13 +82,18 @@ TEST(DrawBrightMeteor, TrainFadesAtTheBrightLagsAndRemovesEachShape) {
       for (int k : rows) expected.push_back({d, colour * 100 + thickness * 10 + k + 2});
     };
     const int dHead = e;
-    if (dHead <= h) add(dHead, 15, 3, {0});
-    else if (dHead > duration - 2) add(dHead, 15, 3, {-2, 0, 2});
-    else add(dHead, 15, 3, {-1, 1});
+    if (dHead <= h)
+      add(dHead, 15, 3, {0});
+    else if (dHead > duration - 2)
+      add(dHead, 15, 3, {-2, 0, 2});
+    else
+      add(dHead, 15, 3, {-1, 1});
     const int d14 = e + 2 * trainStep;
     if (d14 > h) {
-      if (d14 > duration - 3) add(d14, 0, 3, {2, 0, -2});
-      else add(d14, 0, 3, {1, -1});
+      if (d14 > duration - 3)
+        add(d14, 0, 3, {2, 0, -2});
+      else
+        add(d14, 0, 3, {1, -1});
     }
     add(d14, 14, 3, {0});
     const int d13 = e + 4 * trainStep;
@@ -106,7 +114,7 @@ TEST(DrawBrightMeteor, FlashStartsInTheFlareAndEndsWithTheFirstStep14AtTheEnd) {
   struct Case {
     int duration, trainStep, onAt, offAt;
   } cases[] = {
-      {60, 1, 59, 60},   // normally on at duration - 1, off one tick later
+      {60, 1, 59, 60},  // normally on at duration - 1, off one tick later
       {60, 3, 59, 60},
       {20, 12, 19, 25},  // 2 train_step >= duration: off at 2 train_step + 1
       {20, 10, 19, 21},
@@ -125,9 +133,10 @@ TEST(DrawBrightMeteor, FlashStartsInTheFlareAndEndsWithTheFirstStep14AtTheEnd) {
         EXPECT_EQ(raster.shownColour(0), (Rgb6{2, 2, 2}));
       }
     }
-    SCOPED_TRACE(::testing::Message() << "duration " << c.duration << " train_step " << c.trainStep);
+    SCOPED_TRACE(::testing::Message()
+                 << "duration " << c.duration << " train_step " << c.trainStep);
     const std::map<int, std::vector<PaletteCall>> expected = {{c.onAt, {kFlashOn}},
-                                                               {c.offAt, {kFlashOff}}};
+                                                              {c.offAt, {kFlashOff}}};
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(flash);
     EXPECT_EQ(raster.shownColour(0), (Rgb6{0, 0, 0}));
@@ -141,7 +150,8 @@ TEST(DrawBrightMeteor, FlashAndVisibility) {
   Meteor gone = brightMeteor(60, 1, 600);
   bool flash = false;
   RecordingRaster raster;
-  for (int d = 1; d <= 60 + 142; ++d) drawBrightMeteor(gone, gone.start_tick + d - 1, raster, flash);
+  for (int d = 1; d <= 60 + 142; ++d)
+    drawBrightMeteor(gone, gone.start_tick + d - 1, raster, flash);
   EXPECT_TRUE(raster.palette.empty());
   EXPECT_FALSE(flash);
   EXPECT_TRUE(gone.drawn);
@@ -159,8 +169,8 @@ TEST(DrawBrightMeteor, FlashAndVisibility) {
 // While one meteor's flash is on, a second neither sets it again nor starts
 // its own; the first to reach its flash end turns it off.
 TEST(DrawBrightMeteor, OverlappingFlashesSetAndResetThePaletteOnce) {
-  Meteor first = brightMeteor(20, 12, 20, 100);  // on at its d 19, off at d 25
-  Meteor second = brightMeteor(60, 1, 20, 300);  // flare at its d 59 and 60
+  Meteor first = brightMeteor(20, 12, 20, 100);    // on at its d 19, off at d 25
+  Meteor second = brightMeteor(60, 1, 20, 300);    // flare at its d 59 and 60
   second.start_tick = first.start_tick + 20 - 58;  // its d 59 is the first's d 21
   bool flash = false;
   RecordingRaster raster;
@@ -183,7 +193,8 @@ TEST(DrawBrightMeteor, AFlashLeftOnEndsWithTheNextMeteor) {
   Meteor discarded = brightMeteor(60, 1);
   bool flash = false;
   RecordingRaster raster;
-  for (int d = 1; d <= 59; ++d) drawBrightMeteor(discarded, discarded.start_tick + d - 1, raster, flash);
+  for (int d = 1; d <= 59; ++d)
+    drawBrightMeteor(discarded, discarded.start_tick + d - 1, raster, flash);
   ASSERT_TRUE(flash);
   Meteor next = brightMeteor(30, 1, 20, 300);
   raster.forget();

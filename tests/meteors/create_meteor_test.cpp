@@ -88,9 +88,11 @@ TEST(CreateMeteor, DurationsCoverTheirRangeForTheCornerSettings) {
       }
       for (auto& [b, durations] : seen) {
         std::set<int> possible;
-        for (int k = 0; k < 10 * (b - 5); ++k) possible.insert(roundToInt(30.0 * (20 + k) / v / speed));
+        for (int k = 0; k < 10 * (b - 5); ++k)
+          possible.insert(roundToInt(30.0 * (20 + k) / v / speed));
         SCOPED_TRACE(::testing::Message() << "v " << v << " speed " << speed << " class " << b);
-        EXPECT_TRUE(std::includes(possible.begin(), possible.end(), durations.begin(), durations.end()));
+        EXPECT_TRUE(
+            std::includes(possible.begin(), possible.end(), durations.begin(), durations.end()));
         EXPECT_EQ(*durations.begin(), *possible.begin());
         EXPECT_EQ(*durations.rbegin(), *possible.rbegin());
       }
@@ -101,8 +103,10 @@ TEST(CreateMeteor, DurationsCoverTheirRangeForTheCornerSettings) {
   int min7 = 999, max7 = 0, min14 = 999, max14 = 0;
   for (int i = 0; i < 20000; ++i) {
     const Meteor m = sky.shower();
-    if (m.brightness == 7) min7 = std::min<int>(min7, m.duration), max7 = std::max<int>(max7, m.duration);
-    if (m.brightness == 14) min14 = std::min<int>(min14, m.duration), max14 = std::max<int>(max14, m.duration);
+    if (m.brightness == 7)
+      min7 = std::min<int>(min7, m.duration), max7 = std::max<int>(max7, m.duration);
+    if (m.brightness == 14)
+      min14 = std::min<int>(min14, m.duration), max14 = std::max<int>(max14, m.duration);
   }
   EXPECT_EQ(min7, 12);
   EXPECT_EQ(max7, 23);
@@ -127,8 +131,9 @@ TEST(CreateMeteor, TrainStepRangesForTheCornerSettings) {
           for (auto [b, top] : maxSeen) {
             const double bound =
                 std::pow(2.0, (b - 5) / 4.0) * v / 300 * (sporadic ? 1 : dur * dur) / speed;
-            SCOPED_TRACE(::testing::Message() << "v " << v << " speed " << speed << " dur " << dur
-                                            << (sporadic ? " sporadic" : " shower") << " class " << b);
+            SCOPED_TRACE(::testing::Message()
+                         << "v " << v << " speed " << speed << " dur " << dur
+                         << (sporadic ? " sporadic" : " shower") << " class " << b);
             EXPECT_LE(top, std::max(1, roundToInt(bound)));
             if (bound >= 4) {
               EXPECT_GE(top, roundToInt(0.85 * bound));
@@ -152,9 +157,12 @@ TEST(CreateMeteor, DrawsInTheStatedOrder) {
       const double r = sporadic ? 2.0 : 2.5, S = 1 + r + r * r + r * r * r;
       const double u = replay.uniform();
       int b = 14;
-      if (u < r * r * r / S) b = 7 + replay.randomBelow(3);
-      else if (u < (r * r + r * r * r) / S) b = 10 + replay.randomBelow(2);
-      else if (u < (r + r * r + r * r * r) / S) b = 12 + replay.randomBelow(2);
+      if (u < r * r * r / S)
+        b = 7 + replay.randomBelow(3);
+      else if (u < (r * r + r * r * r) / S)
+        b = 10 + replay.randomBelow(2);
+      else if (u < (r + r * r + r * r * r) / S)
+        b = 12 + replay.randomBelow(2);
       const int k = replay.randomBelow(10 * (b - 5));
       const int duration = roundToInt(30.0 * (20 + k) / 40 / 2);
       int trainStep = 0, x = 0, y = 0;
@@ -176,7 +184,8 @@ TEST(CreateMeteor, DrawsInTheStatedOrder) {
           trainStep = roundToInt(u1 * u2 * std::pow(2.0, (b - 5) / 4.0) * 40 / 300 * 16 / 2);
           const RadiantGeometry& g = sky.geometry;
           angle = g.angle_min + replay.uniform() * (g.angle_max - g.angle_min);
-          const double L = (g.dist_min - duration) + replay.uniform() * (g.dist_max - g.dist_min + duration);
+          const double L =
+              (g.dist_min - duration) + replay.uniform() * (g.dist_max - g.dist_min + duration);
           ppt = L / 10000 * 40 * 2;
           x = roundToInt(sky.options.radx + L * std::cos(angle));
           y = roundToInt(sky.options.rady + L * std::sin(angle));
@@ -222,15 +231,15 @@ TEST(CreateMeteor, EndTickOfAWorkedExample) {
 }
 
 TEST(CreateMeteor, LightCurvesForPeaksSevenAndTen) {
-  const LightCurve peak7 = {0.8, 0.8286, 0.8571, 0.8857, 0.9143, 0.9429,
-                            0.9714, 1.0, 0.9333, 0.8667, 0.8};
+  const LightCurve peak7 = {0.8,    0.8286, 0.8571, 0.8857, 0.9143, 0.9429,
+                            0.9714, 1.0,    0.9333, 0.8667, 0.8};
   const LightCurve peak10 = {0.80, 0.82, 0.84, 0.86, 0.88, 0.90, 0.92, 0.94, 0.96, 0.98, 1.00};
   Sky sky;
   std::set<int> peaks;
   for (int i = 0; i < 400; ++i) {
     const Meteor m = sky.make(i % 2 == 0, 0);
-    const int peak = static_cast<int>(
-        std::max_element(m.light_curve.begin(), m.light_curve.end()) - m.light_curve.begin());
+    const int peak = static_cast<int>(std::max_element(m.light_curve.begin(), m.light_curve.end()) -
+                                      m.light_curve.begin());
     peaks.insert(peak);
     const LightCurve* expected = peak == 7 ? &peak7 : peak == 10 ? &peak10 : nullptr;
     if (expected) {
@@ -305,11 +314,11 @@ TEST(CreateBrightMeteor, DurationTrainStepAndEndTick) {
     double dur;
     int minDuration, maxDuration, minStep, maxStep;
   } cases[] = {
-      {50, 1, 3, 60, 95, 3, 7},     // the defaults: a train of 420 to 980 ticks
-      {70, 1, 5, 43, 68, 12, 29},   // the longest trains
-      {10, 1, 1, 300, 477, 1, 1},   // dur 1 gives train_step 1 for every v
+      {50, 1, 3, 60, 95, 3, 7},    // the defaults: a train of 420 to 980 ticks
+      {70, 1, 5, 43, 68, 12, 29},  // the longest trains
+      {10, 1, 1, 300, 477, 1, 1},  // dur 1 gives train_step 1 for every v
       {70, 3, 1, 14, 23, 1, 1},
-      {10, 3, 5, 100, 159, 1, 1},   // (3u + 2) * 10 / 300 * 25 / 3 stays below 1.5
+      {10, 3, 5, 100, 159, 1, 1},  // (3u + 2) * 10 / 300 * 25 / 3 stays below 1.5
   };
   for (const auto& c : cases) {
     Sky sky(2, c.v, c.speed, c.dur);
@@ -360,7 +369,8 @@ TEST(CreateBrightMeteor, DrawsInTheStatedOrder) {
     int tries = 0;
     do {
       ASSERT_LT(++tries, 100000) << "the angle never matched";
-      angle = sky.geometry.angle_min + replay.uniform() * (sky.geometry.angle_max - sky.geometry.angle_min);
+      angle = sky.geometry.angle_min +
+              replay.uniform() * (sky.geometry.angle_max - sky.geometry.angle_min);
       replay.uniform();
     } while (angle != m.angle);
     EXPECT_EQ(sky.random.uniform(), replay.uniform());

@@ -35,7 +35,8 @@ struct Paint {
 
 // Renders the meteor through its whole life (and a little beyond), and
 // returns, per segment, every line drawn over it in order.
-std::map<int, std::vector<Paint>> renderLife(Meteor& m, RecordingRaster& raster, int extraTicks = 3) {
+std::map<int, std::vector<Paint>> renderLife(Meteor& m, RecordingRaster& raster,
+                                             int extraTicks = 3) {
   std::map<int, std::vector<Paint>> bySegment;
   const int last = m.duration + 40 * m.train_step + extraTicks;
   for (int d = -2; d <= last; ++d) {
@@ -124,12 +125,13 @@ TEST(DrawMeteor, DimmedColoursOfAFaintPartOfThePath) {
     raster.forget();
     drawMeteor(m, m.start_tick + d - 1, raster);
     for (const auto& l : raster.lines)
-      if (segmentOf(m, l) == 1 && !(l.colour == 0 && l.thickness == 3)) colourAtLag[d - 1] = l.colour;
+      if (segmentOf(m, l) == 1 && !(l.colour == 0 && l.thickness == 3))
+        colourAtLag[d - 1] = l.colour;
   }
-  EXPECT_EQ(colourAtLag[0], 11);   // step 14, thin: 11.2 is below 14
-  EXPECT_EQ(colourAtLag[28], 1);   // step 1
-  EXPECT_EQ(colourAtLag[32], 0);   // step 0
-  EXPECT_EQ(colourAtLag[2], 10);   // step 12: 9.6
+  EXPECT_EQ(colourAtLag[0], 11);  // step 14, thin: 11.2 is below 14
+  EXPECT_EQ(colourAtLag[28], 1);  // step 1
+  EXPECT_EQ(colourAtLag[32], 0);  // step 0
+  EXPECT_EQ(colourAtLag[2], 10);  // step 12: 9.6
 }
 
 // A segment is drawn whole or not at all: one end off the screen skips it.
@@ -139,15 +141,15 @@ TEST(DrawMeteor, VisibilityWithoutClipping) {
     double angle;
     bool visible;
   } cases[] = {
-      {637, 100, 0, true},                       // 637 -> 639
-      {638, 100, 0, false},                      // 638 -> 640
-      {2, 100, std::numbers::pi, true},          // 2 -> 0
-      {1, 100, std::numbers::pi, false},         // 1 -> -1
-      {100, 2, 3 * std::numbers::pi / 2, true},  // y 2 -> 0
-      {100, 1, 3 * std::numbers::pi / 2, false}, // y 1 -> -1
-      {100, 477, std::numbers::pi / 2, true},    // y 477 -> 479
-      {100, 478, std::numbers::pi / 2, false},   // y 478 -> 480
-      {-5, 100, 0, false},                       // start off the screen
+      {637, 100, 0, true},                        // 637 -> 639
+      {638, 100, 0, false},                       // 638 -> 640
+      {2, 100, std::numbers::pi, true},           // 2 -> 0
+      {1, 100, std::numbers::pi, false},          // 1 -> -1
+      {100, 2, 3 * std::numbers::pi / 2, true},   // y 2 -> 0
+      {100, 1, 3 * std::numbers::pi / 2, false},  // y 1 -> -1
+      {100, 477, std::numbers::pi / 2, true},     // y 477 -> 479
+      {100, 478, std::numbers::pi / 2, false},    // y 478 -> 480
+      {-5, 100, 0, false},                        // start off the screen
   };
   for (const auto& c : cases) {
     Meteor m = straightMeteor(9, 1, 1, c.x, c.y);

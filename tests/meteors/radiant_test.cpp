@@ -60,10 +60,10 @@ TEST(RadiantGeometry, VerticalDirectionsAtTheEdgeColumns) {
     bool minIsVertical;
     double vertical;
   } cases[] = {
-      {-32, -30, false, kPi / 2},     // below, X = 0: angle_max to corner (0, 0)
-      {31.9, -30, true, kPi / 2},     // below, X = 639: angle_min to corner (639, 0)
-      {-32, 30, true, 3 * kPi / 2},   // above, X = 0: angle_min to corner (0, 479)
-      {31.9, 30, false, 3 * kPi / 2}, // above, X = 639: angle_max to corner (639, 479)
+      {-32, -30, false, kPi / 2},      // below, X = 0: angle_max to corner (0, 0)
+      {31.9, -30, true, kPi / 2},      // below, X = 639: angle_min to corner (639, 0)
+      {-32, 30, true, 3 * kPi / 2},    // above, X = 0: angle_min to corner (0, 479)
+      {31.9, 30, false, 3 * kPi / 2},  // above, X = 639: angle_max to corner (639, 479)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "rp " << c.radx << " " << c.rady);
@@ -107,8 +107,8 @@ TEST(RadiantGeometry, OnScreenBoundaries) {
   };
   for (const auto& c : cases) {
     const RadiantGeometry g = derive(c.radx, c.rady);
-    const bool full = g.angle_min == 0 && g.angle_max == 2 * kPi && g.dist_min == 0 &&
-                      g.dist_max == 800;
+    const bool full =
+        g.angle_min == 0 && g.angle_max == 2 * kPi && g.dist_min == 0 && g.dist_max == 800;
     EXPECT_EQ(full, c.onScreen) << c.radx << " " << c.rady;
   }
   // 639.5 below the screen uses the below-right corners: the nearest corner

@@ -82,7 +82,8 @@ TEST(SlowObject, BrightnessStepsComeEveryFiveSeconds) {
   struct Case {
     int16_t speed;
     std::vector<int> ages;
-  } cases[] = {{1, {500, 1000, 1500}}, {2, {250, 500, 750, 1000, 1250, 1500}}, {3, {500, 1000, 1500}}};
+  } cases[] = {
+      {1, {500, 1000, 1500}}, {2, {250, 500, 750, 1000, 1250, 1500}}, {3, {500, 1000, 1500}}};
   for (const auto& c : cases) {
     SlowObject o = still(7);
     Random random(3);
@@ -110,13 +111,11 @@ TEST(SlowObject, WalkLimitsAndFadeOut) {
     bool active;
     int pixel;
   } cases[] = {
-      {14, true, 13, true, 13},   // capped at 13
-      {14, false, 13, true, 13},
-      {13, true, 13, true, 13},
-      {1, false, 0, false, 0},    // faded out: drawn in the sky colour, then removed
-      {0, false, -1, false, 0},   // never seen
-      {0, true, 1, true, 1},
-      {2, false, 1, true, 1},
+      {14, true, 13, true, 13},  // capped at 13
+      {14, false, 13, true, 13}, {13, true, 13, true, 13},
+      {1, false, 0, false, 0},   // faded out: drawn in the sky colour, then removed
+      {0, false, -1, false, 0},  // never seen
+      {0, true, 1, true, 1},     {2, false, 1, true, 1},
   };
   for (const auto& c : cases) {
     Random random(0);
@@ -141,9 +140,9 @@ TEST(SlowObject, EdgeExitErasesTheLastPixel) {
     double angle;
     int lastAge;  // the last age with an on-screen position
   } cases[] = {
-      {639, 100, 0, 4},            // 639.4 still 639; 639.5 rounds to 640 (even)
-      {0, 100, kPi, 5},            // -0.5 rounds to 0 (even), -0.6 to -1
-      {100, 479, kPi / 2, 4},      // y downwards on the screen
+      {639, 100, 0, 4},        // 639.4 still 639; 639.5 rounds to 640 (even)
+      {0, 100, kPi, 5},        // -0.5 rounds to 0 (even), -0.6 to -1
+      {100, 479, kPi / 2, 4},  // y downwards on the screen
       {100, 0, 3 * kPi / 2, 5},
   };
   for (const auto& c : cases) {

@@ -30,16 +30,34 @@ struct Radiant {
 // On the screen, each of the eight outside cases, the edges and corners of
 // the screen, the vertical-direction cases and the farthest radiants.
 const Radiant kRadiants[] = {
-    {"centre", 0, 0},           {"above-left", -50, 50},     {"above", 0, 30},
-    {"above-right", 40, 30},    {"right", 40, 0},            {"below-right", 40, -30},
-    {"below", 0, -30},          {"below-left", -40, -30},    {"left", -40, 0},
-    {"left edge X=0", -32, 0},  {"bottom edge Y=0", 0, -24}, {"right edge X=639", 31.9, 0},
-    {"top edge Y=479", 0, 23.9}, {"corner (0,0)", -32, -24}, {"corner (639,479)", 31.9, 23.9},
-    {"corner (639,0)", 31.9, -24}, {"corner (0,479)", -32, 23.9},
-    {"below X=0", -32, -30},    {"below X=639", 31.9, -30},  {"above X=0", -32, 30},
-    {"above X=639", 31.9, 30},  {"X=639.5 below", 31.95, -1}, {"just left", -32.1, 10},
-    {"just above", 5, 24.1},    {"far -100 -100", -100, -100}, {"far 100 100", 100, 100},
-    {"far -100 100", -100, 100}, {"far 100 -100", 100, -100},
+    {"centre", 0, 0},
+    {"above-left", -50, 50},
+    {"above", 0, 30},
+    {"above-right", 40, 30},
+    {"right", 40, 0},
+    {"below-right", 40, -30},
+    {"below", 0, -30},
+    {"below-left", -40, -30},
+    {"left", -40, 0},
+    {"left edge X=0", -32, 0},
+    {"bottom edge Y=0", 0, -24},
+    {"right edge X=639", 31.9, 0},
+    {"top edge Y=479", 0, 23.9},
+    {"corner (0,0)", -32, -24},
+    {"corner (639,479)", 31.9, 23.9},
+    {"corner (639,0)", 31.9, -24},
+    {"corner (0,479)", -32, 23.9},
+    {"below X=0", -32, -30},
+    {"below X=639", 31.9, -30},
+    {"above X=0", -32, 30},
+    {"above X=639", 31.9, 30},
+    {"X=639.5 below", 31.95, -1},
+    {"just left", -32.1, 10},
+    {"just above", 5, 24.1},
+    {"far -100 -100", -100, -100},
+    {"far 100 100", 100, 100},
+    {"far -100 100", -100, 100},
+    {"far 100 -100", 100, -100},
 };
 
 TEST(MeteorVisibility, EveryShowerAndBrightMeteorIsDrawnForEverySetting) {
@@ -69,7 +87,8 @@ TEST(MeteorVisibility, EveryShowerAndBrightMeteorIsDrawnForEverySetting) {
               createMeteor(false, m, o, g, random);
             undrawn += !drawnDuringLife(m, raster, bright);
           }
-          EXPECT_EQ(undrawn, 0) << radiant.name << " speed " << speed << " v " << v << " dur " << dur;
+          EXPECT_EQ(undrawn, 0) << radiant.name << " speed " << speed << " v " << v << " dur "
+                                << dur;
         }
       }
     }

@@ -32,7 +32,8 @@ class ConsoleTest : public ::testing::Test {
     std::string all;
     char buffer[256];
     ssize_t n;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) all.append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0)
+      all.append(buffer, static_cast<size_t>(n));
     return all;
   }
   int in[2]{-1, -1}, out[2]{-1, -1};

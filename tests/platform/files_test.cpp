@@ -118,7 +118,9 @@ TEST(FilesLimit, AHalfWrittenBlockIsTakenBack) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {1000, 1000};
+    struct rlimit limit {
+      1000, 1000
+    };
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string why;
     bool ok = appendToFile(path, std::string(500, 'n'), why);

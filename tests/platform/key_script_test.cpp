@@ -62,8 +62,8 @@ TEST(KeyScript, EveryTokenKind) {
 
 TEST(KeyScript, ErrorsNameTheTokenAndLeaveTheScriptAlone) {
   const char* bad[] = {
-      "Enterr", "F13", "ab", "+-1", "+1e3", "+x", "+1.2.3", "+.", "+nan", "+inf",
-      "+9999999999", "\"abc", "\"\"", "\"ab\"c", "a\x01", "\xc3\xa9",
+      "Enterr", "F13",  "ab",          "+-1",   "+1e3", "+x",      "+1.2.3", "+.",
+      "+nan",   "+inf", "+9999999999", "\"abc", "\"\"", "\"ab\"c", "a\x01",  "\xc3\xa9",
   };
   for (const char* text : bad) {
     KeyScript script;

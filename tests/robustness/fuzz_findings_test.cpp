@@ -19,15 +19,12 @@ namespace {
 TEST(FuzzFindings, RadiantFarFromTheScreenKeepsItsGeometry) {
   const std::vector<std::vector<std::string>> lines = {
       {"-rp", "-93", "-79"},  // the finding
-      {"-rp", "-100", "-100"},
-      {"-rp", "100", "100"},
-      {"-rp", "100", "-100"},
-      {"-rp", "-100", "100"},
-      {"-rp", "-32", "-30"},           // X = 0 below the screen
-      {"-rp", "31.9", "30"},           // X = 639 above it
-      {"-rp", "31.95", "-30"},         // 639 < X < 640 below: a corner case
-      {"-rp", "-32.00000001", "10"},   // just left of the screen
-      {"-rp", "-50", "24"},            // beside the top row
+      {"-rp", "-100", "-100"},       {"-rp", "100", "100"}, {"-rp", "100", "-100"},
+      {"-rp", "-100", "100"},        {"-rp", "-32", "-30"},  // X = 0 below the screen
+      {"-rp", "31.9", "30"},                                 // X = 639 above it
+      {"-rp", "31.95", "-30"},                               // 639 < X < 640 below: a corner case
+      {"-rp", "-32.00000001", "10"},                         // just left of the screen
+      {"-rp", "-50", "24"},                                  // beside the top row
   };
   for (const auto& line : lines) {
     SCOPED_TRACE(line[1] + " " + line[2]);

@@ -32,8 +32,7 @@ TEST_F(KeyRepeat, FieldHoldsAtMostItsLength) {
   };
   const Case cases[] = {
       // 99999 is above the training bound: wiped, asked again, then 0.
-      {"training rate", Keys(toMenu('1')).then(repeated('9', 40)).enter().text("0").enter(),
-       {0}},
+      {"training rate", Keys(toMenu('1')).then(repeated('9', 40)).enter().text("0").enter(), {0}},
       {"single test estimate",
        Keys(toMenu('2')).key(' ').key(' ', 3).key('.').then(repeated('1', 40)).enter(),
        {0.1111}},
@@ -97,8 +96,8 @@ TEST(CalibrationKeys, StayBufferedForTheInstructions) {
 // Backspace.
 Keys noCharacterKeys(double firstHold = 0) {
   Keys k;
-  std::vector<int> codes = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134,
-                            71, 72, 73, 75, 77, 79, 80, 81, 82, 83, '.', ',', 8, 13};
+  std::vector<int> codes = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68,  133, 134, 71,
+                            72, 73, 75, 77, 79, 80, 81, 82, 83, '.', ',', 8,   13};
   for (int c = '0'; c <= '9'; ++c) codes.push_back(c);
   for (size_t i = 0; i < codes.size(); ++i) k.extended(codes[i], i == 0 ? firstHold : 0);
   return k;

@@ -49,10 +49,11 @@ class MemoryWatch {
     std::printf("[ memory   ] heap %zu -> %zu bytes, resident %zu -> %zu KiB%s\n", early.heap,
                 late.heap, early.resident / 1024, late.resident / 1024,
                 underAddressSanitizer() ? " (AddressSanitizer)" : "");
-    std::printf("[ pools    ] peak live records, first stretch / last stretch: shower %d/%d, "
-                "bright %d/%d, sporadic %d/%d, slow %d/%d\n",
-                early.showerPeak, late.showerPeak, early.brightPeak, late.brightPeak,
-                early.sporadicPeak, late.sporadicPeak, early.slowPeak, late.slowPeak);
+    std::printf(
+        "[ pools    ] peak live records, first stretch / last stretch: shower %d/%d, "
+        "bright %d/%d, sporadic %d/%d, slow %d/%d\n",
+        early.showerPeak, late.showerPeak, early.brightPeak, late.brightPeak, early.sporadicPeak,
+        late.sporadicPeak, early.slowPeak, late.slowPeak);
     // A few allocator pages of slack; a record or a string kept per tick or
     // per meteor would be megabytes by the end.
     EXPECT_LE(late.heap, early.heap + 64 * 1024);
@@ -114,8 +115,8 @@ TEST_F(LongSession, AnHourOfTrainingHoldsNoMoreThanTenMinutes) {
   Keys keys = toMenu('1');
   keys.text("20").enter().key(' ').key(' ', 3600).text("0").enter().key('0');
   LeanPlatform lp(keys);
-  MemoryWatch watch(lp.observer, {10 * kTicksPerMinute, 20 * kTicksPerMinute,
-                                  40 * kTicksPerMinute, 59 * kTicksPerMinute});
+  MemoryWatch watch(lp.observer, {10 * kTicksPerMinute, 20 * kTicksPerMinute, 40 * kTicksPerMinute,
+                                  59 * kTicksPerMinute});
 
   EXPECT_EQ(runProgram(lp.platform, {}), 0);
   EXPECT_EQ(lp.observer.endHow, "quit");

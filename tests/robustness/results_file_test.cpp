@@ -21,9 +21,10 @@ const char* kPrompt = "Filename for storing/appending the test data: ";
 
 // One single test estimated as 4, then menu key 0.
 std::vector<std::string> oneTestThenQuit() {
-  return {"--seed", "11", "--date", "2026-03-09", "--time", "09:04:07", "--timeout", "120",
-          "--trace", "trace.jsonl", "--keys",
-          "Space +1 Space +1 2 Space +3 Space 4 Enter Esc 0"};
+  return {"--seed",      "11",     "--date",
+          "2026-03-09",  "--time", "09:04:07",
+          "--timeout",   "120",    "--trace",
+          "trace.jsonl", "--keys", "Space +1 Space +1 2 Space +3 Space 4 Enter Esc 0"};
 }
 
 class ResultsFile : public ScratchDir {
@@ -58,17 +59,30 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
        Stdin::text("no-such-folder/r.txt\n" + odd + "\n"),
        odd,
        {"Cannot write the results to no-such-folder/r.txt: No such file or directory"}},
-      {"/proc, then the end of input", Stdin::text("/proc/zerath-robust.txt\n"), "",
-       {"Cannot write the results to /proc/zerath-robust.txt: "}, "", true},
-      {"/sys, then a plain name", Stdin::text("/sys/zerath-robust.txt\nplain.txt\n"),
+      {"/proc, then the end of input",
+       Stdin::text("/proc/zerath-robust.txt\n"),
+       "",
+       {"Cannot write the results to /proc/zerath-robust.txt: "},
+       "",
+       true},
+      {"/sys, then a plain name",
+       Stdin::text("/sys/zerath-robust.txt\nplain.txt\n"),
        "plain.txt",
        {"Cannot write the results to /sys/zerath-robust.txt: "}},
-      {"a folder as the name", Stdin::text(dir.string() + "\n.\nplain.txt\n"), "plain.txt",
+      {"a folder as the name",
+       Stdin::text(dir.string() + "\n.\nplain.txt\n"),
+       "plain.txt",
        {"Cannot write the results to " + dir.string() + ": Is a directory",
         "Cannot write the results to .: Is a directory"}},
-      {"a full disk, then the end of input", Stdin::text("/dev/full\n"), "",
-       {"Cannot write the results to /dev/full: No space left on device"}, "", true},
-      {"a name too long for the system", Stdin::text(tooLong + "\nplain.txt\n"), "plain.txt",
+      {"a full disk, then the end of input",
+       Stdin::text("/dev/full\n"),
+       "",
+       {"Cannot write the results to /dev/full: No space left on device"},
+       "",
+       true},
+      {"a name too long for the system",
+       Stdin::text(tooLong + "\nplain.txt\n"),
+       "plain.txt",
        {"Cannot write the results to " + tooLong + ": File name too long"}},
       {"standard input closed", Stdin::closed(), "", {}, "", true},
       {"standard input at its end", Stdin::path("/dev/null"), "", {}, "", true},
@@ -98,15 +112,16 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
     }
     if (c.inDefaultFile) {
       EXPECT_EQ(readFile(defaultResultsFile(dir)), block);
-      EXPECT_NE(r.out.find("The results were appended to " + defaultResultsFile(dir).string() + ".\n"),
-                std::string::npos) << r.out;
+      EXPECT_NE(
+          r.out.find("The results were appended to " + defaultResultsFile(dir).string() + ".\n"),
+          std::string::npos)
+          << r.out;
     } else {
       EXPECT_FALSE(fs::exists(defaultResultsFile(dir)));
     }
     // Each refused name is told, with the system's reason, and asked again.
     size_t prompts = 0;
-    for (size_t at = r.out.find(kPrompt); at != std::string::npos;
-         at = r.out.find(kPrompt, at + 1))
+    for (size_t at = r.out.find(kPrompt); at != std::string::npos; at = r.out.find(kPrompt, at + 1))
       ++prompts;
     if (c.stdoutPath.empty()) {
       EXPECT_EQ(prompts, c.refusals.size() + 1) << r.out;

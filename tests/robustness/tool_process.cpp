@@ -11,8 +11,8 @@ namespace zerath::robust {
 
 namespace fs = std::filesystem;
 
-ToolResult runHeadless(const std::vector<std::string>& args, const fs::path& dir,
-                       const Stdin& in, const std::string& stdoutPath) {
+ToolResult runHeadless(const std::vector<std::string>& args, const fs::path& dir, const Stdin& in,
+                       const std::string& stdoutPath) {
   const fs::path inFile = dir / ".stdin", outFile = dir / ".stdout", errFile = dir / ".stderr";
   test_support::ChildStreams streams;
   if (in.kind == Stdin::Text) std::ofstream(inFile, std::ios::binary) << in.value;

@@ -28,7 +28,7 @@ TEST(WindowScale, LargestWholeScaleThatFits) {
   struct Case {
     int w, h, scale;
   } cases[] = {{1280, 1024, 2}, {1920, 1040, 2}, {2560, 1400, 2}, {3840, 2100, 4},
-               {1366, 740, 1}, {800, 600, 1}, {320, 200, 1}, {1920, 1440, 3}};
+               {1366, 740, 1},  {800, 600, 1},   {320, 200, 1},   {1920, 1440, 3}};
   for (const auto& c : cases) EXPECT_EQ(windowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 

@@ -30,7 +30,8 @@ class StderrCapture {
     std::fflush(stderr);
     std::string all;
     char buffer[256];
-    for (ssize_t n; (n = pread(fileno(file_), buffer, sizeof buffer, static_cast<off_t>(all.size()))) > 0;)
+    for (ssize_t n;
+         (n = pread(fileno(file_), buffer, sizeof buffer, static_cast<off_t>(all.size()))) > 0;)
       all.append(buffer, static_cast<size_t>(n));
     return all;
   }

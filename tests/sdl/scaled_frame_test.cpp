@@ -10,7 +10,8 @@ namespace {
 
 // A 32-bit destination with padded rows, filled with a marker.
 struct Target {
-  Target(int w, int h) : width(w), height(h), pitch(w + 8), pixels(size_t(pitch) * h, 0x12345678u) {}
+  Target(int w, int h)
+      : width(w), height(h), pitch(w + 8), pixels(size_t(pitch) * h, 0x12345678u) {}
   Destination dst() { return Destination{pixels.data(), width, height, pitch * 4}; }
   uint32_t at(int x, int y) const { return pixels[size_t(y) * pitch + x]; }
   int width, height, pitch;
@@ -24,10 +25,13 @@ std::array<uint32_t, kColours> greys() {
 }
 
 TEST(ScaledFrame, PlacesThePictureAtTheLargestWholeScaleCentred) {
-  struct Case { int w, h; Placement want; };
-  for (const Case& c : {Case{640, 480, {1, 0, 0}}, Case{1280, 1024, {2, 0, 32}},
-                        Case{1920, 1080, {2, 320, 60}}, Case{2000, 1500, {3, 40, 30}},
-                        Case{600, 400, {1, 0, 0}}}) {
+  struct Case {
+    int w, h;
+    Placement want;
+  };
+  for (const Case& c :
+       {Case{640, 480, {1, 0, 0}}, Case{1280, 1024, {2, 0, 32}}, Case{1920, 1080, {2, 320, 60}},
+        Case{2000, 1500, {3, 40, 30}}, Case{600, 400, {1, 0, 0}}}) {
     EXPECT_EQ(placeFrame(c.w, c.h), c.want) << c.w << "x" << c.h;
   }
 }
@@ -63,7 +67,9 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   raster.PutPixel(112, 47, 4);
   raster.PutPixel(50, 200, 3);  // tile 3 of tile row 25
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
-  struct Want { int x, y, w, h; };
+  struct Want {
+    int x, y, w, h;
+  };
   const Want want[] = {{192, 16, 32, 16}, {576, 16, 32, 16}, {192, 80, 64, 16}, {96, 400, 32, 16}};
   ASSERT_EQ(rects.size(), std::size(want));
   for (size_t i = 0; i < rects.size(); ++i) {
@@ -92,7 +98,8 @@ TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
     incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
     for (int step = 0; step < 5; ++step) {
       raster.SetColor(1 + step * 3);
-      raster.Line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640, (step * 173 + 90) % 480);
+      raster.Line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640,
+                  (step * 173 + 90) % 480);
       raster.PutPixel(639 - step, 479 - step, 15 - step);
       raster.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, step);
       raster.Bar(20 + step * 50, 300, 60 + step * 50, 310 + step);

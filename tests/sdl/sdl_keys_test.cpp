@@ -56,9 +56,11 @@ TEST(SdlKeys, TextPassesPrintableAsciiAndDropsTheRest) {
   EXPECT_EQ(textCodes(" "), (std::vector<int>{32}));
   EXPECT_EQ(textCodes("~"), (std::vector<int>{126}));
   EXPECT_EQ(textCodes("2.5"), (std::vector<int>{'2', '.', '5'}));
-  EXPECT_TRUE(textCodes("\xc3\xa9").empty());        // e acute
-  EXPECT_TRUE(textCodes("\xe2\x82\xac").empty());    // euro sign
-  EXPECT_EQ(textCodes("a\xc3\xa9" "b"), (std::vector<int>{'a', 'b'}));
+  EXPECT_TRUE(textCodes("\xc3\xa9").empty());      // e acute
+  EXPECT_TRUE(textCodes("\xe2\x82\xac").empty());  // euro sign
+  EXPECT_EQ(textCodes("a\xc3\xa9"
+                      "b"),
+            (std::vector<int>{'a', 'b'}));
   EXPECT_TRUE(textCodes("\x7f\x1b").empty());
 }
 

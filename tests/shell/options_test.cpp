@@ -75,8 +75,8 @@ TEST(Options, CommandLineTable) {
       {{"-st", "300"}, V, [](O& o) { o.num_stars = 300; }},
       {{"-st", "301"}, I},
       {{"-st", "-1"}, I},
-      {{"-st", "70000"}, I},   // would wrap to 4464 in 16 bits
-      {{"-st", "65536"}, I},   // would wrap to 0
+      {{"-st", "70000"}, I},  // would wrap to 4464 in 16 bits
+      {{"-st", "65536"}, I},  // would wrap to 0
       {{"-v", "99999999999999999999999"}, I},
       {{"-v", "-99999999999999999999999"}, I},
       {{"-v", "10"}, V, [](O& o) { o.v = 10; }},
@@ -106,7 +106,8 @@ TEST(Options, CommandLineTable) {
       {{"-s", "3", "-r", "1.5", "-v", "30", "-rp", "-5", "7.5", "-pt", "2", "-st", "12", "-b"},
        V,
        [](O& o) {
-         o.speed = 3, o.r = 1.5, o.v = 30, o.radx = -5.0, o.rady = 7.5, o.dur = 2.0, o.num_stars = 12;
+         o.speed = 3, o.r = 1.5, o.v = 30, o.radx = -5.0, o.rady = 7.5, o.dur = 2.0,
+         o.num_stars = 12;
          o.beep = true;
        }},
   };
@@ -126,7 +127,8 @@ TEST(Options, CommandLineTable) {
 TEST(Options, InvalidLineLeavesTheRecordAlone) {
   Options o;
   o.speed = 2;
-  EXPECT_EQ(parseOptionWords({"-s", "3", "-v", "20", "-b", "-st", "301"}, o), ParseOutcome::Invalid);
+  EXPECT_EQ(parseOptionWords({"-s", "3", "-v", "20", "-b", "-st", "301"}, o),
+            ParseOutcome::Invalid);
   EXPECT_EQ(o.speed, 2);
   EXPECT_EQ(o.v, 50);
   EXPECT_FALSE(o.beep);
@@ -139,13 +141,15 @@ TEST(Options, NumberGrammars) {
   EXPECT_EQ(n, -42);
   EXPECT_TRUE(parseIntegerWord("007", n));
   EXPECT_EQ(n, 7);
-  for (const char* bad : {"", "+", "-", "+-1", "--1", "1.0", "1e2", " 1", "1 ", "0x10", "99999999999999999999"})
+  for (const char* bad :
+       {"", "+", "-", "+-1", "--1", "1.0", "1e2", " 1", "1 ", "0x10", "99999999999999999999"})
     EXPECT_FALSE(parseIntegerWord(bad, n)) << bad;
   EXPECT_TRUE(parseRealWord("-1.5e+2", d));
   EXPECT_EQ(d, -150.0);
   EXPECT_TRUE(parseRealWord("-.5", d));
   EXPECT_EQ(d, -0.5);
-  for (const char* bad : {"", "+", ".", "-.", "e", "1e", "1e-", "1.2.3", "1e2.0", "1ee2", "--1", "infinity", "1,5", "1e400"})
+  for (const char* bad : {"", "+", ".", "-.", "e", "1e", "1e-", "1.2.3", "1e2.0", "1ee2", "--1",
+                          "infinity", "1,5", "1e400"})
     EXPECT_FALSE(parseRealWord(bad, d)) << bad;
 }
 

@@ -34,8 +34,8 @@ std::deque<ScriptedKey> toMenu(int menuKey) {
 // menu again.
 std::deque<ScriptedKey> oneSingleTest() {
   std::deque<ScriptedKey> keys = toMenu('2');
-  for (ScriptedKey k : {key(' '), key(' ', 5 * kSecond), key('1'), key('0'), key(kKeyEnter),
-                        key(kKeyEscape)})
+  for (ScriptedKey k :
+       {key(' '), key(' ', 5 * kSecond), key('1'), key('0'), key(kKeyEnter), key(kKeyEscape)})
     keys.push_back(k);
   return keys;
 }
@@ -62,8 +62,7 @@ struct Ending {
 };
 
 Ending endingOf(TestPlatform& tp, Keyboard& keyboard, std::vector<std::string> args = {}) {
-  Platform platform{tp.raster, tp.display, keyboard, tp.clock, tp.speaker, tp.console,
-                    tp.observer};
+  Platform platform{tp.raster, tp.display, keyboard, tp.clock, tp.speaker, tp.console, tp.observer};
   Ending e;
   e.status = runProgram(platform, args);
   const auto& end = tp.observer.events.back();
@@ -134,8 +133,8 @@ struct ResultsFile : ::testing::Test {
 TEST_F(ResultsFile, EveryWayOutSavesTheCompleteResults) {
   struct Case {
     const char* name;
-    int menuKey;    // after the test; 'x' leaves the script used up at the menu
-    int failAt;     // the blocking read that meets an internal error (0: none)
+    int menuKey;  // after the test; 'x' leaves the script used up at the menu
+    int failAt;   // the blocking read that meets an internal error (0: none)
     int status;
     const char* how;
   };

@@ -72,7 +72,8 @@ TEST_F(HeadlessSession, TracedTrainingRunsShowTheExpectedRate) {
     SCOPED_TRACE(c.rate);
     // The key after the instructions screen is held back: a key already
     // waiting there would be read by the end of the calibration run.
-    std::string keys = "Space Space +1 1 \\\"" + std::string(c.rate) + "\\\" Enter Space +600 Space 0 Enter 0";
+    std::string keys =
+        "Space Space +1 1 \\\"" + std::string(c.rate) + "\\\" Enter Space +600 Space 0 Enter 0";
     ASSERT_EQ(shell(std::string(ZERATH_HEADLESS_BIN) + " --seed 424242 --keys \"" + keys +
                     "\" --trace t.jsonl -s " + std::to_string(c.speed) + " > /dev/null"),
               0);
@@ -98,7 +99,8 @@ std::vector<std::pair<std::string, std::string>> summaryLines(const std::string&
       return v.substr(0, v.size() - 1);  // without the "%"
     };
     if (line.rfind("mean error        : ", 0) == 0) mean = value("mean error        : ");
-    if (line.rfind("mean squared error: ", 0) == 0) found.emplace_back(mean, value("mean squared error: "));
+    if (line.rfind("mean squared error: ", 0) == 0)
+      found.emplace_back(mean, value("mean squared error: "));
   }
   return found;
 }
@@ -107,24 +109,29 @@ TEST_F(HeadlessSession, ResultsWrittenBySessionsAreSummarisedAndPlotted) {
   const std::string bin = ZERATH_HEADLESS_BIN;
   // Two single tests, then a two-minute continuous test at speed 2.
   ASSERT_EQ(shell("echo results.txt | " + bin +
-                  " --seed 11 --keys 'Space Space +1 2 Space +20 Space \"12\" Enter Space +30 Space \"3.5\" Enter"
+                  " --seed 11 --keys 'Space Space +1 2 Space +20 Space \"12\" Enter Space +30 "
+                  "Space \"3.5\" Enter"
                   " Esc 0' > /dev/null"),
             0);
   ASSERT_EQ(shell("echo results.txt | " + bin +
-                  " --seed 12 --date 2026-12-23 --keys 'Space Space +1 3 \"2\" Enter Space +125 \"10\" Enter \"20\""
+                  " --seed 12 --date 2026-12-23 --keys 'Space Space +1 3 \"2\" Enter Space +125 "
+                  "\"10\" Enter \"20\""
                   " Enter 0' -s 2 > /dev/null"),
             0);
   auto lines = summaryLines(read("results.txt"));
   ASSERT_EQ(lines.size(), 2u);
-  ASSERT_EQ(shell(std::string(ZERATH_STATS_BIN) + " --plot plot.png results.txt > out.txt 2> err.txt"), 0)
+  ASSERT_EQ(
+      shell(std::string(ZERATH_STATS_BIN) + " --plot plot.png results.txt > out.txt 2> err.txt"), 0)
       << read("err.txt");
   std::string out = read("out.txt");
   EXPECT_EQ(read("err.txt"), "");
   // Each block's own two lines, to the printed digit, in the block's order.
   size_t from = 0;
   for (auto& [mean, rms] : lines) {
-    std::string expected = "against the logged rate: mean error " + std::string(5 - std::min<size_t>(5, mean.size()), ' ') +
-                           mean + " %, RMS error " + std::string(5 - std::min<size_t>(5, rms.size()), ' ') + rms + " %";
+    std::string expected = "against the logged rate: mean error " +
+                           std::string(5 - std::min<size_t>(5, mean.size()), ' ') + mean +
+                           " %, RMS error " +
+                           std::string(5 - std::min<size_t>(5, rms.size()), ' ') + rms + " %";
     size_t at = out.find(expected, from);
     ASSERT_NE(at, std::string::npos) << expected << "\n" << out;
     from = at + 1;

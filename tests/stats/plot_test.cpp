@@ -23,7 +23,8 @@ Rgb shown(int r6, int g6, int b6) { return {to8Bit(r6), to8Bit(g6), to8Bit(b6)};
 
 TEST(Plot, PngOfTheExampleBlockHasItsAxesAndItsPoints) {
   Analysis analysis = analyse(parseResultsText(test_support::exampleBlock(), "r.txt").blocks);
-  std::string path = (std::filesystem::temp_directory_path() / "zerath-stats-plot-test.png").string();
+  std::string path =
+      (std::filesystem::temp_directory_path() / "zerath-stats-plot-test.png").string();
   std::string why;
   ASSERT_TRUE(writePlot(path, analysis, why)) << why;
   int width = 0, height = 0;
@@ -46,7 +47,8 @@ TEST(Plot, PngOfTheExampleBlockHasItsAxesAndItsPoints) {
   // the estimate 35; 12.3 has 10.
   double y = kScatterBottom - std::log10(35.0) / 2 * (kScatterBottom - kScatterTop);
   double x = kPlotLeft + std::log10(41.87) / 2 * (kPlotRight - kPlotLeft);
-  EXPECT_EQ(at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), point) << x << " " << y;
+  EXPECT_EQ(at(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), point)
+      << x << " " << y;
   double y10 = kScatterBottom - std::log10(10.0) / 2 * (kScatterBottom - kScatterTop);
   double x12 = kPlotLeft + std::log10(12.344) / 2 * (kPlotRight - kPlotLeft);
   EXPECT_EQ(at(static_cast<int>(std::lround(x12)), static_cast<int>(std::lround(y10))), point);
@@ -59,8 +61,10 @@ TEST(Plot, AxesSpanTheWholeDecadesOfTheData) {
   EXPECT_EQ(axes.low, 0);
   EXPECT_EQ(axes.high, 2);
   std::string text = test_support::exampleBlock();
-  text.replace(text.find("   41.9   |   35.0    |   -16.4%"), 32, "   41.9   |  150.0    |   258.2%");
-  text.replace(text.find("    3.2   |    4.0    |    24.6%"), 32, "    0.3   |    0.0    |  -100.0%");
+  text.replace(text.find("   41.9   |   35.0    |   -16.4%"), 32,
+               "   41.9   |  150.0    |   258.2%");
+  text.replace(text.find("    3.2   |    4.0    |    24.6%"), 32,
+               "    0.3   |    0.0    |  -100.0%");
   axes = scatterAxes(analyse(parseResultsText(text, "r").blocks));
   EXPECT_EQ(axes.low, -1);  // the rate 0.3; the estimate of 0 has no place on it
   EXPECT_EQ(axes.high, 3);

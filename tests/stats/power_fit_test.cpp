@@ -17,7 +17,8 @@ TEST(PowerFit, RecoversAKnownLawFromSyntheticData) {
     std::vector<RatePair> pairs;
     // Noise of alternating sign at each rate cancels on the logarithms.
     for (double rate = 0.2; rate < 80; rate *= 1.3)
-      for (double sign : {-1.0, 1.0}) pairs.push_back({rate, law.a * std::pow(rate, law.b) * std::exp(sign * law.noise)});
+      for (double sign : {-1.0, 1.0})
+        pairs.push_back({rate, law.a * std::pow(rate, law.b) * std::exp(sign * law.noise)});
     pairs.push_back({5, 0});  // estimates of 0 carry no logarithm
     PowerFit fit = fitPower(pairs);
     ASSERT_TRUE(fit.valid);

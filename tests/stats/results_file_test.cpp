@@ -6,9 +6,9 @@
 
 #include "activities/activities.h"
 #include "activities/results_log.h"
+#include "platform/platform.h"
 #include "stats/block_stats.h"
 #include "stats_fixtures.h"
-#include "platform/platform.h"
 
 namespace zerath::stats {
 namespace {
@@ -76,7 +76,8 @@ TEST(ResultsFile, ExampleBlockParsesBackToItsValues) {
 
 TEST(ResultsFile, BlocksWithForeignTextBetweenThemAreReadAndTheTextNamed) {
   std::string text = "my notes\r\nmore notes\r\n\r\n" + exampleBlock("2026/3/9  9:4:7") +
-                     "\r\nbetween the blocks\r\n" + exampleBlock("2026/3/10  21:0:0") + "trailing\r\n";
+                     "\r\nbetween the blocks\r\n" + exampleBlock("2026/3/10  21:0:0") +
+                     "trailing\r\n";
   ReadOutcome out = parseResultsText(text, "r.txt");
   ASSERT_EQ(out.blocks.size(), 2u);
   EXPECT_EQ(out.blocks[0].line, 4);
@@ -89,7 +90,8 @@ TEST(ResultsFile, BlocksWithForeignTextBetweenThemAreReadAndTheTextNamed) {
 }
 
 TEST(ResultsFile, LfOnlyBlockAndConsolePromptBeforeItAreAcceptedWithANote) {
-  std::string text = "Filename for storing/appending the test data: " + withoutCarriageReturns(exampleBlock());
+  std::string text =
+      "Filename for storing/appending the test data: " + withoutCarriageReturns(exampleBlock());
   ReadOutcome out = parseResultsText(text, "out.txt");
   ASSERT_EQ(out.blocks.size(), 1u);
   EXPECT_FALSE(out.blocks[0].crlf);
@@ -112,7 +114,8 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
   std::string badDate = good;
   badDate.replace(badDate.find("3/9"), 3, "13/9");
   std::string noRows = good;
-  noRows.erase(noRows.find("   12.3"), noRows.find("----------+", noRows.find("   41.9")) - noRows.find("   12.3"));
+  noRows.erase(noRows.find("   12.3"),
+               noRows.find("----------+", noRows.find("   41.9")) - noRows.find("   12.3"));
   const Case cases[] = {
       {"cut off in the rows", cutInRows, 7},
       {"a row that is no number", badRow, 7},
@@ -125,7 +128,8 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
     ASSERT_EQ(out.blocks.size(), 1u);
     EXPECT_EQ(out.blocks[0].when.year, 2027);
     ASSERT_FALSE(out.warnings.empty());
-    EXPECT_EQ(out.warnings[0].rfind("r.txt:" + std::to_string(c.failingLine) + ": damaged block from line 1", 0),
+    EXPECT_EQ(out.warnings[0].rfind(
+                  "r.txt:" + std::to_string(c.failingLine) + ": damaged block from line 1", 0),
               0u)
         << out.warnings[0];
   }
@@ -219,7 +223,8 @@ TEST(ResultsFile, BlocksWrittenByTheProgramAreReadBackAndTheirSummaryFollowsFrom
   // then, which is why the tool reports the block's own two lines.
   RecordProperty("rows_reproduce_mean", exactMean);
   RecordProperty("rows_reproduce_rms", exactRms);
-  std::printf("rows reproduce the printed mean in %d of %d blocks, the RMS in %d\n", exactMean, blocks, exactRms);
+  std::printf("rows reproduce the printed mean in %d of %d blocks, the RMS in %d\n", exactMean,
+              blocks, exactRms);
   EXPECT_GT(exactMean, blocks / 2);
 }
 

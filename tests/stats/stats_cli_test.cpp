@@ -18,7 +18,8 @@ class StatsCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("zerath-stats-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("zerath-stats-cli-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -46,17 +47,21 @@ TEST_F(StatsCommand, SummaryReproducesEachBlocksOwnLines) {
   std::string out = out_.str();
   EXPECT_NE(out.find("block 1: " + a + " line 1"), std::string::npos) << out;
   EXPECT_NE(out.find("  date      : 2026/3/9  9:4:7\n"), std::string::npos);
-  EXPECT_NE(out.find("  parameters: -s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300\n"), std::string::npos);
+  EXPECT_NE(out.find("  parameters: -s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300\n"),
+            std::string::npos);
   EXPECT_NE(out.find("  estimates : 3\n"), std::string::npos);
-  EXPECT_NE(out.find("against the logged rate: mean error  -3.6 %, RMS error  20.3 %"), std::string::npos);
-  EXPECT_NE(out.find("against the logged rate: mean error  -3.7 %, RMS error  20.3 %"), std::string::npos);
+  EXPECT_NE(out.find("against the logged rate: mean error  -3.6 %, RMS error  20.3 %"),
+            std::string::npos);
+  EXPECT_NE(out.find("against the logged rate: mean error  -3.7 %, RMS error  20.3 %"),
+            std::string::npos);
   EXPECT_EQ(out.find("note: the block's own"), std::string::npos);
   EXPECT_EQ(out.find("shown"), std::string::npos);
   EXPECT_NE(out.find("all blocks: 2 blocks, 6 estimates"), std::string::npos);
   EXPECT_NE(out.find("personal calibration:\n  estimate = "), std::string::npos);
   EXPECT_NE(out.find("  you estimate "), std::string::npos);
   EXPECT_NE(out.find("  trend: steady over 2 sessions (first "), std::string::npos) << out;
-  EXPECT_EQ(err_.str(), "zerath-stats: warning: " + b + ":1: skipped 1 line outside a results block\n");
+  EXPECT_EQ(err_.str(),
+            "zerath-stats: warning: " + b + ":1: skipped 1 line outside a results block\n");
 }
 
 TEST_F(StatsCommand, FitAndTrendOfTheExampleBlockAreAgainstTheLoggedRate) {
@@ -71,8 +76,11 @@ TEST_F(StatsCommand, EditedSummaryIsPointedOut) {
   std::string text = test_support::exampleBlock();
   text.replace(text.find(" 20.3%"), 6, " 25.3%");
   EXPECT_EQ(run({file("a.txt", text)}), kAllRead);
-  EXPECT_NE(out_.str().find("RMS error  25.3 %  (from the rows: -3.6 %, 20.3 %)"), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("note: the block's own two lines do not follow from its rows"), std::string::npos);
+  EXPECT_NE(out_.str().find("RMS error  25.3 %  (from the rows: -3.6 %, 20.3 %)"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_NE(out_.str().find("note: the block's own two lines do not follow from its rows"),
+            std::string::npos);
 }
 
 TEST_F(StatsCommand, FilesThatCannotBeReadOrHoldNoBlockAreOneLineErrors) {
@@ -81,9 +89,11 @@ TEST_F(StatsCommand, FilesThatCannotBeReadOrHoldNoBlockAreOneLineErrors) {
   std::string missing = (dir_ / "missing.txt").string();
   EXPECT_EQ(run({good, missing, empty}), kNotAllRead);
   std::string err = err_.str();
-  EXPECT_NE(err.find("zerath-stats: " + missing + ": cannot be read: No such file or directory\n"), std::string::npos)
+  EXPECT_NE(err.find("zerath-stats: " + missing + ": cannot be read: No such file or directory\n"),
+            std::string::npos)
       << err;
-  EXPECT_NE(err.find("zerath-stats: " + empty + ": holds no results block\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("zerath-stats: " + empty + ": holds no results block\n"), std::string::npos)
+      << err;
   // The readable block is still reported.
   EXPECT_NE(out_.str().find("estimates : 3"), std::string::npos);
   EXPECT_EQ(run({missing}), kNotAllRead);
@@ -113,15 +123,18 @@ TEST_F(StatsCommand, CsvHasOneRowPerEstimate) {
   std::vector<std::string> rows;
   while (std::getline(lines, line)) rows.push_back(line);
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0].rfind("file,block_line,date,time,speed,simulated,estimated,error_percent,", 0), 0u);
-  EXPECT_EQ(rows[0], "file,block_line,date,time,speed,simulated,estimated,error_percent,drawn_rate");
+  EXPECT_EQ(rows[0].rfind("file,block_line,date,time,speed,simulated,estimated,error_percent,", 0),
+            0u);
+  EXPECT_EQ(rows[0],
+            "file,block_line,date,time,speed,simulated,estimated,error_percent,drawn_rate");
   EXPECT_EQ(rows[1], "\"" + a + "\",1,2026-03-09,09:04:07,1,12.3,10.0,-19.0,12.3440");
   EXPECT_EQ(rows[3].substr(rows[3].find(",1,41.9,")), ",1,41.9,35.0,-16.4,41.8705");
 }
 
 TEST_F(StatsCommand, InstalledToolRunsOnAFile) {
   std::string a = file("a.txt", test_support::exampleBlock());
-  std::string command = std::string(ZERATH_STATS_BIN) + " " + a + " > " + (dir_ / "out").string() + " 2>&1";
+  std::string command =
+      std::string(ZERATH_STATS_BIN) + " " + a + " > " + (dir_ / "out").string() + " 2>&1";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

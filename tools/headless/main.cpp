@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_run.h"
 #include "headless/tool_options.h"
+#include "headless_run.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
     case zerath::ToolCommand::Error:
       std::fprintf(stderr, "zerath-headless: %s\n", error.c_str());
       return 2;
-    case zerath::ToolCommand::Run:
-      break;
+    case zerath::ToolCommand::Run: break;
   }
   return zerath::runHeadless(options);
 }

@@ -79,10 +79,8 @@ const std::vector<std::pair<std::string, ValueHandler>>& valueOptions() {
          o.seed = seed;
          return true;
        }},
-      {"--keys",
-       [](std::string_view v, ToolOptions& o, std::string& why) {
-         return parseKeyScript(v, o.keys, why);
-       }},
+      {"--keys", [](std::string_view v, ToolOptions& o,
+                    std::string& why) { return parseKeyScript(v, o.keys, why); }},
       {"--shot-at-wait",
        [](std::string_view v, ToolOptions& o, std::string& why) {
          int k = 0;
@@ -193,7 +191,8 @@ ToolCommand parseToolOptions(const std::vector<std::string>& args, ToolOptions& 
     if (!(*handler)(value, result, why)) return error(errorText, name + ": " + why);
   }
   if (result.realTime && (result.date || result.timeOfDayMicros))
-    return error(errorText, "--date and --time set the virtual clock; they do not go with --real-time");
+    return error(errorText,
+                 "--date and --time set the virtual clock; they do not go with --real-time");
   result.programArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   options = std::move(result);
   return ToolCommand::Run;

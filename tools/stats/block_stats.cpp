@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-
 namespace zerath::stats {
 
 namespace {
@@ -14,7 +13,11 @@ constexpr double kHalfDigit = 0.05 + 1e-9;
 struct Moments {
   double sum = 0, squares = 0;
   int n = 0;
-  void add(double x) { sum += x; squares += x * x; ++n; }
+  void add(double x) {
+    sum += x;
+    squares += x * x;
+    ++n;
+  }
   double mean() const { return n ? sum / n : 0; }
   double rms() const { return n ? std::sqrt(squares / n) : 0; }
 };
@@ -26,8 +29,10 @@ double drawnRate(const LogRow& row) {
   if (row.estimated > 0) {
     // estimated / (1 + r) with r in the printed error's range.
     double rLow = (row.percent - kHalfDigit) / 100, rHigh = (row.percent + kHalfDigit) / 100;
-    double fromLow = rHigh > -1 ? row.estimated / (1 + rHigh) : std::numeric_limits<double>::infinity();
-    double fromHigh = rLow > -1 ? row.estimated / (1 + rLow) : std::numeric_limits<double>::infinity();
+    double fromLow =
+        rHigh > -1 ? row.estimated / (1 + rHigh) : std::numeric_limits<double>::infinity();
+    double fromHigh =
+        rLow > -1 ? row.estimated / (1 + rLow) : std::numeric_limits<double>::infinity();
     double overlapLow = std::max(low, fromLow), overlapHigh = std::min(high, fromHigh);
     // No overlap: the estimate was typed with more digits than printed.
     if (overlapLow <= overlapHigh) {

@@ -19,9 +19,8 @@ void setPalette(Raster& raster) {
     int colour, red, green, blue;
   };
   const Entry entries[] = {
-      {kPaper, 63, 63, 63},       {kInk, 0, 0, 0},          {kGrid, 54, 54, 54},
-      {kPerfectLine, 30, 30, 30}, {kPoint, 0, 16, 52},      {kFitCurve, 56, 8, 0},
-      {kTrend, 0, 16, 52},
+      {kPaper, 63, 63, 63}, {kInk, 0, 0, 0},       {kGrid, 54, 54, 54}, {kPerfectLine, 30, 30, 30},
+      {kPoint, 0, 16, 52},  {kFitCurve, 56, 8, 0}, {kTrend, 0, 16, 52},
   };
   for (const Entry& e : entries) {
     raster.SetRGBPalette(e.colour, e.red, e.green, e.blue);
@@ -59,7 +58,8 @@ void drawScatterFrame(Raster& raster, const LogAxes& axes) {
     text(raster, kPlotLeft - 6 - textWidth(label), y - 4, label);
     // Minor ticks at 2 to 9 times the decade.
     for (int m = 2; m <= 9 && d < axes.high; ++m) {
-      int mx = roundToInt(scatterColumn(axes, m * rate)), my = roundToInt(scatterRow(axes, m * rate));
+      int mx = roundToInt(scatterColumn(axes, m * rate)),
+          my = roundToInt(scatterRow(axes, m * rate));
       raster.SetColor(kInk);
       raster.Line(mx, kScatterBottom, mx, kScatterBottom - 3);
       raster.Line(kPlotLeft, my, kPlotLeft + 3, my);
@@ -85,7 +85,8 @@ void drawCurve(Raster& raster, const LogAxes& axes, int colour, Curve curve) {
   for (int x = kPlotLeft + 1; x <= kPlotRight; ++x) {
     double row = rowAt(x);
     auto inside = [](double y) { return y >= kScatterTop && y <= kScatterBottom; };
-    if (inside(previous) && inside(row)) raster.Line(x - 1, roundToInt(previous), x, roundToInt(row));
+    if (inside(previous) && inside(row))
+      raster.Line(x - 1, roundToInt(previous), x, roundToInt(row));
     previous = row;
   }
 }
@@ -93,8 +94,9 @@ void drawCurve(Raster& raster, const LogAxes& axes, int colour, Curve curve) {
 void drawLegend(Raster& raster, const Analysis& a, int plotted, int zeros) {
   int x = kPlotLeft + 12, y = kScatterTop + 8;
   marker(raster, x + 6, y + 3, kPoint);
-  text(raster, x + 20, y, std::to_string(plotted) + " estimates" +
-                              (zeros ? " (" + std::to_string(zeros) + " of 0 not shown)" : ""));
+  text(raster, x + 20, y,
+       std::to_string(plotted) + " estimates" +
+           (zeros ? " (" + std::to_string(zeros) + " of 0 not shown)" : ""));
   y += 13;
   raster.SetColor(kPerfectLine);
   raster.Line(x, y + 3, x + 12, y + 3);
@@ -128,7 +130,8 @@ void drawScatter(Raster& raster, const Analysis& a) {
         continue;
       }
       double rate = a.stats[i].rows[k].simulated;
-      marker(raster, roundToInt(scatterColumn(axes, rate)), roundToInt(scatterRow(axes, estimate)), kPoint);
+      marker(raster, roundToInt(scatterColumn(axes, rate)), roundToInt(scatterRow(axes, estimate)),
+             kPoint);
       ++plotted;
     }
   drawLegend(raster, a, plotted, zeros);
@@ -142,7 +145,9 @@ void drawTrend(Raster& raster, const Analysis& a) {
   auto column = [&](size_t k) {
     return roundToInt(kPlotLeft + (k + 0.5) * (kPlotRight - kPlotLeft) / static_cast<double>(n));
   };
-  auto row = [&](double rms) { return roundToInt(kTrendBottom - rms / top * (kTrendBottom - kTrendTop)); };
+  auto row = [&](double rms) {
+    return roundToInt(kTrendBottom - rms / top * (kTrendBottom - kTrendTop));
+  };
   raster.SetColor(kGrid);
   raster.Line(kPlotLeft, row(top / 2), kPlotRight, row(top / 2));
   raster.Line(kPlotLeft, row(top), kPlotRight, row(top));
@@ -199,11 +204,13 @@ LogAxes scatterAxes(const Analysis& a) {
 }
 
 double scatterColumn(const LogAxes& axes, double rate) {
-  return kPlotLeft + (std::log10(rate) - axes.low) / (axes.high - axes.low) * (kPlotRight - kPlotLeft);
+  return kPlotLeft +
+         (std::log10(rate) - axes.low) / (axes.high - axes.low) * (kPlotRight - kPlotLeft);
 }
 
 double scatterRow(const LogAxes& axes, double rate) {
-  return kScatterBottom - (std::log10(rate) - axes.low) / (axes.high - axes.low) * (kScatterBottom - kScatterTop);
+  return kScatterBottom -
+         (std::log10(rate) - axes.low) / (axes.high - axes.low) * (kScatterBottom - kScatterTop);
 }
 
 void drawPlot(Raster& raster, const Analysis& analysis) {

@@ -68,7 +68,8 @@ std::vector<double> ratesToDescribe(const PowerFit& fit) {
   if (rates.empty()) {
     // The middle of the range, rounded so that the words match the figure.
     double middle = std::sqrt(fit.lowestRate * fit.highestRate);
-    rates.push_back(middle >= 10 ? std::round(middle) : std::max(0.1, std::round(middle * 10) / 10));
+    rates.push_back(middle >= 10 ? std::round(middle)
+                                 : std::max(0.1, std::round(middle * 10) / 10));
   }
   return rates;
 }

@@ -13,8 +13,8 @@ struct RatePair {
 struct PowerFit {
   bool valid = false;  // needs two estimates above 0 at different rates
   double a = 0, b = 0;
-  int points = 0;       // estimates used (those above 0)
-  double logScatter = 0;  // RMS of the residuals of ln(estimate)
+  int points = 0;                          // estimates used (those above 0)
+  double logScatter = 0;                   // RMS of the residuals of ln(estimate)
   double lowestRate = 0, highestRate = 0;  // range of rates fitted
   double at(double rate) const;
 };

@@ -17,8 +17,9 @@ std::string format(const char* pattern, double value) {
 }
 
 std::string dateText(const LogDateTime& w) {
-  return std::to_string(w.year) + "/" + std::to_string(w.month) + "/" + std::to_string(w.day) + "  " +
-         std::to_string(w.hour) + ":" + std::to_string(w.minute) + ":" + std::to_string(w.second);
+  return std::to_string(w.year) + "/" + std::to_string(w.month) + "/" + std::to_string(w.day) +
+         "  " + std::to_string(w.hour) + ":" + std::to_string(w.minute) + ":" +
+         std::to_string(w.second);
 }
 
 std::string plural(size_t n, const char* one, const char* many) {
@@ -31,10 +32,12 @@ void printBlock(std::ostream& out, size_t number, const LogBlock& block, const B
   out << "  parameters: " << block.parameters << "\n";
   out << "  estimates : " << block.rows.size() << "\n";
   out << "  against the logged rate: mean error " << format("%5.1f", block.printedMean)
-      << " %, RMS error " << format("%5.1f", block.printedRms) << " %  (from the rows: "
-      << format("%.1f", stats.rowsMean) << " %, " << format("%.1f", stats.rowsRms) << " %)\n";
+      << " %, RMS error " << format("%5.1f", block.printedRms)
+      << " %  (from the rows: " << format("%.1f", stats.rowsMean) << " %, "
+      << format("%.1f", stats.rowsRms) << " %)\n";
   if (!stats.summaryConsistent)
-    out << "  note: the block's own two lines do not follow from its rows; the file may have been edited\n";
+    out << "  note: the block's own two lines do not follow from its rows; the file may have been "
+           "edited\n";
 }
 
 void printOverall(std::ostream& out, const Analysis& a) {
@@ -64,7 +67,8 @@ void printOverall(std::ostream& out, const Analysis& a) {
   out << "  estimate = " << format("%.3g", fit.a) << " * rate^" << format("%.3f", fit.b) << "  ("
       << plural(static_cast<size_t>(fit.points), "estimate", "estimates") << ", rates "
       << format("%.1f", fit.lowestRate) << " to " << format("%.1f", fit.highestRate)
-      << " per second, scatter about the fit x/ " << format("%.2f", std::exp(fit.logScatter)) << ")\n";
+      << " per second, scatter about the fit x/ " << format("%.2f", std::exp(fit.logScatter))
+      << ")\n";
   std::vector<double> rates = ratesToDescribe(fit);
   out << "  you estimate ";
   for (size_t i = 0; i < rates.size(); ++i) {
@@ -92,7 +96,8 @@ void printTrend(std::ostream& out, const Analysis& a) {
     rms.push_back(a.blocks[i].printedRms);
     char row[160];
     std::snprintf(row, sizeof row, "  %3zu  %-20s %4zu estimates  %5.1f %%\n", k + 1,
-                  dateText(a.blocks[i].when).c_str(), a.blocks[i].rows.size(), a.blocks[i].printedRms);
+                  dateText(a.blocks[i].when).c_str(), a.blocks[i].rows.size(),
+                  a.blocks[i].printedRms);
     out << row;
   }
   if (rms.size() < 2) {
@@ -101,13 +106,14 @@ void printTrend(std::ostream& out, const Analysis& a) {
   }
   double slope = trendPerStep(rms);
   // The least-squares slope, so that one odd session does not decide it.
-  std::string range = "over " + std::to_string(rms.size()) + " sessions (first " + format("%.1f", rms.front()) +
-                      " %, last " + format("%.1f", rms.back()) + " %)";
+  std::string range = "over " + std::to_string(rms.size()) + " sessions (first " +
+                      format("%.1f", rms.front()) + " %, last " + format("%.1f", rms.back()) +
+                      " %)";
   if (std::fabs(slope) < 0.05)
     out << "  trend: steady " << range << "\n";
   else
-    out << "  trend: " << (slope < 0 ? "falling" : "rising") << " by " << format("%.1f", std::fabs(slope))
-        << " points per session " << range << "\n";
+    out << "  trend: " << (slope < 0 ? "falling" : "rising") << " by "
+        << format("%.1f", std::fabs(slope)) << " points per session " << range << "\n";
 }
 
 // A CSV field: quoted when it holds a separator, a quote or a line end.
@@ -173,14 +179,14 @@ void printCsv(std::ostream& out, const Analysis& a) {
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const LogBlock& b = a.blocks[i];
     char when[64];
-    std::snprintf(when, sizeof when, "%04d-%02d-%02d,%02d:%02d:%02d", b.when.year, b.when.month, b.when.day,
-                  b.when.hour, b.when.minute, b.when.second);
+    std::snprintf(when, sizeof when, "%04d-%02d-%02d,%02d:%02d:%02d", b.when.year, b.when.month,
+                  b.when.day, b.when.hour, b.when.minute, b.when.second);
     for (size_t k = 0; k < b.rows.size(); ++k) {
       const LogRow& row = b.rows[k];
       const RowStats& s = a.stats[i].rows[k];
       char values[256];
-      std::snprintf(values, sizeof values, "%d,%.1f,%.1f,%.1f,%.4f", b.speed, row.simulated, row.estimated,
-                    row.percent, s.simulated);
+      std::snprintf(values, sizeof values, "%d,%.1f,%.1f,%.1f,%.4f", b.speed, row.simulated,
+                    row.estimated, row.percent, s.simulated);
       out << csvField(b.file) << "," << b.line << "," << when << "," << values << "\n";
     }
   }

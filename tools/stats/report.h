@@ -10,10 +10,10 @@
 namespace zerath::stats {
 
 struct Analysis {
-  std::vector<LogBlock> blocks;      // in the order read
-  std::vector<BlockStats> stats;     // one for each block
-  std::vector<size_t> chronological; // block indices by date and time
-  PowerFit fit;                      // over every non-zero estimate
+  std::vector<LogBlock> blocks;       // in the order read
+  std::vector<BlockStats> stats;      // one for each block
+  std::vector<size_t> chronological;  // block indices by date and time
+  PowerFit fit;                       // over every non-zero estimate
 };
 
 Analysis analyse(std::vector<LogBlock> blocks);

@@ -59,8 +59,10 @@ std::optional<double> parseFixed(std::string_view s) {
   bool digit = false;
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
-    if (c >= '0' && c <= '9') digit = true;
-    else if (!(c == '.' || (c == '-' && i == 0))) return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (!(c == '.' || (c == '-' && i == 0)))
+      return std::nullopt;
   }
   if (!digit) return std::nullopt;
   const bool negative = s.front() == '-';
@@ -162,7 +164,8 @@ bool parseBlock(const std::vector<Line>& lines, size_t first, size_t column, Log
   };
   auto fail = [&](const char* expected) {
     next = i;
-    reason = i < lines.size() ? std::string("expected ") + expected : std::string("the file ends before ") + expected;
+    reason = i < lines.size() ? std::string("expected ") + expected
+                              : std::string("the file ends before ") + expected;
     return false;
   };
   std::string_view text;
@@ -249,17 +252,20 @@ ReadOutcome parseResultsText(std::string_view text, const std::string& name) {
         // Text before the label: a console prompt that went to the same
         // redirected output as the block.
         if (column > 0)
-          out.warnings.push_back(location(name, i) + "skipped the text before \"date\" on this line");
-        if (!block.crlf)
           out.warnings.push_back(location(name, i) +
-                                 "block has lines ended by LF alone (written to a redirected output?)");
+                                 "skipped the text before \"date\" on this line");
+        if (!block.crlf)
+          out.warnings.push_back(
+              location(name, i) +
+              "block has lines ended by LF alone (written to a redirected output?)");
         out.blocks.push_back(std::move(block));
         i = next;
         continue;
       }
       flushSkipped();
       out.warnings.push_back(location(name, next < lines.size() ? next : lines.size() - 1) +
-                             "damaged block from line " + std::to_string(i + 1) + " skipped: " + reason);
+                             "damaged block from line " + std::to_string(i + 1) +
+                             " skipped: " + reason);
       size_t end = next > i ? next : i + 1;
       skip(i, end);
       // Its lines were reported just now; a new run starts after them.

@@ -85,7 +85,8 @@ int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostre
       status = kNotAllRead;
       continue;
     }
-    for (const std::string& warning : outcome.warnings) err << "zerath-stats: warning: " << warning << "\n";
+    for (const std::string& warning : outcome.warnings)
+      err << "zerath-stats: warning: " << warning << "\n";
     if (outcome.blocks.empty()) {
       err << "zerath-stats: " << file << ": holds no results block\n";
       status = kNotAllRead;

@@ -16,13 +16,13 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 27> kNamedKeys{{
-    {"Enter", 13, false}, {"Esc", 27, false},   {"Backspace", 8, false}, {"Space", 32, false},
-    {"Tab", 9, false},    {"F1", 59, true},     {"F2", 60, true},        {"F3", 61, true},
-    {"F4", 62, true},     {"F5", 63, true},     {"F6", 64, true},        {"F7", 65, true},
-    {"F8", 66, true},     {"F9", 67, true},     {"F10", 68, true},       {"F11", 133, true},
-    {"F12", 134, true},   {"Home", 71, true},   {"Up", 72, true},        {"PgUp", 73, true},
-    {"Left", 75, true},   {"Right", 77, true},  {"End", 79, true},       {"Down", 80, true},
-    {"PgDn", 81, true},   {"Ins", 82, true},    {"Del", 83, true},
+    {"Enter", 13, false}, {"Esc", 27, false},  {"Backspace", 8, false}, {"Space", 32, false},
+    {"Tab", 9, false},    {"F1", 59, true},    {"F2", 60, true},        {"F3", 61, true},
+    {"F4", 62, true},     {"F5", 63, true},    {"F6", 64, true},        {"F7", 65, true},
+    {"F8", 66, true},     {"F9", 67, true},    {"F10", 68, true},       {"F11", 133, true},
+    {"F12", 134, true},   {"Home", 71, true},  {"Up", 72, true},        {"PgUp", 73, true},
+    {"Left", 75, true},   {"Right", 77, true}, {"End", 79, true},       {"Down", 80, true},
+    {"PgDn", 81, true},   {"Ins", 82, true},   {"Del", 83, true},
 }};
 
 // Longer than any run a script could sensibly ask for, and far from the
@@ -105,7 +105,8 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
       if (close == std::string_view::npos)
         return fail(error, "unterminated quoted string at offset " + std::to_string(start));
       std::string_view inner = text.substr(i + 1, close - i - 1);
-      if (inner.empty()) return fail(error, "empty quoted string at offset " + std::to_string(start));
+      if (inner.empty())
+        return fail(error, "empty quoted string at offset " + std::to_string(start));
       for (char c : inner) {
         if (c != ' ' && !isPrintable(c))
           return fail(error, "quoted string holds a character that is not printable ASCII");
@@ -119,8 +120,7 @@ bool parseKeyScript(std::string_view text, KeyScript& script, std::string& error
     while (i < text.size() && !isBlank(text[i])) ++i;
     std::string_view word = text.substr(start, i - start);
     if (word.size() == 1) {
-      if (!isPrintable(word[0]))
-        return fail(error, "key token is not a printable ASCII character");
+      if (!isPrintable(word[0])) return fail(error, "key token is not a printable ASCII character");
       builder.key(static_cast<unsigned char>(word[0]));
     } else if (word[0] == '+') {
       int64_t micros = 0;

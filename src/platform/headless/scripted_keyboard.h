@@ -13,7 +13,7 @@
 namespace zerath {
 
 struct ScriptedKey {
-  int code;               // 0..255
+  int code;                // 0..255
   int64_t holdMicros = 0;  // wait after the previous key was read (or the start)
 };
 

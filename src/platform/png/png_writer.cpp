@@ -36,8 +36,8 @@ std::string systemReason(const std::string& path, const char* doing) {
 // before setjmp, so a longjmp out of libpng skips no destructor.
 bool writeRows(FILE* file, int width, int height, int colourType, png_bytepp rows,
                PngErrors& errors) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError,
-                                            onPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -64,8 +64,8 @@ struct ReadResult {
 // Reads any 8-bit (or expandable) PNG and turns it into 8-bit RGB.
 bool readRows(FILE* file, std::vector<uint8_t>& rgb, std::vector<png_bytep>& rows,
               ReadResult& result, PngErrors& errors) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError,
-                                           onPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {

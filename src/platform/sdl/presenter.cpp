@@ -12,7 +12,8 @@ namespace {
 void copyMarked(const FramePixels& from, FramePixels& to, const Raster::TouchMarks& marks) {
   for (size_t y = 0; y < marks.size(); ++y) {
     for (uint64_t m = marks[y]; m != 0; m &= m - 1) {
-      const size_t at = y * kScreenWidth + static_cast<size_t>(std::countr_zero(m)) * Raster::kTouchWidth;
+      const size_t at =
+          y * kScreenWidth + static_cast<size_t>(std::countr_zero(m)) * Raster::kTouchWidth;
       std::memcpy(to.data() + at, from.data() + at, Raster::kTouchWidth);
     }
   }

@@ -67,13 +67,13 @@ class Presenter {
   // Shared by both threads, under mutex_.
   std::mutex mutex_;
   std::condition_variable changed_;
-  FramePixels pending_{};      // the raster as last handed over
+  FramePixels pending_{};  // the raster as last handed over
   Raster::TouchMarks pendingMarks_{};
   std::array<uint32_t, kColours> pendingArgb_{};
-  bool pendingAll_ = true;     // pending_ changed everywhere, not only where marked
+  bool pendingAll_ = true;  // pending_ changed everywhere, not only where marked
   bool pendingRedraw_ = false;
   bool urgent_ = false;
-  bool failed_ = false;        // the last frame could not be shown
+  bool failed_ = false;  // the last frame could not be shown
   bool stopping_ = false;
   // Hand-overs with something to show; of those, taken by the showing side
   // and done with.

@@ -99,7 +99,8 @@ bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Des
 
 // Draws what changed in the touched pieces of every row and reports the
 // tiles that hold changes, row of tiles by row of tiles.
-std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
+std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src,
+                                                const Raster::TouchMarks& touched,
                                                 const Destination& dst) {
   std::vector<DirtyRect> rects;
   for (int tileRow = 0; tileRow < kScreenHeight / kTileHeight; ++tileRow) {
@@ -130,7 +131,8 @@ std::vector<DirtyRect> ScaledFrame::drawAll(const FramePixels& pixels, const Des
   return {DirtyRect{0, 0, dst.width, dst.height}};
 }
 
-std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels, const Raster::TouchMarks& touched,
+std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels,
+                                         const Raster::TouchMarks& touched,
                                          const std::array<uint32_t, kColours>& colours,
                                          const Destination& dst) {
   const Placement placement = placeFrame(dst.width, dst.height);

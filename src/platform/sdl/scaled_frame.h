@@ -49,7 +49,8 @@ class ScaledFrame {
   // neighbours in a row of tiles joined: a sky of many small meteors then
   // costs the display a small part of the picture.
   std::vector<DirtyRect> draw(const FramePixels& pixels, const Raster::TouchMarks& touched,
-                              const std::array<uint32_t, kColours>& colours, const Destination& dst);
+                              const std::array<uint32_t, kColours>& colours,
+                              const Destination& dst);
   void invalidate() { valid_ = false; }
 
  private:
@@ -58,7 +59,8 @@ class ScaledFrame {
                                      const Destination& dst);
   bool drawChangedPixels(const uint8_t* src, int y, int x0, const Destination& dst);
   void drawRow(const uint8_t* src, int y, const Destination& dst) const;
-  void addTiles(int tileRow, int first, int last, const Destination& dst, std::vector<DirtyRect>& rects) const;
+  void addTiles(int tileRow, int first, int last, const Destination& dst,
+                std::vector<DirtyRect>& rects) const;
 
   bool valid_ = false;
   Placement placement_;

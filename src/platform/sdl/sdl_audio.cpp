@@ -10,8 +10,8 @@ constexpr int kSampleRate = 48000;
 constexpr int kBufferSamples = 512;  // about 10 ms: a tick of the program
 
 void fillAudio(void* generator, Uint8* stream, int bytes) {
-  static_cast<ToneGenerator*>(generator)
-      ->fill(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+  static_cast<ToneGenerator*>(generator)->fill(reinterpret_cast<float*>(stream),
+                                               bytes / static_cast<int>(sizeof(float)));
 }
 
 }  // namespace

@@ -178,7 +178,8 @@ bool SdlHost::Impl::openWindow(const char* acceleration, bool& videoStarts, std:
   } else if (surface->format->BytesPerPixel == 4) {
     return true;
   } else {
-    why = "the window's surface has " + std::to_string(surface->format->BitsPerPixel) + "-bit pixels";
+    why =
+        "the window's surface has " + std::to_string(surface->format->BitsPerPixel) + "-bit pixels";
   }
   close();
   return false;
@@ -341,17 +342,20 @@ bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& to
   std::array<uint32_t, kColours> colours{};
   for (int c = 0; c < kColours; ++c) {
     const uint32_t v = argb[static_cast<size_t>(c)];
-    colours[static_cast<size_t>(c)] = SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
+    colours[static_cast<size_t>(c)] =
+        SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const auto rects = surfaceFrame.draw(pixels, touched, colours,
-                                       Destination{surface->pixels, surface->w, surface->h, surface->pitch});
+  const auto rects =
+      surfaceFrame.draw(pixels, touched, colours,
+                        Destination{surface->pixels, surface->w, surface->h, surface->pitch});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (rects.empty()) return true;
   std::vector<SDL_Rect> sdlRects;
   sdlRects.reserve(rects.size());
   for (const DirtyRect& r : rects) sdlRects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
-  return SDL_UpdateWindowSurfaceRects(window, sdlRects.data(), static_cast<int>(sdlRects.size())) == 0;
+  return SDL_UpdateWindowSurfaceRects(window, sdlRects.data(), static_cast<int>(sdlRects.size())) ==
+         0;
 }
 
 // --- the interfaces -----------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 // The real machine's window, keyboard and speaker, on SDL2.  The SDL types
 // stay inside the implementation, so nothing outside this folder sees SDL.
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

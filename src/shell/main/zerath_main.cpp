@@ -20,8 +20,8 @@
 #include "platform/posix/posix_console.h"
 #include "platform/posix/quit_signal.h"
 #include "platform/posix/real_clock.h"
-#include "platform/sdl/sdl_host.h"
 #include "platform/posix/xdg_session_store.h"
+#include "platform/sdl/sdl_host.h"
 #include "shell/main/seed_text.h"
 #include "shell/program.h"
 
