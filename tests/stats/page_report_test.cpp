@@ -26,12 +26,12 @@ TEST(PageReport, EveryBlockWithItsPrintedNumbersAndTheSummaryWordsOverAll) {
                  0),
       0u)
       << json;
-  EXPECT_NE(json.find("{\"file\":\"tab\\u0009here.txt\",\"line\":1,"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"file\":\"tab\\there.txt\",\"line\":1,"), std::string::npos) << json;
   // The words are the summary's own, line ends escaped.
   std::ostringstream words;
   printCalibration(words, analysis);
   std::string escaped;
-  for (char c : words.str()) escaped += c == '\n' ? std::string("\\u000a") : std::string(1, c);
+  for (char c : words.str()) escaped += c == '\n' ? std::string("\\n") : std::string(1, c);
   EXPECT_NE(words.str().find("personal calibration"), std::string::npos);
   EXPECT_EQ(json.substr(json.find(",\"calibration\":")), ",\"calibration\":\"" + escaped + "\"}");
 }

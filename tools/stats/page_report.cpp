@@ -3,27 +3,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/json_text.h"
+
 namespace zerath::stats {
 
 namespace {
-
-std::string jsonText(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 // One decimal, as the block prints its numbers.
 std::string printed(double value) {
@@ -35,7 +19,7 @@ std::string printed(double value) {
 std::string blockJson(const LogBlock& block) {
   const LogDateTime& w = block.when;
   std::string out = "{\"file\":";
-  out += jsonText(block.file);
+  out += jsonString(block.file);
   out += ",\"line\":";
   out += std::to_string(block.line);
   out += ",\"when\":[";
@@ -45,7 +29,7 @@ std::string blockJson(const LogBlock& block) {
     out += std::to_string(when[k]);
   }
   out += "],\"parameters\":";
-  out += jsonText(block.parameters);
+  out += jsonString(block.parameters);
   out += ",\"rows\":[";
   for (size_t k = 0; k < block.rows.size(); ++k) {
     const LogRow& row = block.rows[k];
@@ -84,7 +68,7 @@ std::string pageReportJson(const Analysis& analysis) {
   std::ostringstream words;
   if (!analysis.blocks.empty()) printCalibration(words, analysis);
   out += "],\"calibration\":";
-  out += jsonText(words.str());
+  out += jsonString(words.str());
   out += '}';
   return out;
 }

@@ -10,16 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_text.h"
 #include "platform/observer.h"
 
 namespace zerath {
 
-// A JSON string literal: quotes, escapes, and \u00XX for control characters
-// and for bytes that are not part of valid UTF-8.
-std::string jsonString(std::string_view text);
-// A JSON number that reads back to the same double; null for NaN and
-// infinities, which JSON cannot hold.
-std::string jsonNumber(double value);
 // One trace line, without its line end.
 std::string formatTraceLine(std::string_view name, int32_t run, int32_t tick,
                             std::initializer_list<TraceField> fields);

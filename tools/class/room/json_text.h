@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/json_text.h"
+
 namespace zerath::classroom {
 
-// A JSON string literal, quotes included; control characters escaped.
-std::string jsonString(std::string_view text);
 // {"error":"TEXT"}
 std::string jsonError(std::string_view text);
 
