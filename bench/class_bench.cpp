@@ -35,6 +35,7 @@
 #include "display/stars.h"
 #include "engine/frame_engine.h"
 #include "engine/world.h"
+#include "measured_real_clock.h"
 #include "meteors/radiant.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
@@ -48,16 +49,6 @@ constexpr int kParticipants = 200;
 constexpr int kRounds = 5;
 constexpr int kRunSeconds = 10;  // simulated seconds of sky after each mark opens
 constexpr int kSpreadMillis = 2000;
-
-class MeasuredRealClock : public RealClock {
- public:
-  void paceTick(int ms, int64_t tickMicros) override {
-    auto start = std::chrono::steady_clock::now();
-    RealClock::paceTick(ms, tickMicros);
-    waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  double waited = 0;
-};
 
 double threadCpuSeconds() {
   timespec t{};

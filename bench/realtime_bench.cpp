@@ -13,6 +13,7 @@
 #include "display/stars.h"
 #include "engine/frame_engine.h"
 #include "engine/world.h"
+#include "measured_real_clock.h"
 #include "meteors/radiant.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
@@ -22,19 +23,6 @@
 
 namespace zerath {
 namespace {
-
-// The real clock, with the real time spent inside its pacing waits added
-// up, so that a run's real time splits into the work of the ticks and the
-// waits.
-class MeasuredRealClock : public RealClock {
- public:
-  void paceTick(int ms, int64_t tickMicros) override {
-    auto start = std::chrono::steady_clock::now();
-    RealClock::paceTick(ms, tickMicros);
-    waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  double waited = 0;
-};
 
 template <typename ClockType>
 struct BenchEngine {

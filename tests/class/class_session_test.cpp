@@ -30,8 +30,8 @@ namespace zerath::classroom {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::GatedKeyboard;
-using testing::Phone;
+using test_support::GatedKeyboard;
+using test_support::Phone;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -12,7 +12,7 @@
 
 #include "platform/keyboard.h"
 
-namespace zerath::classroom::testing {
+namespace zerath::classroom::test_support {
 
 class GatedKeyboard : public Keyboard {
  public:
@@ -56,4 +56,4 @@ class GatedKeyboard : public Keyboard {
   bool finished_ = false;
 };
 
-}  // namespace zerath::classroom::testing
+}  // namespace zerath::classroom::test_support

@@ -7,7 +7,7 @@
 namespace zerath::classroom {
 namespace {
 
-struct Site : testing::RoomFixture {
+struct Site : test_support::RoomFixture {
   DirectGateway gateway{room};
   int64_t now = 0;
   RateLimiter limiter{30, 5, [this] { return now; }};

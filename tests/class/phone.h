@@ -10,7 +10,7 @@
 
 #include "class/room/http_handlers.h"
 
-namespace zerath::classroom::testing {
+namespace zerath::classroom::test_support {
 
 class Phone {
  public:
@@ -63,4 +63,4 @@ class Phone {
   httplib::Client client_;
 };
 
-}  // namespace zerath::classroom::testing
+}  // namespace zerath::classroom::test_support

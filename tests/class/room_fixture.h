@@ -7,7 +7,7 @@
 #include "class/room/mailbox.h"
 #include "class/room/room.h"
 
-namespace zerath::classroom::testing {
+namespace zerath::classroom::test_support {
 
 inline std::string countedToken(int n) {
   char text[40];
@@ -32,4 +32,4 @@ struct RoomFixture {
   }
 };
 
-}  // namespace zerath::classroom::testing
+}  // namespace zerath::classroom::test_support

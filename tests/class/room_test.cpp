@@ -9,7 +9,7 @@
 namespace zerath::classroom {
 namespace {
 
-using testing::RoomFixture;
+using test_support::RoomFixture;
 
 TEST(ClassNames, CheckedTrimmedAndKeyedWithoutCase) {
   struct Case {

@@ -16,9 +16,9 @@
 namespace zerath::classroom {
 namespace {
 
-using testing::Phone;
+using test_support::Phone;
 
-struct Served : testing::RoomFixture {
+struct Served : test_support::RoomFixture {
   Mailbox mailbox;
   ClassServer server{mailbox};
   std::atomic<bool> stop{false};

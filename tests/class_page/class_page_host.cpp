@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   ::sigaction(SIGUSR1, &action, nullptr);
   Raster raster;
   HeadlessDisplay display;
-  testing::GatedKeyboard keys(0);
+  test_support::GatedKeyboard keys(0);
   VirtualClock clock{int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, 7};
   SilentSpeaker speaker;
   StringConsole console;
