@@ -8,6 +8,7 @@
 
 #include "activities/results_layout.h"
 #include "platform/posix/files.h"
+#include "platform/posix/typed_path.h"
 
 namespace zerath {
 
@@ -67,6 +68,19 @@ std::string row(const TestResult& r) {
                fixed(100 * r.relative_error, kPercentFormat), kPercentSign});
 }
 
+// Appends the block to the first of the store's files that takes it,
+// saying why each one before it did not.  Returns the file, nothing when
+// none took it.
+std::optional<std::string> appendToStoreFile(Console& console, SessionStore& store,
+                                             const std::string& block) {
+  std::string why;
+  for (const std::string& candidate : store.unattendedFiles()) {
+    if (appendToFile(candidate, block, why)) return candidate;
+    console.writeLine("Cannot write the results to " + candidate + ": " + why);
+  }
+  return std::nullopt;
+}
+
 // The block, when nobody is there to name a file (a hang-up, a termination
 // request, an input that has ended): appended to the first of the store's
 // files that takes it, and shown on standard output as well where that is
@@ -74,15 +88,8 @@ std::string row(const TestResult& r) {
 // stored ("" for standard output only), nothing when it went nowhere.
 std::optional<std::string> storeUnattended(Console& console, SessionStore& store,
                                            const std::string& block) {
-  std::optional<std::string> file;
+  std::optional<std::string> file = appendToStoreFile(console, store, block);
   std::string why;
-  for (const std::string& candidate : store.unattendedFiles()) {
-    if (appendToFile(candidate, block, why)) {
-      file = candidate;
-      break;
-    }
-    console.writeLine("Cannot write the results to " + candidate + ": " + why);
-  }
   const bool shown = writeToStandardOutput(block, why);
   if (file) {
     console.writeLine("The results were appended to " + *file + ".");
@@ -106,23 +113,32 @@ struct Stored {
 std::optional<Stored> saveBlock(Console& console, SessionStore& store, const std::string& block,
                                 bool nobodyToAsk) {
   while (!nobodyToAsk) {
+    console.discardTypeAhead();
     console.write(kFilePrompt);
-    std::optional<std::string> name = console.readLine();
+    std::optional<std::string> answer = console.readLine();
     std::string why;
-    if (!name) {
+    if (!answer) {
       console.write("\n");
       break;
     }
-    if (name->empty()) {
-      if (writeToStandardOutput(block, why)) return Stored{"", true};
-      console.writeLine("Cannot write the results to standard output: " + why);
+    const std::string name = typedPath(*answer);
+    if (name.empty()) {
+      // Shown as asked, and kept in the default results file as well: an
+      // Enter pressed by habit must not throw the session away.
+      const bool shown = writeToStandardOutput(block, why);
+      if (!shown) console.writeLine("Cannot write the results to standard output: " + why);
+      if (std::optional<std::string> file = appendToStoreFile(console, store, block)) {
+        console.writeLine("The results were appended to " + *file + ".");
+        return Stored{*file, true};
+      }
+      if (shown) return Stored{"", true};
       continue;
     }
-    if (appendToFile(*name, block, why)) {
-      console.writeLine("The results were appended to " + *name + ".");
-      return Stored{*name, true};
+    if (appendToFile(name, block, why)) {
+      console.writeLine("The results were appended to " + name + ".");
+      return Stored{name, true};
     }
-    console.writeLine("Cannot write the results to " + *name + ": " + why);
+    console.writeLine("Cannot write the results to " + absolutePath(name) + ": " + why);
   }
   std::optional<std::string> where = storeUnattended(console, store, block);
   if (!where) return std::nullopt;

@@ -86,7 +86,8 @@ TEST_F(XdgFolders, UnattendedFilesAreTheDefaultFileInAMadeFolderThenTheWorkingFo
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0], (dir / "data" / "zerath" / "results.txt").string());
   EXPECT_TRUE(fs::is_directory(dir / "data" / "zerath"));
-  EXPECT_EQ(files[1], "zerath-results.txt");
+  // The whole path, so that a message naming it says where it is.
+  EXPECT_EQ(files[1], (fs::current_path() / "zerath-results.txt").string());
   // Without journaling nothing is kept and nothing is looked for.
   EXPECT_TRUE(store.keep("block\r\n"));
   EXPECT_TRUE(store.storeEarlierSessions().empty());

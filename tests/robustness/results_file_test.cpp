@@ -58,7 +58,8 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
       {"a missing folder, then blanks and non-ASCII letters",
        Stdin::text("no-such-folder/r.txt\n" + odd + "\n"),
        odd,
-       {"Cannot write the results to no-such-folder/r.txt: No such file or directory"}},
+       {"Cannot write the results to " + (dir / "no-such-folder/r.txt").string() +
+        ": No such file or directory"}},
       {"/proc, then the end of input",
        Stdin::text("/proc/zerath-robust.txt\n"),
        "",
@@ -73,7 +74,7 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
        Stdin::text(dir.string() + "\n.\nplain.txt\n"),
        "plain.txt",
        {"Cannot write the results to " + dir.string() + ": Is a directory",
-        "Cannot write the results to .: Is a directory"}},
+        "Cannot write the results to " + dir.string() + ": Is a directory"}},
       {"a full disk, then the end of input",
        Stdin::text("/dev/full\n"),
        "",
@@ -83,10 +84,12 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
       {"a name too long for the system",
        Stdin::text(tooLong + "\nplain.txt\n"),
        "plain.txt",
-       {"Cannot write the results to " + tooLong + ": File name too long"}},
+       {"Cannot write the results to " + (dir / tooLong).string() + ": File name too long"}},
       {"standard input closed", Stdin::closed(), "", {}, "", true},
       {"standard input at its end", Stdin::path("/dev/null"), "", {}, "", true},
-      {"an empty name", Stdin::text("\n"), "", {}},
+      // Shown as asked, and kept in the default results file too.
+      {"an empty name", Stdin::text("\n"), "", {}, "", true},
+      {"blanks around a name", Stdin::text("  plain.txt \t\n"), "plain.txt", {}},
       // The console is lost, the file is not.
       {"standard output on a full disk", Stdin::text("plain.txt\n"), "plain.txt", {}, "/dev/full"},
   };

@@ -13,6 +13,26 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
+// A file that cannot be made because its folder is missing: the folder was
+// not made either, most often because the folder above cannot be written
+// (a read-only file system, no permission).  That is the cause to report,
+// with the folder it concerns; "No such file or directory" only where the
+// folder above could take a new one.
+std::string whyNoFolder(const std::string& path) {
+  std::string folder = path;
+  for (;;) {
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) folder = ".";
+    else folder.resize(slash == 0 ? 1 : slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) break;
+    if (folder == "." || folder == "/") return std::strerror(ENOENT);
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return reason() + " (" + folder + ")";
+  return std::strerror(ENOENT);
+}
+
 }  // namespace
 
 // Short and interrupted writes are retried until all is written.
@@ -39,7 +59,7 @@ bool writeAll(int fd, std::string_view data, std::string& why) {
 bool appendToFile(const std::string& path, std::string_view data, std::string& why) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = reason();
+    why = errno == ENOENT ? whyNoFolder(path) : reason();
     return false;
   }
   // The length before the block, so that a block that fails half way can be

@@ -77,6 +77,10 @@ std::optional<std::string> PosixConsole::readLine() {
   return line;  // the last line of an input without a final line end
 }
 
+void PosixConsole::discardTypeAhead() {
+  if (isatty(in_)) tcflush(in_, TCIFLUSH);
+}
+
 // On a terminal one key press is enough (no Enter); elsewhere one byte.
 void PosixConsole::waitKey() {
   RawTerminal raw(in_);  // does nothing when the input is no terminal

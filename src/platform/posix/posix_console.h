@@ -10,6 +10,7 @@ class PosixConsole : public Console {
   void clear() override;
   void write(std::string_view text) override;
   std::optional<std::string> readLine() override;
+  void discardTypeAhead() override;
   void waitKey() override;
 
  private:

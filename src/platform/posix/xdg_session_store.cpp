@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "platform/posix/files.h"
+#include "platform/posix/typed_path.h"
 
 namespace zerath {
 
@@ -22,16 +22,6 @@ constexpr std::string_view kJournal = ".journal";
 constexpr std::string_view kLock = ".lock";
 constexpr std::string_view kNew = ".new";  // a file being written, not yet in place
 constexpr const char* kWorkingFolderFile = "zerath-results.txt";
-
-std::string homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  passwd entry{};
-  passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-    return found->pw_dir;
-  return "";
-}
 
 bool endsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -154,7 +144,7 @@ std::vector<std::string> XdgSessionStore::unattendedFiles() {
     makeFolders(parentOf(defaultFile_));  // a failure shows when the file is written
     files.push_back(defaultFile_);
   }
-  files.emplace_back(kWorkingFolderFile);
+  files.push_back(absolutePath(kWorkingFolderFile));
   return files;
 }
 
