@@ -77,7 +77,7 @@ TEST_F(FilesTest, ReadOnlyFolderIsRefused) {
   // A folder that cannot be made there: the cause and the folder, not
   // "No such file or directory".
   EXPECT_FALSE(appendToFile(dir + "/zerath/results.txt", "data", why));
-  EXPECT_EQ(why, "Permission denied (" + dir + ")");
+  EXPECT_EQ(why, "Permission denied at " + dir);
 }
 
 // Runs writeToStandardOutput with standard output on fd for the call.

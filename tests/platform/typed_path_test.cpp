@@ -19,8 +19,10 @@ class TypedPath : public ::testing::Test {
     setenv("HOME", "/home/observer", 1);
   }
   void TearDown() override {
-    if (saved_) setenv("HOME", saved_->c_str(), 1);
-    else unsetenv("HOME");
+    if (saved_)
+      setenv("HOME", saved_->c_str(), 1);
+    else
+      unsetenv("HOME");
   }
 
  private:

@@ -289,7 +289,8 @@ TEST_F(Endings, TypeAheadDoesNotAnswerTheQuestion) {
   const size_t before = child.output().size();
   child.type("\r");
   // The terminal echoes the Enter once it holds it in its input.
-  EXPECT_TRUE(child.waitFor([&] { return child.output().find('\n', before) != std::string::npos; }));
+  EXPECT_TRUE(
+      child.waitFor([&] { return child.output().find('\n', before) != std::string::npos; }));
   child.signal(SIGINT);
   EXPECT_TRUE(child.waitFor([&] { return child.output().find(kPrompt) != std::string::npos; }));
   child.type(" ~/tilde.txt \r");

@@ -13,27 +13,41 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
+// The folder of path ("." for a bare name, "/" for a name at the root).
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
 // A file that cannot be made because its folder is missing: the folder was
 // not made either, most often because the folder above cannot be written
 // (a read-only file system, no permission).  That is the cause to report,
 // with the folder it concerns; "No such file or directory" only where the
 // folder above could take a new one.
 std::string whyNoFolder(const std::string& path) {
-  std::string folder = path;
-  for (;;) {
-    const size_t slash = folder.rfind('/');
-    if (slash == std::string::npos) folder = ".";
-    else folder.resize(slash == 0 ? 1 : slash);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) break;
-    if (folder == "." || folder == "/") return std::strerror(ENOENT);
-  }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    return reason() + " (" + folder + ")";
+  std::string why;
+  if (!folderWritable(folderOf(path), why)) return why;
   return std::strerror(ENOENT);
 }
 
 }  // namespace
+
+bool folderWritable(const std::string& folder, std::string& why) {
+  std::string existing = folder;
+  struct stat st {};
+  while (::stat(existing.c_str(), &st) != 0) {
+    if (existing == "." || existing == "/") {
+      why = std::strerror(ENOENT);
+      return false;
+    }
+    existing = folderOf(existing);
+  }
+  if (::access(existing.c_str(), W_OK | X_OK) == 0) return true;
+  why = reason();
+  if (existing != folder) why += " at " + existing;
+  return false;
+}
 
 // Short and interrupted writes are retried until all is written.
 bool writeAll(int fd, std::string_view data, std::string& why) {

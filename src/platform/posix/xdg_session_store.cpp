@@ -138,6 +138,27 @@ XdgSessionStore::~XdgSessionStore() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+namespace {
+
+std::optional<FolderTrouble> troubleOf(const std::string& folder, const char* unknown) {
+  if (folder.empty()) return FolderTrouble{"", unknown};
+  std::string why;
+  if (folderWritable(folder, why)) return std::nullopt;
+  return FolderTrouble{folder, why};
+}
+
+}  // namespace
+
+std::optional<FolderTrouble> XdgSessionStore::journalFolderTrouble() {
+  if (!journaling_) return std::nullopt;
+  return troubleOf(journalFolder_, "no home folder and no XDG_STATE_HOME");
+}
+
+std::optional<FolderTrouble> XdgSessionStore::resultsFolderTrouble() {
+  return troubleOf(defaultFile_.empty() ? "" : parentOf(defaultFile_),
+                   "no home folder and no XDG_DATA_HOME");
+}
+
 std::vector<std::string> XdgSessionStore::unattendedFiles() {
   std::vector<std::string> files;
   if (!defaultFile_.empty()) {

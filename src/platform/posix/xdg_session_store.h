@@ -37,6 +37,8 @@ class XdgSessionStore : public SessionStore {
   bool keep(std::string_view block) override;
   void forget() override;
   std::vector<EarlierSession> storeEarlierSessions() override;
+  std::optional<FolderTrouble> journalFolderTrouble() override;
+  std::optional<FolderTrouble> resultsFolderTrouble() override;
 
   // The default results file ("" when no folder is known).
   const std::string& defaultFile() const { return defaultFile_; }
