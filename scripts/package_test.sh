@@ -82,11 +82,13 @@ check_tree() {
 
   # The desktop entry: valid, and naming a program and an icon that exist.
   local entry=$root/share/applications/zerath.desktop report
+  # Not even a hint (one main category only).
   report=$(desktop-file-validate "$entry" 2>&1) || fail "$what: desktop-file-validate: $report"
-  grep -qE '(error|warning):' <<<"$report" && fail "$what: desktop-file-validate: $report"
-  grep -qx 'Categories=Education;Science;Astronomy;' "$entry" || fail "$what: the entry's categories"
+  [[ -z $report ]] || fail "$what: desktop-file-validate: $report"
+  grep -qx 'Categories=Education;Astronomy;' "$entry" || fail "$what: the entry's categories"
   grep -qx 'Terminal=true' "$entry" || fail "$what: the entry does not ask for a terminal"
-  grep -qx 'Exec=zerath' "$entry" || fail "$what: the entry does not start zerath"
+  # The terminal stays open to show where the results went.
+  grep -qx 'Exec=zerath --wait-at-end' "$entry" || fail "$what: the entry does not start zerath --wait-at-end"
   grep -qx 'Icon=zerath' "$entry" || fail "$what: the entry's icon is not zerath"
   say "$what: the desktop entry is valid"
 
