@@ -198,6 +198,8 @@ bool XdgSessionStore::openSession() {
 }
 
 bool XdgSessionStore::keep(std::string_view block) {
+  std::lock_guard lock(mutex_);
+  kept_ = block;
   if (!journaling_) return true;
   if (lockFd_ < 0 && !openSession()) return false;
   return replaceWhole(journalPath_, block);
@@ -206,6 +208,29 @@ bool XdgSessionStore::keep(std::string_view block) {
 // The journal goes before the lock: whoever takes the lock afterwards finds
 // no journal to store a second time.
 void XdgSessionStore::forget() {
+  std::lock_guard lock(mutex_);
+  forgetJournal();
+}
+
+XdgSessionStore::KeptStored XdgSessionStore::storeKept() {
+  std::lock_guard lock(mutex_);
+  KeptStored stored;
+  stored.block = kept_;
+  if (kept_.empty()) return stored;
+  for (const std::string& candidate : unattendedFiles()) {
+    std::string why;
+    if (appendToFile(candidate, kept_, why)) {
+      stored.file = candidate;
+      forgetJournal();
+      return stored;
+    }
+    stored.refusals.push_back(candidate + ": " + why);
+  }
+  return stored;
+}
+
+void XdgSessionStore::forgetJournal() {
+  kept_.clear();
   if (lockFd_ < 0) return;
   ::unlink(journalPath_.c_str());
   ::unlink((journalPath_ + std::string(kNew)).c_str());

@@ -28,6 +28,7 @@
 #include "display/icon.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
+#include "platform/posix/files.h"
 #include "platform/posix/options_file.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/quit_signal.h"
@@ -121,6 +122,27 @@ void holdTerminal(zerath::PosixConsole& console) {
   console.write("\n");
 }
 
+// The display went away under the window (a log-out, the X server ended):
+// no key will come and no question can be asked.  As at a hang-up, the
+// block goes to the default results file (and to standard output), and
+// standard error says where; then the program ends with status 0.
+[[noreturn]] void storeOnDisplayLoss(zerath::XdgSessionStore& store) {
+  const zerath::XdgSessionStore::KeptStored stored = store.storeKept();
+  std::string said = "zerath: the connection to the display was lost.\n";
+  for (const std::string& refusal : stored.refusals)
+    said += "Cannot write the results to " + refusal + "\n";
+  if (!stored.block.empty()) {
+    std::string ignored;
+    zerath::writeToStandardOutput(stored.block, ignored);
+    said += stored.file.empty()
+                ? "The results cannot be stored now; they are kept for the next start.\n"
+                : "The results were appended to " + stored.file + ".\n";
+  }
+  std::string ignored;
+  zerath::writeToStandardError(said, ignored);
+  _exit(!stored.block.empty() && stored.file.empty() ? 1 : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +177,7 @@ int main(int argc, char** argv) {
   NotedConsole console(terminal, notes);
   Observer observer;
   XdgSessionStore store(true);
+  host.onDisplayLost([&store] { storeOnDisplayLoss(store); });
   Platform platform{raster, host, host, clock, host, console, observer, store};
   const int status = runProgram(platform, args);
   if (waitAtEnd && terminal.showsText()) holdTerminal(terminal);
