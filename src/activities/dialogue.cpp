@@ -25,6 +25,7 @@ void recordEstimate(World& world, int index, double estimated) {
                          {"simulated", result.simulated},
                          {"estimated", result.estimated},
                          {"relative_error", result.relative_error}});
+  if (world.audience) world.audience->estimateRecorded(index, result.simulated, estimated);
   keepResults(world);
 }
 

@@ -131,7 +131,7 @@ TEST(OtherArrivals, BrightSporadicAndSlowObjectsArriveAtTheirMeans) {
       createArrivals(world);
       emptyPools(world);
     }
-    endRun(world, "key");
+    endRun(world, RunEnding::Key);
   }
   long bright = 0, sporadic = 0, slow = 0;
   for (auto& [number, run] : log.runs) {
