@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "activities/results_block.h"
-#include "platform/posix/files.h"
 
 namespace zerath {
 
@@ -27,17 +26,17 @@ void forEachComplete(const World& world, Visit visit) {
 // open.  Standard error is the last place it can go.  Returns where it was
 // stored ("" for standard output only), nothing when it went nowhere.
 std::optional<std::string> storeUnattended(Console& console, SessionStore& store,
-                                           const std::string& block) {
+                                           ResultsFiles& files, const std::string& block) {
   std::optional<std::string> file;
   std::string why;
   for (const std::string& candidate : store.unattendedFiles()) {
-    if (appendToFile(candidate, block, why)) {
+    if (files.append(candidate, block, why)) {
       file = candidate;
       break;
     }
     console.writeLine("Cannot write the results to " + candidate + ": " + why);
   }
-  const bool shown = writeToStandardOutput(block, why);
+  const bool shown = files.showOnStandardOutput(block, why);
   if (file) {
     console.writeLine("The results were appended to " + *file + ".");
     return file;
@@ -45,7 +44,7 @@ std::optional<std::string> storeUnattended(Console& console, SessionStore& store
   if (shown) return std::string();
   console.writeLine("Cannot write the results to standard output: " + why);
   std::string whyNot;
-  if (writeToStandardError(block, whyNot)) return std::string("(standard error)");
+  if (files.showOnStandardError(block, whyNot)) return std::string("(standard error)");
   return std::nullopt;
 }
 
@@ -57,8 +56,9 @@ struct Stored {
   std::string where;
   bool named;
 };
-std::optional<Stored> saveBlock(Console& console, SessionStore& store, const std::string& block,
-                                bool nobodyToAsk) {
+std::optional<Stored> saveBlock(Platform& platform, const std::string& block, bool nobodyToAsk) {
+  Console& console = platform.console;
+  ResultsFiles& files = platform.files;
   while (!nobodyToAsk) {
     console.write(kFilePrompt);
     std::optional<std::string> name = console.readLine();
@@ -68,17 +68,17 @@ std::optional<Stored> saveBlock(Console& console, SessionStore& store, const std
       break;
     }
     if (name->empty()) {
-      if (writeToStandardOutput(block, why)) return Stored{"", true};
+      if (files.showOnStandardOutput(block, why)) return Stored{"", true};
       console.writeLine("Cannot write the results to standard output: " + why);
       continue;
     }
-    if (appendToFile(*name, block, why)) {
+    if (files.append(*name, block, why)) {
       console.writeLine("The results were appended to " + *name + ".");
       return Stored{*name, true};
     }
     console.writeLine("Cannot write the results to " + *name + ": " + why);
   }
-  std::optional<std::string> where = storeUnattended(console, store, block);
+  std::optional<std::string> where = storeUnattended(console, platform.store, files, block);
   if (!where) return std::nullopt;
   return Stored{*where, false};
 }
@@ -105,8 +105,7 @@ void keepResults(World& world) {
 int writeResultsLog(World& world, bool nobodyToAsk) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
-  std::optional<Stored> stored = saveBlock(world.platform.console, world.platform.store,
-                                           formatResultsBlock(world), nobodyToAsk);
+  std::optional<Stored> stored = saveBlock(world.platform, formatResultsBlock(world), nobodyToAsk);
   if (!stored) return 1;
   // Stored in a file, or shown where the user asked: the journal has done
   // its work.  A block that only reached standard output because no file

@@ -110,7 +110,8 @@ TEST(OtherArrivals, BrightSporadicAndSlowObjectsArriveAtTheirMeans) {
   o.num_stars = 0;
   TestPlatform tp(withNeverKey({}));
   ArrivalLog log;
-  Platform platform{tp.raster, tp.display, tp.keyboard, tp.clock, tp.speaker, tp.console, log};
+  Platform platform{tp.raster,  tp.display, tp.keyboard,          tp.clock, tp.speaker,
+                    tp.console, log,        SessionStore::none(), tp.files};
   World world(platform);
   world.random.reseed(5);
   world.options = o;
