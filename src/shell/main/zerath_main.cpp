@@ -31,6 +31,7 @@
 #include "platform/posix/files.h"
 #include "platform/posix/options_file.h"
 #include "platform/posix/posix_console.h"
+#include "platform/posix/posix_results_files.h"
 #include "platform/posix/quit_signal.h"
 #include "platform/posix/real_clock.h"
 #include "platform/posix/xdg_session_store.h"
@@ -177,8 +178,9 @@ int main(int argc, char** argv) {
   NotedConsole console(terminal, notes);
   Observer observer;
   XdgSessionStore store(true);
+  PosixResultsFiles files;
   host.onDisplayLost([&store] { storeOnDisplayLoss(store); });
-  Platform platform{raster, host, host, clock, host, console, observer, store};
+  Platform platform{raster, host, host, clock, host, console, observer, store, files};
   const int status = runProgram(platform, args);
   if (waitAtEnd && terminal.showsText()) holdTerminal(terminal);
   return status;
