@@ -11,11 +11,7 @@
 #
 # Needs Xvfb, xdotool, xwd, xterm and python3 (scripts/setup.sh installs
 # them).  Pictures and logs go to BUILD-DIR/desktop-test/.
-set -uo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$PWD
-BIN=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "desktop test: no build folder ${1:-build}"; exit 1; }
-OUT=$BIN/desktop-test
+source "$(dirname "$0")/../tests/window/preamble.sh" desktop-test "$@"
 FRAMES=$ROOT/tests/window/frames.py
 source "$ROOT/tests/window/session.sh"
 ENTRY=$ROOT/share/applications/zerath.desktop
@@ -32,13 +28,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'fail "interrupted"' INT TERM
 
-for tool in Xvfb xdotool xwd xterm python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-for b in zerath zerath-headless; do
-  [[ -x $BIN/$b ]] || fail "$BIN/$b is not built"
-done
-rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
+needs Xvfb xdotool xwd xterm python3
 cd "$OUT" || fail "cannot enter $OUT"
 export XDG_DATA_HOME=$OUT/xdg-data XDG_STATE_HOME=$OUT/xdg-state XDG_CONFIG_HOME=$OUT/xdg-config
 DEFAULT_RESULTS=$XDG_DATA_HOME/zerath/results.txt
@@ -72,14 +62,7 @@ REFERENCE=$OUT/reference.txt
 
 # --- helpers --------------------------------------------------------------------------
 start_xvfb() {
-  local fd number=""
-  exec {fd}<> <(:)
-  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$OUT/$ZNAME.xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  read -r -t 15 -u "$fd" number || fail "Xvfb did not start (see $OUT/$ZNAME.xvfb.log)"
-  exec {fd}<&-
-  export DISPLAY=:$number
-  unset WAYLAND_DISPLAY
+  start_xvfb_display 1280x1024 "$OUT/$ZNAME.xvfb.log"
   say "Xvfb on $DISPLAY"
 }
 kill_xvfb() {
@@ -124,7 +107,7 @@ start_entry() {
   command=$(sed -n 's/^Exec=//p' "$ENTRY")
   started=$(date +%s%N)
   # shellcheck disable=SC2086  # the entry's command is words
-  env -u XDG_RUNTIME_DIR -u SDL_AUDIODRIVER PATH="$BIN:$PATH" ZERATH_SEED=$SKY \
+  "${AS_STARTED_BY_DESKTOP[@]}" -u XDG_RUNTIME_DIR -u SDL_AUDIODRIVER PATH="$BIN:$PATH" ZERATH_SEED=$SKY \
     xterm -T terminal -l -lf "$OUT/$ZNAME.terminal" -e $command 2>"$OUT/$ZNAME.xterm.stderr" &
   XTERM_PID=$!
   ZPID=$XTERM_PID

@@ -11,11 +11,7 @@
 # Needs Xvfb, openbox, xdotool, xprop and xwininfo (x11-utils), xwd,
 # python3 and g++ with the X11 headers (scripts/setup.sh installs them).  Logs go to
 # BUILD-DIR/window-fit-test/.
-set -uo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$PWD
-BIN=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "window fit test: no build folder ${1:-build}"; exit 1; }
-OUT=$BIN/window-fit-test
+source "$(dirname "$0")/../tests/window/preamble.sh" window-fit-test "$@"
 CASE=setup
 
 XVFB_PID="" WM_PID="" PANEL_PID="" ZPID="" PANEL_FD=""
@@ -46,13 +42,7 @@ waits_for() {
   done
 }
 
-for tool in Xvfb openbox xdotool xprop xwininfo xwd python3 g++; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-for b in zerath zerath-headless; do
-  [[ -x $BIN/$b ]] || fail "$BIN/$b is not built"
-done
-rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
+needs Xvfb openbox xdotool xprop xwininfo xwd python3 g++
 g++ -std=c++20 -Wall -Wextra -Werror -O1 "$ROOT/tests/window/panel.cpp" -o "$OUT/panel" -lX11 ||
   fail "cannot build the panel (libx11-dev missing?)"
 # The welcome screen the window must show, from the headless tool.
@@ -97,13 +87,7 @@ desktop() {
   CASE=$1
   local width=$2 height=$3 panel=$4 want=$5
   echo "$CASE: a ${width}x$height screen with openbox$( ((panel)) && echo " and a panel of $panel pixels")"
-  exec {DFD}<> <(:)
-  Xvfb -displayfd "$DFD" -screen 0 "${width}x${height}x24" -nolisten tcp -noreset >"$OUT/$CASE.xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  local number=""
-  read -r -t 15 -u "$DFD" number || fail "Xvfb did not start (see $OUT/$CASE.xvfb.log)"
-  exec {DFD}<&-
-  export DISPLAY=:$number
+  start_xvfb_display "${width}x$height" "$OUT/$CASE.xvfb.log"
   openbox --sm-disable >"$OUT/$CASE.openbox.log" 2>&1 &
   WM_PID=$!
   waits_for 15 "openbox's start" window_manager_runs
@@ -115,7 +99,7 @@ desktop() {
   read -r ux uy uw uh < <(cardinals -root _NET_WORKAREA | awk '{ print $1, $2, $3, $4 }')
   say "usable area ${uw}x$uh at $ux,$uy"
 
-  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY ZERATH_SEED=1 "$BIN/zerath" </dev/null >"$OUT/$CASE.stdout" 2>"$OUT/$CASE.stderr" &
+  "${AS_STARTED_BY_DESKTOP[@]}" -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY ZERATH_SEED=1 "$BIN/zerath" </dev/null >"$OUT/$CASE.stdout" 2>"$OUT/$CASE.stderr" &
   ZPID=$!
   ZWIN=""
   find_window() { ZWIN=$(xdotool search --onlyvisible --name '^zerath$' 2>/dev/null | head -n 1); [[ -n $ZWIN ]]; }

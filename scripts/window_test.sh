@@ -10,11 +10,7 @@
 # (scripts/setup.sh installs them).  Pictures and logs go to
 # BUILD-DIR/window-test/.  ZERATH_WINDOW_RUN_SECONDS (default 10) is the
 # length of the training run whose simulated time is compared with real time.
-set -uo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$PWD
-BIN=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "window test: no build folder ${1:-build}"; exit 1; }
-OUT=$BIN/window-test
+source "$(dirname "$0")/../tests/window/preamble.sh" window-test "$@"
 FRAMES=$ROOT/tests/window/frames.py
 SEND_CLOSE=$OUT/send_close
 IN_TERMINAL=$ROOT/tests/window/in_terminal.py
@@ -30,13 +26,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'fail "interrupted"' INT TERM
 
-for tool in Xvfb xdotool xwd python3 g++; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
-done
-for b in zerath zerath-headless; do
-  [[ -x $BIN/$b ]] || fail "$BIN/$b is not built"
-done
-rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
+needs Xvfb xdotool xwd python3 g++
 # The default results file and the journals of every program run here.
 export XDG_DATA_HOME=$OUT/xdg-data XDG_STATE_HOME=$OUT/xdg-state
 DEFAULT_RESULTS=$XDG_DATA_HOME/zerath/results.txt
@@ -56,15 +46,7 @@ status=$?
 say "status 1, \"Cannot initialize correct graphics mode! Sorry...\" and $(sed -n 2p "$OUT/no-display.stdout")"
 
 # --- the virtual display ---------------------------------------------------------
-# Xvfb picks a free display number itself and writes it to -displayfd.
-exec {DFD}<> <(:)
-Xvfb -displayfd "$DFD" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$OUT/xvfb.log" 2>&1 &
-XVFB_PID=$!
-DISPLAY_NUMBER=""
-read -r -t 15 -u "$DFD" DISPLAY_NUMBER || fail "Xvfb did not start (see $OUT/xvfb.log)"
-exec {DFD}<&-
-export DISPLAY=:$DISPLAY_NUMBER
-unset WAYLAND_DISPLAY
+start_xvfb_display 1280x1024 "$OUT/xvfb.log"
 echo "window test on display $DISPLAY"
 
 # --- the pictures the window must show, from the headless tool ---------------------

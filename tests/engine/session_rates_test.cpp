@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arrival_log.h"
+#include "support/scratch_dir.h"
 
 namespace zerath {
 namespace {
@@ -41,14 +42,10 @@ std::vector<double> simulatedColumn(const fs::path& file) {
 // trace and checks that the file records the rates the trace reports.
 ArrivalLog sessionWithResults(const std::vector<std::string>& args, const std::string& keys,
                               uint64_t seed, size_t results) {
-  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::replace(name.begin(), name.end(), '/', '-');
-  fs::path file =
-      fs::temp_directory_path() / ("zerath-rates-" + name + "-" + std::to_string(seed) + ".txt");
-  fs::remove(file);
+  test_support::ScratchFolder folder("zerath-rates");
+  fs::path file = folder / "results.txt";
   ArrivalLog log = runSession(args, keys, seed, {file.string()});
   std::vector<double> printed = simulatedColumn(file);
-  fs::remove(file);
   EXPECT_EQ(printed.size(), results);
   EXPECT_EQ(log.recorded.size(), results);
   for (size_t i = 0; i < printed.size() && i < log.recorded.size(); ++i)

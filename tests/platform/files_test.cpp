@@ -1,6 +1,7 @@
 #include "platform/posix/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace zerath {
 namespace {
@@ -68,16 +70,68 @@ TEST_F(FilesTest, FailuresReturnFalseWithTheSystemsReason) {
   }
 }
 
-TEST_F(FilesTest, ReadOnlyFolderIsRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+struct Append {
+  bool ok;
   std::string why;
-  EXPECT_FALSE(appendToFile(dir + "/results.txt", "data", why));
-  EXPECT_EQ(why, "Permission denied");
-  // A folder that cannot be made there: the cause and the folder, not
-  // "No such file or directory".
-  EXPECT_FALSE(appendToFile(dir + "/zerath/results.txt", "data", why));
-  EXPECT_EQ(why, "Permission denied at " + dir);
+};
+
+// appendToFile on each path as a user without privileges meets it: root may
+// write anywhere, so as root it runs in a child that has become nobody.
+// Empty when no such child can be made.
+std::vector<Append> appendsAsAUser(const std::vector<std::string>& paths) {
+  std::vector<Append> done;
+  if (geteuid() != 0) {
+    for (const std::string& path : paths) {
+      done.push_back({false, {}});
+      done.back().ok = appendToFile(path, "data", done.back().why);
+    }
+    return done;
+  }
+  int ends[2];
+  if (pipe(ends) != 0) return done;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    const uid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+        setresuid(nobody, nobody, nobody) != 0)
+      _exit(125);
+    std::string report;
+    for (const std::string& path : paths) {
+      std::string why;
+      report += appendToFile(path, "data", why) ? '1' : '0';
+      report += why + '\n';
+    }
+    _exit(write(ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0
+                                                                                             : 1);
+  }
+  close(ends[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return done;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    done.push_back({line[0] == '1', line.substr(1)});
+  return done;
+}
+
+TEST_F(FilesTest, ReadOnlyFolderIsRefused) {
+  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
+  // The second: a folder that cannot be made there gives the cause and the
+  // folder, not "No such file or directory".
+  const std::vector<Append> done = appendsAsAUser({dir + "/results.txt", dir + "/zerath/results.txt"});
+  if (done.empty()) GTEST_SKIP() << "no unprivileged child can be made here";
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_FALSE(done[0].ok);
+  EXPECT_EQ(done[0].why, "Permission denied");
+  EXPECT_FALSE(done[1].ok);
+  EXPECT_EQ(done[1].why, "Permission denied at " + dir);
 }
 
 // Runs writeToStandardOutput with standard output on fd for the call.

@@ -13,6 +13,7 @@
 #include "platform/headless/shot_plan.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/png/png_writer.h"
+#include "support/scratch_dir.h"
 
 namespace zerath {
 namespace {
@@ -34,7 +35,8 @@ TEST(TraceFormat, LinesAreCompactJsonWithFieldsInOrder) {
 }
 
 TEST(TraceFile, WritesEveryLineAtOnceAndReportsFailures) {
-  fs::path file = fs::temp_directory_path() / "zerath-trace-test.jsonl";
+  test_support::ScratchFolder folder("zerath-trace");
+  fs::path file = folder / "trace.jsonl";
   TraceFile trace;
   std::string why;
   ASSERT_TRUE(trace.open(file.string(), why)) << why;
@@ -126,9 +128,8 @@ TEST(VirtualClockTest, DateMovesOnAtMidnight) {
 }
 
 TEST(Shots, TakenAtTheirMomentAndMissingOnesReported) {
-  fs::path dir = fs::temp_directory_path() / "zerath-shots-test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  test_support::ScratchFolder folder("zerath-shots");
+  const fs::path& dir = folder.path();
   auto at = [&](const char* name) { return (dir / name).string(); };
   Raster raster;
   ShotPlan shots(raster, {{2, at("w2.png")}, {9, at("w9.png")}},
@@ -170,7 +171,6 @@ TEST(Shots, TakenAtTheirMomentAndMissingOnesReported) {
   ASSERT_EQ(lines.size(), 2u);  // the write failed; the final shot never came
   EXPECT_NE(lines[0].find("no/dir/x.png"), std::string::npos);
   EXPECT_NE(lines[1].find("f2.png"), std::string::npos);
-  fs::remove_all(dir);
 }
 
 TEST(HeadlessDisplayTest, FinalScreenAtTheFirstCloseOfAnOpenSurfaceOnly) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/scratch_dir.h"
+
 namespace zerath {
 namespace {
 
@@ -14,10 +16,7 @@ namespace fs = std::filesystem;
 class PngTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerath-png-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = test_support::makeScratchDir("zerath-png");
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }

@@ -60,6 +60,7 @@ class Child {
       if (::pipe(ends) != 0) return;
       pid_ = ::fork();
       if (pid_ == 0) {
+        test_support::defaultEndingSignals();
         const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fdOut < 0 || fdErr < 0 || ::dup2(ends[0], 0) < 0 || ::dup2(fdOut, 1) < 0 ||
@@ -74,6 +75,7 @@ class Child {
     } else {
       pid_ = ::forkpty(&fd_, nullptr, nullptr, nullptr);
       if (pid_ == 0) {
+        test_support::defaultEndingSignals();
         if (console == Console::TerminalNohup) ::signal(SIGHUP, SIG_IGN);
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());

@@ -7,6 +7,7 @@
 
 #include "platform/png/png_writer.h"
 #include "stats/results_file.h"
+#include "support/scratch_dir.h"
 #include "stats_fixtures.h"
 
 namespace zerath::stats {
@@ -23,14 +24,13 @@ Rgb shown(int r6, int g6, int b6) { return {to8Bit(r6), to8Bit(g6), to8Bit(b6)};
 
 TEST(Plot, PngOfTheExampleBlockHasItsAxesAndItsPoints) {
   Analysis analysis = analyse(parseResultsText(test_support::exampleBlock(), "r.txt").blocks);
-  std::string path =
-      (std::filesystem::temp_directory_path() / "zerath-stats-plot-test.png").string();
+  zerath::test_support::ScratchFolder folder("zerath-stats-plot");
+  std::string path = (folder / "plot.png").string();
   std::string why;
   ASSERT_TRUE(writePlot(path, analysis, why)) << why;
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
   ASSERT_TRUE(readRgbPng(path, width, height, rgb, why)) << why;
-  std::filesystem::remove(path);
   ASSERT_EQ(width, 640);
   ASSERT_EQ(height, 480);
   auto at = [&](int x, int y) {

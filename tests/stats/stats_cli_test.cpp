@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "stats_fixtures.h"
+#include "support/scratch_dir.h"
 
 namespace zerath::stats {
 namespace {
@@ -17,11 +18,7 @@ namespace fs = std::filesystem;
 class StatsCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zerath-stats-cli-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = zerath::test_support::makeScratchDir("zerath-stats-cli");
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& content) {

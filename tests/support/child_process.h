@@ -2,6 +2,7 @@
 // A program run as a child process, as a user would run it, with its
 // standard streams connected to files.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +33,20 @@ inline std::vector<std::string> childEnvironment(const std::filesystem::path& di
   return env;
 }
 
+// In a forked child before exec: the signals that end a program as a
+// terminal starts it, with their default actions and unblocked, whatever
+// the test's caller left ignored or blocked (nohup ignores SIGHUP; some
+// shells and runners ignore SIGINT or SIGPIPE).  Async-signal-safe.
+inline void defaultEndingSignals() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGQUIT}) {
+    ::signal(sig, SIG_DFL);
+    ::sigaddset(&set, sig);
+  }
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 // The words as the null-ended array that exec takes; they must outlive it.
 inline std::vector<char*> execArray(std::vector<std::string>& words) {
   std::vector<char*> array;
@@ -52,6 +67,7 @@ inline int startChild(std::vector<std::string> words, const std::filesystem::pat
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   // The child: only async-signal-safe calls until exec.
+  defaultEndingSignals();
   const int fdOut = ::open(streams.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int fdErr = ::open(streams.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fdOut < 0 || fdErr < 0 || ::dup2(fdOut, 1) < 0 || ::dup2(fdErr, 2) < 0) ::_exit(126);

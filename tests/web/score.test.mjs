@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import {
-  atKeyWait, headlessTool, launchBrowser, openPage, out, pixelDifference, readPng, serveSite, storedFiles, typeText,
+  atKeyWait, headlessTool, launchBrowser, out, pixelDifference, readPng, serveSite, storedFiles, typeText,
 } from "./support.mjs";
 
 const statsTool = path.join(path.dirname(headlessTool), "zerath-stats");

@@ -4,7 +4,7 @@
 // types it), the sky's size on them, and keys that belong to the Options form.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { atKeyWait, launchBrowser, openPage, serveSite, storedFiles } from "./support.mjs";
+import { atKeyWait, launchBrowser, serveSite, storedFiles } from "./support.mjs";
 
 let server;
 let browser;

@@ -11,7 +11,19 @@ sends SIGHUP).  Ends with the command's exit status (128 + N for signal N).
 """
 import os
 import select
+import signal
 import sys
+
+# The signals that end a program, as a terminal emulator leaves them for its
+# child: default actions, unblocked, whatever this script inherited (nohup
+# ignores SIGHUP) or Python set itself (it ignores SIGPIPE).
+ENDING_SIGNALS = (signal.SIGHUP, signal.SIGINT, signal.SIGTERM, signal.SIGPIPE, signal.SIGQUIT)
+
+
+def default_signals():
+    for sig in ENDING_SIGNALS:
+        signal.signal(sig, signal.SIG_DFL)
+    signal.pthread_sigmask(signal.SIG_UNBLOCK, ENDING_SIGNALS)
 
 
 def main():
@@ -21,6 +33,7 @@ def main():
     pid, master = os.forkpty()
     if pid == 0:
         try:
+            default_signals()
             os.execvp(rest[0], rest)
         finally:
             os._exit(127)

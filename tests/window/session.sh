@@ -1,6 +1,6 @@
 # Helpers of scripts/window_test.sh: one zerath window under the virtual X
 # display, driven by real X key events, its pictures taken from the X server.
-# Sourced; expects BIN (the build folder), OUT (the work folder), FRAMES
+# Sourced after tests/window/preamble.sh; expects BIN (the build folder), OUT (the work folder), FRAMES
 # (frames.py), SEND_CLOSE (the compiled send_close), IN_TERMINAL
 # (in_terminal.py) and DISPLAY.
 
@@ -32,7 +32,7 @@ start_zerath() {
   mkfifo "$OUT/$ZNAME.stdin"
   started=$(date +%s%N)
   # Every wait below has its limit, and the exit trap ends this process.
-  env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u SDL_AUDIODRIVER ZERATH_SEED="$seed" \
+  "${AS_STARTED_BY_DESKTOP[@]}" -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u SDL_AUDIODRIVER ZERATH_SEED="$seed" \
     "$BIN/zerath" "$@" <"$OUT/$ZNAME.stdin" >"$OUT/$ZNAME.stdout" 2>"$OUT/$ZNAME.stderr" &
   ZPID=$!
   exec {ZIN_FD}>"$OUT/$ZNAME.stdin"
