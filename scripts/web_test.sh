@@ -18,9 +18,11 @@ BIN=$(cd "${1:-build}" && pwd)
 for tool in zerath-headless zerath-stats; do
   [[ -x $BIN/$tool ]] || { echo "web test: $BIN/$tool is not built"; exit 1; }
 done
-./scripts/web_setup.sh --browser
-./scripts/web.sh --build >/dev/null
-(cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+if [[ -z ${ZERATH_BROWSER_PREPARED:-} ]]; then  # scripts/browser_tests.sh did this
+  ./scripts/web_setup.sh --browser
+  ./scripts/web.sh --build >/dev/null
+  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi
 # One test file at a time: the cases measure real time.
 for browser in ${ZERATH_BROWSERS:-chromium firefox}; do
   echo "web test in $browser"

@@ -103,7 +103,7 @@ std::vector<Append> appendsAsAUser(const std::vector<std::string>& paths) {
       report += why + '\n';
     }
     _exit(write(ends[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0
-                                                                                             : 1);
+                                                                                              : 1);
   }
   close(ends[1]);
   std::string report;
@@ -125,7 +125,8 @@ TEST_F(FilesTest, ReadOnlyFolderIsRefused) {
   ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
   // The second: a folder that cannot be made there gives the cause and the
   // folder, not "No such file or directory".
-  const std::vector<Append> done = appendsAsAUser({dir + "/results.txt", dir + "/zerath/results.txt"});
+  const std::vector<Append> done =
+      appendsAsAUser({dir + "/results.txt", dir + "/zerath/results.txt"});
   if (done.empty()) GTEST_SKIP() << "no unprivileged child can be made here";
   ASSERT_EQ(done.size(), 2u);
   EXPECT_FALSE(done[0].ok);

@@ -15,9 +15,7 @@ namespace fs = std::filesystem;
 
 class PngTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = test_support::makeScratchDir("zerath-png");
-  }
+  void SetUp() override { dir_ = test_support::makeScratchDir("zerath-png"); }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }
   static std::string bytesOf(const std::string& file) {

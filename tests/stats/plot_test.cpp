@@ -7,8 +7,8 @@
 
 #include "platform/png/png_writer.h"
 #include "stats/results_file.h"
-#include "support/scratch_dir.h"
 #include "stats_fixtures.h"
+#include "support/scratch_dir.h"
 
 namespace zerath::stats {
 namespace {

@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 class StatsCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = zerath::test_support::makeScratchDir("zerath-stats-cli");
-  }
+  void SetUp() override { dir_ = zerath::test_support::makeScratchDir("zerath-stats-cli"); }
   void TearDown() override { fs::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& content) {
     fs::path p = dir_ / name;
