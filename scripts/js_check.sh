@@ -4,6 +4,10 @@
 # tools/lint/package-lock.json the first time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+packages=()
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+((${#packages[@]} == 0)) || ./scripts/install_missing.sh "${packages[@]}"
 if [[ ! -x tools/lint/node_modules/.bin/eslint ]]; then
   (cd tools/lint && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi

@@ -3,43 +3,17 @@
 // (whose headless remote control synthesizes no touches, so there a tap is a
 // click); one browser context (own cookies) per phone.
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { createRequire } from "node:module";
+import { launchHeadless } from "../web/launch.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 export const root = path.resolve(here, "../..");
 export const site = path.join(root, "tools/class/site");
 
-// The page tests share tests/web's puppeteer-core.
-const require = createRequire(path.join(root, "tests/web/package.json"));
-const puppeteer = (await import(require.resolve("puppeteer-core"))).default;
-
-function onPath(program) {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    const candidate = path.join(dir, program);
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  throw new Error(`${program} is not on PATH (scripts/class_page_test.sh installs it)`);
-}
-
-// The browser ("chromium" or "firefox"), headless, in a fresh profile, with
-// no connection of its own.
+// The browser ("chromium" or "firefox"), as every browser test starts it
+// (tests/web/launch.mjs).
 export async function launchBrowser(kind = "chromium") {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zerath-class-${kind}-`));
-  let browser;
-  if (kind === "firefox") {
-    browser = await puppeteer.launch({
-      browser: "firefox", executablePath: onPath("firefox-esr"), headless: true, userDataDir: profile,
-      extraPrefsFirefox: { "network.connectivity-service.enabled": false, "app.update.enabled": false },
-    });
-  } else {
-    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync"];
-    if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-    browser = await puppeteer.launch({ executablePath: onPath("chromium"), headless: true, args, userDataDir: profile });
-  }
-  browser.profile = profile;
+  const browser = await launchHeadless(kind);
   browser.touch = kind !== "firefox";
   return browser;
 }

@@ -6,7 +6,7 @@ import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
-import puppeteer from "puppeteer-core";
+import { launchHeadless } from "./launch.mjs";
 import { readRgbPng } from "./png.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -48,56 +48,14 @@ export async function serveSite(dir = site) {
 export const browserName = process.env.ZERATH_BROWSER || "chromium";
 export const inFirefox = browserName === "firefox";
 
-function onPath(name) {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    const candidate = path.join(dir, name);
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  throw new Error(`${name} is not on PATH (scripts/web_setup.sh installs it)`);
-}
-
-// Debian's chromium or firefox-esr, headless, in a fresh profile, with no
-// connection of its own.  Firefox is driven over WebDriver BiDi.
+// Debian's chromium or firefox-esr (tests/web/launch.mjs), with the page's
+// viewport and sound allowed after a gesture.
 export async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zerath-${browserName}-`));
-  const viewport = { width: 1024, height: 768 };
-  let browser;
-  if (inFirefox) {
-    browser = await puppeteer.launch({
-      browser: "firefox",
-      executablePath: onPath("firefox-esr"),
-      headless: true,
-      userDataDir: profile,
-      defaultViewport: viewport,
-      extraPrefsFirefox: {
-        "app.update.enabled": false,
-        "browser.shell.checkDefaultBrowser": false,
-        "datareporting.policy.dataSubmissionEnabled": false,
-        "media.autoplay.default": 1,
-        "network.captive-portal-service.enabled": false,
-        "dom.disable_open_during_load": false,
-      },
-    });
-  } else {
-    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-      "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
-    if (process.geteuid && process.geteuid() === 0) args.push("--no-sandbox");
-    browser = await puppeteer.launch({
-      executablePath: onPath("chromium"),
-      headless: true,
-      args,
-      userDataDir: profile,
-      defaultViewport: viewport,
-    });
-  }
-  browser.on("disconnected", () => {
-    try {
-      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
-    } catch (e) {
-      // a profile left in the temporary folder harms nothing
-    }
+  return launchHeadless(browserName, {
+    defaultViewport: { width: 1024, height: 768 },
+    prefs: { "media.autoplay.default": 1, "dom.disable_open_during_load": false },
+    args: ["--autoplay-policy=user-gesture-required"],
   });
-  return browser;
 }
 
 // Opens the page with the given address query; page errors fail the test.
