@@ -295,13 +295,15 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
   ::close(keyPipe[0]);
   int port = 0;
   ASSERT_EQ(::read(portPipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-  Phone ann(port), bob(port);
+  Phone ann(port), bob(port), named(port);
   ASSERT_EQ(ann.join("Ann"), 200);
   ASSERT_EQ(bob.join("Bob"), 200);
+  ASSERT_EQ(named.join("journal"), 200);  // the session's own file's name
   ASSERT_EQ(::write(keyPipe[1], "  2  ", 5), 5);
   ASSERT_NE(ann.waitFor("Test 1: your estimate"), "");
   ASSERT_EQ(ann.answer("12.5").first, 200);
   ASSERT_EQ(bob.answer("3").first, 200);
+  ASSERT_EQ(named.answer("4").first, 200);
   ::kill(child, SIGKILL);
   int wstatus = 0;
   ::waitpid(child, &wstatus, 0);
@@ -314,7 +316,13 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
   const std::string bobBlock = readFile(folder / "Bob.txt");
   EXPECT_NE(annBlock.find("|   12.5    |"), std::string::npos) << annBlock;
   EXPECT_NE(bobBlock.find("|    3.0    |"), std::string::npos) << bobBlock;
+  EXPECT_NE(readFile(folder / "journal-2.txt").find("|    4.0    |"), std::string::npos);
   EXPECT_NE(readFile(folder / "summary.txt").find("Ann "), std::string::npos);
+  EXPECT_NE(out.find("3 results files"), std::string::npos) << out;
+  // The journal is the session's alone, and still reads whole.
+  int unreadable = -1;
+  replayJournal(readFile(folder / "journal.txt"), unreadable);
+  EXPECT_EQ(unreadable, 0);
   ::close(keyPipe[1]);
   fs::remove_all(folder);
 }

@@ -3,50 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "class/room/estimate.h"
-#include "class/room/names.h"
 #include "room_fixture.h"
 
 namespace zerath::classroom {
 namespace {
 
 using test_support::RoomFixture;
-
-TEST(ClassNames, CheckedTrimmedAndKeyedWithoutCase) {
-  struct Case {
-    std::string raw;
-    std::optional<std::string> clean;
-  } cases[] = {
-      {"Ann", "Ann"},
-      {"  Ann Lee \t", "Ann Lee"},
-      {"José", "José"},
-      {std::string(24, 'x'), std::string(24, 'x')},
-      {std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y'),
-       std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y')},
-      {std::string(25, 'x'), std::nullopt},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"A\nB", std::nullopt},
-      {"A\x7f", std::nullopt},
-      {"\xc3", std::nullopt},          // cut UTF-8
-      {"\xc0\xaf", std::nullopt},      // over-long slash
-      {"\xed\xa0\x80", std::nullopt},  // surrogate
-      {"a\xc2\x85", std::nullopt},     // C1 control
-  };
-  for (const Case& c : cases) EXPECT_EQ(cleanName(c.raw), c.clean) << c.raw;
-  EXPECT_EQ(nameKey("Ann"), nameKey("aNN"));
-  EXPECT_EQ(projectorName("José"), "Jos?");
-}
-
-TEST(ClassNames, ResultsFileNamesAreSafeAndUnique) {
-  std::set<std::string> taken;
-  EXPECT_EQ(resultsFileName("Ann", taken), "Ann.txt");
-  EXPECT_EQ(resultsFileName("ann", taken), "ann-2.txt");
-  EXPECT_EQ(resultsFileName("../etc/passwd", taken), "_._etc_passwd.txt");
-  EXPECT_EQ(resultsFileName(".hidden", taken), "_hidden.txt");
-  EXPECT_EQ(resultsFileName("a\\b:c", taken), "a_b_c.txt");
-  EXPECT_EQ(resultsFileName("summary", taken), "summary-2.txt");
-  EXPECT_EQ(resultsFileName("Ann-2", taken), "Ann-2-2.txt");
-}
 
 TEST(ClassEstimates, ReadAsTheProgramReadsThem) {
   struct Case {

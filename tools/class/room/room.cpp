@@ -12,7 +12,6 @@ namespace zerath::classroom {
 namespace {
 
 constexpr const char* kNotJoined = "Join first: this device is not known here.";
-constexpr const char* kBadName = "A name has 1 to 24 printable characters.";
 constexpr const char* kBadEstimate = "An estimate is a number from 0 to below 1000.";
 constexpr const char* kRoomFull = "The room is full (200 participants).";
 constexpr const char* kSessionOver = "The session has ended.";
@@ -67,8 +66,9 @@ void Room::commit(const std::string& line) {
 Outcome Room::join(std::string& token, std::string_view rawName) {
   if (byToken_.count(token) > 0) return {};
   if (phase_ == Phase::Ended) return {409, kSessionOver};
-  std::optional<std::string> name = cleanName(rawName);
-  if (!name) return {400, kBadName};
+  const NameCheck checked = checkName(rawName);
+  if (!checked.name) return {400, checked.why};
+  const std::optional<std::string>& name = checked.name;
   if (byName_.count(nameKey(*name)) > 0)
     return {409, "The name " + *name + " is taken: choose another."};
   if (static_cast<size_t>(joined()) >= kMaxParticipants) return {503, kRoomFull};

@@ -8,6 +8,7 @@
 
 #include "activities/results_log.h"
 #include "class/room/names.h"
+#include "class/room/session_files.h"
 #include "engine/world.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
@@ -114,7 +115,7 @@ std::string summaryText(std::vector<PersonResult> people) {
 
 bool storeSessionResults(const SessionRecord& record, const std::string& folder,
                          std::vector<PersonResult>& stored, std::string& why) {
-  std::set<std::string> taken;
+  std::set<std::string> taken = takenFileNames(folder);
   stored.clear();
   for (const Person& person : record.people) {
     PersonResult result = personFigures(person, record);
