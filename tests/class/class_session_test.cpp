@@ -187,8 +187,9 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   Phone annAgain(port);
   annAgain.token = ann.token;
   EXPECT_NE(annAgain.state().find("\"answer\":\"20\""), std::string::npos);
-  // The trainer's own estimate, then any key closes.
-  s.keys.type("15\r ");
+  // A stray key closes nothing; the trainer's own estimate, then Enter closes.
+  // (Had the stray key closed the test, the trainer's 15 would not be test 1's.)
+  s.keys.type("x15\r\r");
   const std::string closed = ann.waitFor("Test 1 closed: the rate was ");
   ASSERT_NE(closed, "");
   EXPECT_NE(closed.find("you said 20 ("), std::string::npos) << closed;
@@ -222,14 +223,19 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   // (during the run the program reads keys and drops them).
   ASSERT_TRUE(s.observer.waitFor(3));
   s.keys.type("7\r8\r");
+  const std::string marks = ann.waitFor("\"marks\"");
+  EXPECT_NE(marks.find("01:30:00: the rate was "), std::string::npos) << marks;
+  EXPECT_NE(marks.find("you said 21 ("), std::string::npos) << marks;
   const std::string told = bob.waitFor("\"message\"");
   EXPECT_NE(told.find("1 minute had no answer and was left out of your results."),
             std::string::npos)
       << told;
   EXPECT_EQ(ann.state().find("\"message\""), std::string::npos);
 
-  s.keys.type("0");
+  // The plot of the marks until a key, the menu's quit, the standings until a key.
+  s.keys.type(" 0 ");
   ASSERT_EQ(s.stored.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_NE(ann.state().find("you are placed "), std::string::npos) << ann.state();
   httplib::Response block = ann.get("/api/results");
   EXPECT_EQ(block.status, 200);
   EXPECT_EQ(dan.get("/api/results").status, 404);
@@ -254,15 +260,60 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   std::vector<Figures> people;
   for (const auto& [name, own] : rows) people.push_back(figures(r, name, own));
   std::sort(people.begin(), people.end(), [](auto& a, auto& b) { return a.rms < b.rms; });
-  std::string summary = "participant              | answers | mean error | mean squared error\r\n";
+  // Four tests and marks: everyone with two answers or more has a place.
+  std::string summary =
+      "Ranked by mean squared error: those who answered at least half of the 4 tests and marks "
+      "(2 or more); the others after them.\r\n"
+      "place | participant              | answers | mean error | mean squared error\r\n";
+  int place = 0;
   for (const Figures& f : people) {
     char line[160];
-    std::snprintf(line, sizeof line, "%-24s | %7d | %9.1f%% | %17.1f%%\r\n", f.name.c_str(),
-                  f.answers, f.mean, f.rms);
+    std::snprintf(line, sizeof line, "%5d | %-24s | %7d | %9.1f%% | %17.1f%%\r\n", ++place,
+                  f.name.c_str(), f.answers, f.mean, f.rms);
     summary += line;
   }
-  summary += "Dan                      |       0 |          - |                  -\r\n";
+  summary += "    - | Dan                      |       0 |          - |                  -\r\n";
   EXPECT_EQ(readFile(folder / "summary.txt"), summary);
+  fs::remove_all(folder);
+}
+
+TEST(ClassSession, TheRoomScreenRemovesAParticipantAndHandsANameOn) {
+  const fs::path folder = freshFolder("room-screen");
+  Session s(folder);
+  const int port = s.start();
+  Phone ann(port), bob(port), annsNewPhone(port), later(port);
+  ASSERT_EQ(ann.join("Ann"), 200);
+  ASSERT_EQ(bob.join("Bob"), 200);
+  // Welcome, instructions; at the menu R, Down to Bob, X and Y take him out.
+  const std::string down = std::string(1, '\0') + "\x50", up = std::string(1, '\0') + "\x48";
+  s.keys.type("  r" + down + "xy");
+  const std::string told = bob.waitFor("taken you out of the room");
+  ASSERT_NE(told, "");
+  EXPECT_NE(told.find("\"joined\":false"), std::string::npos);
+  EXPECT_EQ(bob.answer("3").first, 401);
+  EXPECT_EQ(later.join("bob"), 200);  // the name is free again
+  // Up to Ann, H and Y: her name waits for her new phone.
+  s.keys.type(up + "hy");
+  ASSERT_NE(ann.waitFor("handed to another device"), "");
+  ASSERT_EQ(annsNewPhone.join("ann"), 200);
+  EXPECT_NE(annsNewPhone.state().find("\"name\":\"Ann\""), std::string::npos);
+  // Back at the menu: a single test, then quit and the standings.
+  s.keys.type(
+      "\x1b"
+      "2  ");
+  ASSERT_NE(annsNewPhone.waitFor("Test 1: your estimate"), "");
+  EXPECT_EQ(annsNewPhone.answer("9").first, 200);
+  EXPECT_EQ(ann.answer("9").first, 401);
+  s.keys.type("\r\x1b 0 ");
+  ASSERT_EQ(s.stored.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_NE(annsNewPhone.state().find("you are placed 1 of 1"), std::string::npos)
+      << annsNewPhone.state();
+  s.join();
+  EXPECT_EQ(s.status, 0);
+  EXPECT_TRUE(fs::exists(folder / "Ann.txt"));
+  EXPECT_FALSE(fs::exists(folder / "Bob.txt"));
+  const std::string journal = readFile(folder / "journal.txt");
+  EXPECT_NE(journal.find("remove 2\n"), std::string::npos) << journal;
   fs::remove_all(folder);
 }
 

@@ -1,44 +1,18 @@
 #include "class/host/name_font.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <set>
 
 #include "display/palette.h"
-#include "e2e/golden.h"
-#include "platform/png/png_writer.h"
+#include "screen_golden.h"
 
 namespace zerath::classroom {
 namespace {
 
-namespace fs = std::filesystem;
-
-// The golden pictures are drawn with Debian's DejaVu Sans (fonts-dejavu-core,
-// installed by scripts/setup.sh): without it they cannot be compared.
-const NameFont& dejaVu() {
-  static const NameFont font({kDejaVuSans});
-  return font;
-}
-
-void requireDejaVu() {
-  ASSERT_TRUE(fs::exists(kDejaVuSans))
-      << kDejaVuSans << " is missing: install fonts-dejavu-core (scripts/setup.sh)";
-  ASSERT_TRUE(dejaVu().real()) << kDejaVuSans << " does not open";
-}
-
-fs::path shotPath(const std::string& name) {
-  const fs::path dir = fs::path("class-out") / std::to_string(::getpid());
-  fs::create_directories(dir);
-  return dir / name;
-}
-
-void expectGolden(const Raster& raster, const std::string& name) {
-  const fs::path shot = shotPath(name);
-  std::string why;
-  ASSERT_TRUE(writeRasterPng(shot.string(), raster, why)) << why;
-  e2e::expectMatchesGolden(shot, name);
-}
+using test_support::dejaVu;
+using test_support::expectGolden;
+using test_support::requireDejaVu;
 
 // The columns that hold ink in the rows of a line.
 std::vector<int> inkColumns(const Raster& raster, int top, int height) {

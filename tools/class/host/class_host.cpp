@@ -41,6 +41,16 @@ class ClassHost::Keys : public Keyboard {
   }
   int readKey() override {
     for (;;) {
+      const int key = readInner();
+      // The second code of an extended key is a scan code, not a character.
+      const bool scanCode = host_.afterZero_;
+      host_.afterZero_ = key == 0 && !scanCode;
+      if (scanCode || !host_.menuKey(key)) return key;
+    }
+  }
+  // The next key, serving the room meanwhile.
+  int readInner() {
+    for (;;) {
       host_.pump();
       if (inner_.keyPressed()) return inner_.readKey();
       host_.base_.display.present();
@@ -78,6 +88,7 @@ ClassHost::ClassHost(Platform& base, Room& room, Mailbox& mailbox, JoinSign sign
       room_(room),
       mailbox_(mailbox),
       sign_(std::move(sign)),
+      font_(debianNameFonts()),
       folder_(std::move(folder)),
       keys_(std::make_unique<Keys>(*this, base.keyboard)),
       watcher_(std::make_unique<Watcher>(*this, base.observer)),
@@ -105,14 +116,19 @@ void ClassHost::pump() {
 void ClassHost::redrawLive() {
   drawnVersion_ = room_.version();
   Raster& raster = base_.raster;
-  if (live_ == Live::Sign) drawJoinSign(raster, sign_, room_.names());
-  if (live_ == Live::Answers) drawAnswerCount(raster, room_.answersToCurrent(), room_.joined());
+  if (live_ == Live::Sign) drawJoinSign(raster, sign_, room_.names(), font_);
+  if (live_ == Live::Answers)
+    drawAnswerCount(raster, room_.answersToCurrent(), room_.joined(), room_.notAnswered(), font_);
+  if (live_ == Live::Room) drawRoomScreen(raster, room_.seats(), roomSelected_, roomStatus_, font_);
 }
 
 void ClassHost::onEvent(const std::string& name, std::initializer_list<TraceField> fields) {
   if (world_ == nullptr) return;
   World& w = *world_;
-  if (name == "menu" || name == "prompt") live_ = Live::None;
+  if (name == "menu" || name == "prompt") {
+    live_ = Live::None;
+    atMenu_ = false;
+  }
   if (name == "run_start") {
     if (w.activity == Activity::Training)
       room_.training(100.0 / (w.options.speed * w.meanInterval));
@@ -148,9 +164,13 @@ void ClassHost::screenUp(World& world, KeyScreen screen) {
   world_ = &world;
   if (screen == KeyScreen::Welcome) room_.settings(world.options);
   if (screen == KeyScreen::Instructions) room_.started(world.startDate, world.startTime);
-  if (screen == KeyScreen::Menu) room_.watch();
+  if (screen == KeyScreen::Menu) {
+    room_.watch();
+    marksPlot();
+    atMenu_ = true;
+  }
   live_ = Live::Sign;
-  drawJoinSign(base_.raster, sign_, room_.names());
+  drawJoinSign(base_.raster, sign_, room_.names(), font_);
   drawnVersion_ = room_.version();
   mailbox_.publish(room_);
 }
@@ -176,28 +196,24 @@ int ClassHost::collectSingleTest(World& world) {
   const int number = world.testCount;
   const double truth = world.results[static_cast<size_t>(number - 1)].simulated;
   room_.openTest(number, number, truth);
-  Keyboard& keyboard = platform_.keyboard;
-  drawAnswersScreen(world.raster(), number);
-  live_ = Live::Answers;
-  redrawLive();
-  mailbox_.publish(room_);
   std::string entry, taken;
-  int key = 0;
   for (;;) {
-    key = keyboard.readKey();
-    const bool editing = key == kKeyBackspace || key == kKeyEnter || key == ',' || key == '.' ||
-                         (key >= '0' && key <= '9');
-    if (!editing) break;
-    trainerKey(world, key, entry, taken);
+    drawAnswersScreen(world.raster(), number);
+    drawTrainerEntry(world.raster(), entry, taken);
+    live_ = Live::Answers;
+    redrawLive();
+    mailbox_.publish(room_);
+    const bool escape = answerLoop(world, entry, taken);
+    live_ = Live::None;
+    room_.closeTest();
+    mailbox_.publish(room_);
+    drawClosedScreen(world.raster(), number, truth, room_.answersTo(number), number + 1);
+    bool extended = false;
+    const int next = readWhole(extended);
+    // R opens the answers again; any other key goes on as the screen says.
+    if (!extended && (next == 'r' || next == 'R') && room_.reopenTest()) continue;
+    return escape ? kKeyEscape : next;
   }
-  // A key without a character is read whole and closes like any other.
-  if (key == 0) keyboard.readKey();
-  live_ = Live::None;
-  room_.closeTest();
-  mailbox_.publish(room_);
-  drawClosedScreen(world.raster(), number, truth, room_.answersTo(number), number + 1);
-  const int next = waitForKey(keyboard);
-  return key == kKeyEscape ? kKeyEscape : next;
 }
 
 int ClassHost::storeResults(World&) {
@@ -210,7 +226,8 @@ int ClassHost::storeResults(World&) {
   const bool saved = storeSessionResults(record, folder_, stored_, why);
   std::unordered_map<std::string, std::string> blocks;
   for (size_t id = 1; id < record.people.size(); ++id)
-    if (!record.people[id].answers.empty())
+    if (!record.people[id].answers.empty() && !record.people[id].removed &&
+        !room_.tokenOf(static_cast<int>(id)).empty())
       blocks[room_.tokenOf(static_cast<int>(id))] = personBlock(record, record.people[id]);
   room_.end(std::move(blocks));
   room_.flush(why);

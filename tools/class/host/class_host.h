@@ -44,16 +44,24 @@ class ClassHost : public Audience {
  private:
   class Keys;
   class Watcher;
-  enum class Live { None, Sign, Answers };
+  enum class Live { None, Sign, Answers, Room };
   void onEvent(const std::string& name, std::initializer_list<TraceField> fields);
   void onTick();
   void redrawLive();
   void trainerKey(World& world, int key, std::string& entry, std::string& taken);
+  // The trainer's evening, in the host's own screens (trainer_screens.cpp).
+  int readWhole(bool& extended);
+  bool menuKey(int key);
+  void roomScreen();
+  void marksPlot();
+  void standings();
+  bool answerLoop(World& world, std::string& entry, std::string& taken);
 
   Platform& base_;
   Room& room_;
   Mailbox& mailbox_;
   JoinSign sign_;
+  NameFont font_;
   std::string folder_;
   std::unique_ptr<Keys> keys_;
   std::unique_ptr<Watcher> watcher_;
@@ -63,6 +71,11 @@ class ClassHost : public Audience {
   uint64_t drawnVersion_ = 0;
   bool pumping_ = false;
   bool inAfterPump_ = false;
+  bool atMenu_ = false;
+  bool afterZero_ = false;
+  int plottedMarks_ = 0;  // the continuous tests whose plot was shown
+  size_t roomSelected_ = 0;
+  std::string roomStatus_;
   std::function<void()> afterPump_, afterStore_;
   std::vector<PersonResult> stored_;
 };

@@ -6,9 +6,9 @@
 #include <hb.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 #include "class/room/names.h"
 #include "display/text.h"

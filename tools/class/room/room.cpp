@@ -268,6 +268,7 @@ void Room::endContinuous(int minutes) {
 // Each mark's truth with the room's answers, and each device's own line per mark.
 void Room::reportMarks(int minutes) {
   lastMarks_.clear();
+  ++continuousEnded_;
   for (int m = 1; m <= minutes; ++m) {
     const int entry = continuousFirst_ + m - 1;
     MarkFigures mark{m, record_.truths.at(entry), {}};
@@ -297,25 +298,29 @@ void Room::end(std::unordered_map<std::string, std::string> blocks) {
   phase_ = Phase::Ended;
 }
 
-// Each device's place in the standings, as summary.txt gives them.
-void Room::rankAtEnd() {
+std::vector<PersonResult> Room::standings() const {
   std::vector<PersonResult> people;
-  std::vector<size_t> ids;
   for (size_t id = 0; id < record_.people.size(); ++id) {
     if (id > 0 && !present(id)) continue;
     PersonResult r = personFigures(record_.people[id], record_);
+    // The trainer without answers of their own is no participant.
     if (id == 0 && r.answers == 0) continue;
-    r.file = std::to_string(id);  // only to find the person again
+    r.id = static_cast<int>(id);
     people.push_back(r);
   }
+  rankPeople(people, answeredEntries(record_));
+  return people;
+}
+
+// Each device's place in the standings, as summary.txt gives them.
+void Room::rankAtEnd() {
+  const std::vector<PersonResult> people = standings();
   const int entries = answeredEntries(record_);
-  rankPeople(people, entries);
   int ranked = 0;
   for (const PersonResult& r : people) ranked += r.place > 0;
   for (const PersonResult& r : people) {
-    const auto id = static_cast<size_t>(std::stoi(r.file));
-    if (id == 0) continue;
-    people_[id].place =
+    if (r.id == 0) continue;
+    people_[static_cast<size_t>(r.id)].place =
         r.place > 0 ? "you are placed " + std::to_string(r.place) + " of " + std::to_string(ranked)
         : r.answers == 0 ? "you gave no answers"
                          : "with " + std::to_string(r.answers) + " of " + std::to_string(entries) +

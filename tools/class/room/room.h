@@ -13,6 +13,7 @@
 
 #include "class/room/journal.h"
 #include "class/room/session_record.h"
+#include "class/room/session_results.h"
 
 namespace zerath::classroom {
 
@@ -107,8 +108,12 @@ class Room {
   std::vector<std::string> names() const;
   // Names of the participants on devices without an answer to what is open.
   std::vector<std::string> notAnswered() const;
-  // The marks of the continuous test that ended last.
+  // The marks of the continuous test that ended last, and how many
+  // continuous tests have ended.
   const std::vector<MarkFigures>& lastMarks() const { return lastMarks_; }
+  int continuousEnded() const { return continuousEnded_; }
+  // Everyone with answers or a device, in the order of the standings.
+  std::vector<PersonResult> standings() const;
   const std::string& tokenOf(int id) const { return people_[static_cast<size_t>(id)].token; }
   // The tokens of the devices in the room, and of those taken back.
   std::vector<std::string> tokens() const;
@@ -149,6 +154,7 @@ class Room {
   // Tokens no longer valid, with what their device is told.
   std::unordered_map<std::string, std::string> goneTokens_;
   std::vector<MarkFigures> lastMarks_;
+  int continuousEnded_ = 0;
 
   Phase phase_ = Phase::Watch;
   std::string shared_ = "Watch the sky";  // the line when it is everyone's

@@ -155,6 +155,7 @@ bool storeSessionResults(const SessionRecord& record, const std::string& folder,
   for (const Person& person : record.people) {
     if (person.removed) continue;
     PersonResult result = personFigures(person, record);
+    result.id = static_cast<int>(&person - record.people.data());
     // The trainer without answers of their own is no participant.
     if (result.answers == 0 && &person == &record.people.front()) continue;
     if (result.answers > 0) {

@@ -16,6 +16,7 @@ struct PersonResult {
   double meanError = 0;  // percent, as in the results block
   double rmsError = 0;
   int place = 0;  // in the standings, from 1; 0 for those with too few answers
+  int id = 0;     // the person's number in the session's record
 };
 
 // The results block of one person: their answered entries in entry order,
