@@ -6,8 +6,10 @@ namespace zerath {
 
 struct World;
 
-// The screens that wait for the user's key with room to spare.
-enum class KeyScreen { Welcome, Instructions, Menu };
+// The screens that wait for the user's key with room to spare.  The
+// continuous test's start screen is one too: an audience may tell the
+// room there how it is asked.
+enum class KeyScreen { Welcome, Instructions, Menu, ContinuousStart };
 
 class Audience {
  public:

@@ -164,6 +164,7 @@ void ClassHost::screenUp(World& world, KeyScreen screen) {
   world_ = &world;
   if (screen == KeyScreen::Welcome) room_.settings(world.options);
   if (screen == KeyScreen::Instructions) room_.started(world.startDate, world.startTime);
+  if (screen == KeyScreen::ContinuousStart) drawClassContinuousStart(base_.raster);
   if (screen == KeyScreen::Menu) {
     room_.watch();
     marksPlot();

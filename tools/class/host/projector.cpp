@@ -170,6 +170,14 @@ void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::s
   raster.SetColor(saved);
 }
 
+void drawClassContinuousStart(Raster& raster) {
+  clearArea(raster, 0, 50, 639, 102);
+  text(raster, 20, 50, "You need to estimate the activity every minute starting");
+  text(raster, 20, 65, "from 00:30:00! Your phone asks for the estimate at every");
+  text(raster, 20, 80, "mark (00:30:00, 01:30:00, ...): type it there at once.");
+  text(raster, 20, 95, "The trainer types their own at the end of the simulation.");
+}
+
 void drawAnswersScreen(Raster& raster, int number) {
   raster.ClearViewPort();
   text(raster, 20, 20, "Test " + std::to_string(number) + ": type your estimate on your phone");

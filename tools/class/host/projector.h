@@ -30,6 +30,10 @@ constexpr int kJoinSignTop = 312;
 // The menu key of the room screen, as the sign names it.
 constexpr int kRoomKey = 'r';
 
+// The continuous test's start screen in a class: the lines that tell how
+// the estimates are asked say that the phones ask at every mark.
+void drawClassContinuousStart(Raster& raster);
+
 // The answers screen of single test `number`; the count and the names of
 // those who have not answered are redrawn alone.
 void drawAnswersScreen(Raster& raster, int number);
