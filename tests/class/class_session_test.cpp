@@ -18,6 +18,7 @@
 
 #include "activities/results_log.h"
 #include "class/host/session_folder.h"
+#include "display/text.h"
 #include "engine/world.h"
 #include "gated_keyboard.h"
 #include "meteors/radiant.h"
@@ -62,6 +63,17 @@ class RunCounter : public Observer {
   }
 };
 
+// Whether row y of the picture shows the text at x 20, in the program's font.
+bool showsText(const Raster& raster, int y, const std::string& text) {
+  Raster expected;
+  expected.SetColor(15);
+  drawText(expected, 20, static_cast<int16_t>(y), text);
+  for (int row = y; row < y + 8; ++row)
+    for (int x = 20; x < 20 + 8 * static_cast<int>(text.size()); ++x)
+      if (raster.GetPixel(x, row) != expected.GetPixel(x, row)) return false;
+  return true;
+}
+
 // The program of a class on memory devices, on a thread of its own.
 struct Session {
   Raster raster;
@@ -78,6 +90,8 @@ struct Session {
   int status = -1;
   // The program holds at this mark of a continuous test while the phones answer.
   std::atomic<int> holdAtMark{0};
+  // The continuous test's start screen told the room that the phones ask.
+  std::atomic<bool> phonesAskShown{false};
   std::promise<void> stored;
   std::promise<void> fetched;
   std::atomic<bool> fetchedSet{false};
@@ -93,6 +107,8 @@ struct Session {
     SessionHooks hooks;
     hooks.ready = [this](int p, ClassHost& host) {
       host.setAfterPump([this, &host] {
+        if (!phonesAskShown && showsText(raster, 65, "from 00:30:00! Your phone asks for the"))
+          phonesAskShown = true;
         const Room& room = host.room();
         while (holdAtMark != 0 && room.phase() == Phase::Mark && room.marks() == holdAtMark) {
           host.pump();
@@ -211,6 +227,7 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   s.holdAtMark = 1;
   s.keys.type("32\r ");
   ASSERT_NE(ann.waitFor("mark 00:30:00"), "");
+  EXPECT_TRUE(s.phonesAskShown);
   EXPECT_EQ(ann.answer("11").first, 200);
   EXPECT_EQ(bob.answer("12").first, 200);
   EXPECT_EQ(cy.answer("13").first, 200);

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "class/room/names.h"
 #include "display/text.h"
 
 namespace zerath::classroom {
