@@ -123,8 +123,9 @@ TEST(ClassProjectorGolden, AnswersNameWhoHasNotAnswered) {
   std::vector<std::string> missing = {"\u00c9mile", "Zo\u00eb",
                                       "\u05d3\u05d5\u05d3 \u05db\u05d4\u05df",
                                       "\u0414\u043c\u0438\u0442\u0440\u0438\u0439", "Ann Lee"};
-  for (int i = 1; i <= 120; ++i) missing.push_back("Person " + std::to_string(i));
-  drawAnswerCount(raster, 7, 132, missing, dejaVu());
+  // More than fit: the last line counts the others.
+  for (int i = 1; i <= 188; ++i) missing.push_back("Person " + std::to_string(i));
+  drawAnswerCount(raster, 7, 200, missing, dejaVu());
   expectGolden(raster, "class_answers.png");
 }
 

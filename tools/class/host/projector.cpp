@@ -87,22 +87,22 @@ int namesWidth(const NameFont& font, const std::vector<std::string>& names) {
 
 // Names one after the other in lines of `width` pixels from (x, y), at
 // most `lines` lines; what does not fit is counted as "and N more" on the
-// last line.
+// last line.  Each name is measured once: the list may hold the room.
 void nameLines(Raster& raster, const NameFont& font, int x, int y, int width, int lines,
                const std::vector<std::string>& names, int colour) {
   const int step = font.lineHeight() + 3;
+  const int separator = font.width(", "), reserve = font.width(", and 999 more");
   size_t i = 0;
   for (int l = 0; l < lines && i < names.size(); ++l, y += step) {
     std::vector<std::string> line;
+    int used = 0;
     for (; i < names.size(); ++i) {
-      line.push_back(names[i]);
-      const size_t after = names.size() - i - 1;
+      const int w = font.width(names[i]) + (line.empty() ? 0 : separator);
       // The last line keeps room for the count of those left out.
-      const int reserve = l == lines - 1 && after > 0 ? font.width(", and 999 more") : 0;
-      if (line.size() > 1 && namesWidth(font, line) + reserve > width) {
-        line.pop_back();
-        break;
-      }
+      const bool more = l == lines - 1 && i + 1 < names.size();
+      if (!line.empty() && used + w + (more ? reserve : 0) > width) break;
+      line.push_back(names[i]);
+      used += w;
     }
     const int pen = x + drawNames(raster, font, x, y, line, colour);
     if (l == lines - 1 && i < names.size())
