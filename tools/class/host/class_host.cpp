@@ -94,6 +94,10 @@ ClassHost::ClassHost(Platform& base, Room& room, Mailbox& mailbox, JoinSign sign
       watcher_(std::make_unique<Watcher>(*this, base.observer)),
       platform_{base.raster,  base.display, *keys_,   base.clock,
                 base.speaker, base.console, *watcher_} {
+  if (!font_.real())
+    base.console.writeLine(
+        "zerath-class: no font for names (install fonts-dejavu-core): the projector shows "
+        "characters beyond ASCII as boxes.");
   mailbox_.publish(room_);
 }
 
