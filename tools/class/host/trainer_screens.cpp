@@ -43,7 +43,7 @@ int ClassHost::readWhole(bool& extended) {
   return key;
 }
 
-bool ClassHost::answerLoop(World& world, std::string& entry, std::string& taken) {
+bool ClassHost::answerLoop(World& world, int number, std::string& entry, std::string& taken) {
   for (;;) {
     bool extended = false;
     const int key = readWhole(extended);
@@ -53,14 +53,14 @@ bool ClassHost::answerLoop(World& world, std::string& entry, std::string& taken)
     const bool editing = !extended && (key == kKeyBackspace || key == kKeyEnter || key == ',' ||
                                        key == '.' || (key >= '0' && key <= '9'));
     if (editing)
-      trainerKey(world, key, entry, taken);
+      trainerKey(world, number, key, entry, taken);
     else
-      drawAnswersHint(world.raster());
+      drawAnswersHint(base_.raster);
   }
 }
 
 bool ClassHost::menuKey(int key) {
-  if (!atMenu_ || world_ == nullptr) return false;
+  if (!atMenu_) return false;
   if (key == kRoomKey || key == 'R') {
     roomScreen();
     return true;
