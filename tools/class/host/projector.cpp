@@ -302,17 +302,29 @@ void drawClosedScreen(Raster& raster, int number, double truth, const std::vecto
   text(raster, 20, 435, "Press any other key for test No. " + std::to_string(nextNumber) + ".");
 }
 
+namespace {
+
+constexpr int kRoomTop = 75, kRoomBottom = 440, kRoomColumns = 2;
+
+int roomRowHeight(const NameFont& font) { return std::max(font.lineHeight() + 3, 12); }
+
+}  // namespace
+
+size_t roomScreenPage(const NameFont& font) {
+  return static_cast<size_t>((kRoomBottom - kRoomTop) / roomRowHeight(font) * kRoomColumns);
+}
+
 void drawRoomScreen(Raster& raster, const std::vector<Seat>& seats, size_t selected,
                     const std::string& status, const NameFont& font) {
   raster.ClearViewPort();
   const int n = static_cast<int>(seats.size());
   text(raster, 20, 20,
        "The room: " + std::to_string(n) + (n == 1 ? " participant" : " participants"));
-  text(raster, 20, 35, "Up and Down choose; ESC or Enter goes back to the menu.");
+  text(raster, 20, 35, "Up, Down, PgUp, PgDn choose; ESC or Enter: back to the menu.");
   text(raster, 20, 50, "X takes them out of the room, H hands their name to a new phone.");
-  const int rowHeight = std::max(font.lineHeight() + 3, 12);
-  const int top = 75, rows = (440 - top) / rowHeight, columns = 2;
-  const int shown = rows * columns;
+  const int rowHeight = roomRowHeight(font);
+  const int top = kRoomTop, rows = (kRoomBottom - top) / rowHeight;
+  const int shown = static_cast<int>(roomScreenPage(font));
   // The page that holds the one chosen.
   const size_t first = seats.empty() ? 0 : selected / static_cast<size_t>(shown) * shown;
   for (int k = 0; k < shown && first + static_cast<size_t>(k) < seats.size(); ++k) {

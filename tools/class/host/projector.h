@@ -65,6 +65,8 @@ constexpr int kAnswerLineY = 240;
 // index into seats) marked, `status` a sentence at the foot.
 void drawRoomScreen(Raster& raster, const std::vector<Seat>& seats, size_t selected,
                     const std::string& status, const NameFont& font);
+// How many participants one page of the room screen lists.
+size_t roomScreenPage(const NameFont& font);
 
 // After a continuous test: the true rate at each mark against the room's
 // median and range of answers.

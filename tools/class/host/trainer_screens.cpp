@@ -1,5 +1,7 @@
 // The host's own screens of the trainer's evening: the answers' keys, the
 // room screen, the plot after a continuous test and the standings.
+#include <algorithm>
+
 #include "class/host/class_host.h"
 #include "engine/world.h"
 #include "platform/keyboard.h"
@@ -8,7 +10,7 @@ namespace zerath::classroom {
 
 namespace {
 
-constexpr int kUp = 72, kDown = 80, kDelete = 83;
+constexpr int kUp = 72, kDown = 80, kPageUp = 73, kPageDown = 81, kDelete = 83;
 
 // The picture under a screen of the host's, put back when it is done.
 class SavedPicture {
@@ -86,6 +88,10 @@ void ClassHost::roomScreen() {
       if (!extended && (key == kKeyEscape || key == kKeyEnter)) break;
       if (extended && key == kUp && roomSelected_ > 0) --roomSelected_;
       if (extended && key == kDown && roomSelected_ + 1 < seats.size()) ++roomSelected_;
+      const size_t page = roomScreenPage(font_);
+      if (extended && key == kPageUp) roomSelected_ -= std::min(roomSelected_, page);
+      if (extended && key == kPageDown && !seats.empty())
+        roomSelected_ = std::min(roomSelected_ + page, seats.size() - 1);
       if (roomSelected_ >= seats.size()) continue;
       const Seat seat = seats[roomSelected_];
       const bool removing =
