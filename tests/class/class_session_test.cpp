@@ -294,7 +294,7 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   fs::remove_all(folder);
 }
 
-TEST(ClassSession, TheRoomScreenRemovesAParticipantAndHandsANameOn) {
+TEST(ClassSession, TheRoomScreenTakesOneOutAndHandsANameOnAndATestReopens) {
   const fs::path folder = freshFolder("room-screen");
   Session s(folder);
   const int port = s.start();
@@ -321,13 +321,21 @@ TEST(ClassSession, TheRoomScreenRemovesAParticipantAndHandsANameOn) {
   ASSERT_NE(annsNewPhone.waitFor("Test 1: your estimate"), "");
   EXPECT_EQ(annsNewPhone.answer("9").first, 200);
   EXPECT_EQ(ann.answer("9").first, 401);
+  // Enter closes; R on the closed screen opens the answers again, the phones told.
+  s.keys.type("\r");
+  ASSERT_NE(annsNewPhone.waitFor("Test 1 closed: "), "");
+  EXPECT_EQ(annsNewPhone.answer("10").first, 409);
+  s.keys.type("r");
+  const std::string reopened = annsNewPhone.waitFor("opened the answers of test 1 again");
+  EXPECT_NE(reopened.find("Test 1: your estimate"), std::string::npos) << reopened;
+  EXPECT_EQ(annsNewPhone.answer("10").first, 200);
   s.keys.type("\r\x1b 0 ");
   ASSERT_EQ(s.stored.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_NE(annsNewPhone.state().find("you are placed 1 of 1"), std::string::npos)
       << annsNewPhone.state();
   s.join();
   EXPECT_EQ(s.status, 0);
-  EXPECT_TRUE(fs::exists(folder / "Ann.txt"));
+  EXPECT_NE(readFile(folder / "Ann.txt").find("|   10.0    |"), std::string::npos);
   EXPECT_FALSE(fs::exists(folder / "Bob.txt"));
   const std::string journal = readFile(folder / "journal.txt");
   EXPECT_NE(journal.find("remove 2\n"), std::string::npos) << journal;
