@@ -44,8 +44,15 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
   showScreen(Screen::Instructions, raster, console);
   const auto before = raster.pixels();
   const std::string address = "http://192.168.178.23:8080/";
-  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}), {"Ann", "Bob", "José"});
-  EXPECT_EQ(readQrCodes(raster), address + "\n");
+  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}, "K7PX2M"),
+               {"Ann", "Bob", "José"});
+  // The code carries the room's code; it is written beside the addresses.
+  EXPECT_EQ(readQrCodes(raster), address + "?room=K7PX2M\n");
+  Raster line;
+  line.SetColor(15);
+  drawText(line, 200, kJoinSignTop + 87, "Room code: K7PX2M");
+  for (int y = kJoinSignTop + 87; y < kJoinSignTop + 95; ++y)
+    for (int x = 200; x < 470; ++x) ASSERT_EQ(raster.GetPixel(x, y) != 0, line.GetPixel(x, y) != 0);
   // Nothing of the instructions' own texts is covered.
   for (int y = 0; y < kJoinSignTop; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
@@ -55,7 +62,7 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
 
 TEST(ClassProjector, TheSignNamesTheLatestInTheProgramsFont) {
   Raster shown, text;
-  drawJoinSign(shown, makeJoinSign({}), {"Ann", "Zo\u00eb"});
+  drawJoinSign(shown, makeJoinSign({}, ""), {"Ann", "Zo\u00eb"});
   text.SetColor(15);
   const int row = kJoinSignTop + 120;
   drawText(text, 200, static_cast<int16_t>(row), "Ann, Zo?");

@@ -36,6 +36,8 @@ class ClassHost : public Audience {
   void setAfterStore(std::function<void()> f) { afterStore_ = std::move(f); }
   const std::vector<PersonResult>& stored() const { return stored_; }
   const Room& room() const { return room_; }
+  // The code a join must carry (it is on the projector and the console).
+  const std::string& roomCode() const { return sign_.roomCode; }
 
   void screenUp(World& world, KeyScreen screen) override;
   int collectSingleTest(World& world) override;

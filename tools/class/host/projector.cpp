@@ -53,10 +53,16 @@ std::string rateWithDecimal(double rate) {
   return t;
 }
 
-JoinSign makeJoinSign(std::vector<std::string> addresses) {
+std::string roomAddress(const std::string& address, const std::string& roomCode) {
+  return address + "?room=" + roomCode;
+}
+
+JoinSign makeJoinSign(std::vector<std::string> addresses, std::string roomCode) {
   JoinSign sign;
   sign.addresses = std::move(addresses);
-  if (!sign.addresses.empty()) sign.code = makeQrCode(sign.addresses.front());
+  sign.roomCode = std::move(roomCode);
+  if (!sign.addresses.empty())
+    sign.code = makeQrCode(roomAddress(sign.addresses.front(), sign.roomCode));
   return sign;
 }
 
@@ -94,6 +100,8 @@ void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::s
     text(raster, kSignTextX, y, "Join on your phone:");
     for (size_t i = 0; i < sign.addresses.size() && i < kShownAddresses; ++i)
       text(raster, kSignTextX, y += 15, sign.addresses[i]);
+    // Below the fourth address at most, for whoever types the address.
+    text(raster, kSignTextX, kJoinSignTop + 87, "Room code: " + sign.roomCode);
   }
   text(raster, kSignTextX, kJoinSignTop + 105,
        std::to_string(joined) + (joined == 1 ? " participant joined" : " participants joined"));
