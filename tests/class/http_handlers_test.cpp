@@ -178,8 +178,9 @@ TEST(ClassHttp, OnlyTheRoomsCodeJoins) {
                            "name=Ann&room=K7PX2MM", "name=Ann&room=K7PX2M&room=K7PX2M"}) {
     HttpResponse r = s.send("POST", "/api/join", "", body);
     EXPECT_EQ(r.status, 403) << body;
-    EXPECT_EQ(r.body,
-              "{\"error\":\"Scan the QR code on the screen to join: it carries the room's code.\"}");
+    EXPECT_EQ(
+        r.body,
+        "{\"error\":\"Scan the QR code on the screen to join: it carries the room's code.\"}");
   }
   // Typed by hand, in either case.
   EXPECT_EQ(s.send("POST", "/api/join", "", "name=Ann&room=k7px2m").status, 200);
@@ -195,11 +196,12 @@ TEST(ClassHttp, OneAddressTakesAFewSeatsAndAJoinLoopIsSlowedDown) {
   Site s;
   const std::string loop = "10.0.0.66";
   std::vector<int> statuses;
-  for (int i = 0; i < 12; ++i)
+  for (int i = 0; i < 14; ++i)
     statuses.push_back(
         s.send("POST", "/api/join", "", "room=K7PX2M&name=p" + std::to_string(i), loop).status);
   // Four seats, then the address is full, then its attempts are limited.
-  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 403, 403, 403, 403, 429, 429, 429, 429}));
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 403, 403, 403, 403, 403, 403, 429, 429,
+                                        429, 429}));
   EXPECT_EQ(s.room.joined(), 4);
   EXPECT_NE(s.send("POST", "/api/join", "", "room=K7PX2M&name=x", loop).body.find("wait a minute"),
             std::string::npos);
@@ -207,8 +209,9 @@ TEST(ClassHttp, OneAddressTakesAFewSeatsAndAJoinLoopIsSlowedDown) {
   const std::string family = "10.0.0.7";
   EXPECT_EQ(s.send("POST", "/api/join", "", "room=K7PX2M&name=p0", family).status, 409);
   for (const char* name : {"a", "b", "c", "d"})
-    EXPECT_EQ(s.send("POST", "/api/join", "", std::string("room=K7PX2M&name=") + name, family).status,
-              200)
+    EXPECT_EQ(
+        s.send("POST", "/api/join", "", std::string("room=K7PX2M&name=") + name, family).status,
+        200)
         << name;
   // A device that joined comes back whatever the limits.
   const std::string first = s.room.tokenOf(1);

@@ -22,7 +22,7 @@
 namespace zerath::classroom::test_support {
 
 struct Response {
-  int status = 0;  // 0: no answer
+  int status = 0;                              // 0: no answer
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::string header(const std::string& name) const {
@@ -148,7 +148,8 @@ class Phone {
 
  private:
   std::string head(const std::string& method, const std::string& path) const {
-    std::string h = method + " " + path + " HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n";
+    std::string h =
+        method + " " + path + " HTTP/1.1\r\nHost: " + host() + "\r\nConnection: close\r\n";
     if (!token.empty()) h += "Cookie: " + std::string(kCookieName) + "=" + token + "\r\n";
     return h;
   }

@@ -163,11 +163,13 @@ TEST(ClassServer, MalformedRequestsGetAnErrorStatus) {
       {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 421"},  // no Host: not this server
       {"GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(20000, 'a') + "\r\n\r\n",
        "HTTP/1.1 431"},
-      {"POST /api/join HTTP/1.1\r\n" + host + "Content-Length: 100000\r\n"
-       "Content-Type: application/x-www-form-urlencoded\r\n\r\nname=x",
+      {"POST /api/join HTTP/1.1\r\n" + host +
+           "Content-Length: 100000\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n\r\nname=x",
        "HTTP/1.1 413"},
-      {"POST /api/join HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n"
-       "Content-Type: application/x-www-form-urlencoded\r\n\r\n" +
+      {"POST /api/join HTTP/1.1\r\n" + host +
+           "Transfer-Encoding: chunked\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n\r\n" +
            "800\r\n" + std::string(2048, 'a') + "\r\n0\r\n\r\n",
        "HTTP/1.1 413"},
       {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
@@ -206,8 +208,7 @@ TEST(ClassServer, AnswersFromAnotherOriginOrForAnotherHostAreRefused) {
     const Response r = test_support::parseResponse(test_support::exchange(
         s.port, ann.address(),
         "POST /api/answer HTTP/1.1\r\n" + c.headers + "Connection: close\r\nCookie: zerath_class=" +
-            ann.token +
-            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            ann.token + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
             std::to_string(body.size()) + "\r\n\r\n" + body));
     EXPECT_EQ(r.status, c.status) << c.headers;
     EXPECT_EQ(r.body.rfind("{\"error\":\"", 0), 0u) << r.body;
@@ -216,6 +217,16 @@ TEST(ClassServer, AnswersFromAnotherOriginOrForAnotherHostAreRefused) {
   EXPECT_EQ(s.journal.text.find("99"), std::string::npos);
   // The page itself is answered.
   EXPECT_EQ(ann.answer("5").first, 200);
+}
+
+TEST(ClassServer, APortInUseIsRefusedWithTheReason) {
+  Served s;
+  Mailbox other;
+  ClassServer second(other, AdmissionRules{kRoom}, quick());
+  std::string why;
+  EXPECT_FALSE(second.start(s.port, why));
+  EXPECT_EQ(why, "cannot listen on port " + std::to_string(s.port) +
+                     " (is another program using it?)");
 }
 
 TEST(ClassServer, AFloodFromOneParticipantLeavesTheOthersServed) {

@@ -60,7 +60,9 @@ MHD_Result send(MHD_Connection* c, const HttpResponse& r) {
 }
 
 HttpResponse jsonError(int status, const char* text) {
-  return HttpResponse{status, "application/json", std::string("{\"error\":\"") + text + "\"}",
+  return HttpResponse{status,
+                      "application/json",
+                      std::string("{\"error\":\"") + text + "\"}",
                       {{"Cache-Control", "no-store"}}};
 }
 
@@ -121,14 +123,14 @@ struct ClassServer::Impl {
 
   static void onConnection(void* cls, MHD_Connection* c, void** context,
                            MHD_ConnectionNotificationCode code);
-  static void onCompleted(void* cls, MHD_Connection* c, void** request,
-                          MHD_RequestTerminationCode);
+  static void onCompleted(void* cls, MHD_Connection* c, void** request, MHD_RequestTerminationCode);
   static MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* method,
-                              const char* version, const char* data, size_t* size,
-                              void** request);
+                              const char* version, const char* data, size_t* size, void** request);
   static ssize_t readStream(void* cls, uint64_t, char* buffer, size_t max);
   static void endStream(void* cls);
 
+  // The request is whole (or refused): its deadline no longer runs.
+  void arrived(MHD_Connection* c);
   MHD_Result answer(MHD_Connection* c, const std::shared_ptr<Exchange>& x);
   MHD_Result openStream(MHD_Connection* c, const HttpRequest& request);
   void wakeStreams(bool onlyPingDue);
@@ -190,17 +192,17 @@ MHD_Result ClassServer::Impl::onRequest(void* cls, MHD_Connection* c, const char
     r.host = header(c, "Host");
     r.origin = header(c, "Origin");
     r.fetchSite = header(c, "Sec-Fetch-Site");
-    const MHD_ConnectionInfo* peer =
-        MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const MHD_ConnectionInfo* peer = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     r.remote = peer ? addressText(peer->client_addr) : "";
-    const MHD_ConnectionInfo* info =
-        MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    if (info && info->socket_context) r.served = static_cast<Tracked*>(info->socket_context)->served;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info && info->socket_context)
+      r.served = static_cast<Tracked*>(info->socket_context)->served;
     *request = new std::shared_ptr<Exchange>(x);
     // A body announced too large is refused before it is read.
     const std::string length = header(c, "Content-Length");
     if (length.size() > 9 || (!length.empty() && std::atol(length.c_str()) > long{kMaxBody})) {
       x->oversized = true;
+      self->arrived(c);
       return send(c, jsonError(413, "The request is too large."));
     }
     return MHD_YES;
@@ -215,18 +217,18 @@ MHD_Result ClassServer::Impl::onRequest(void* cls, MHD_Connection* c, const char
     *size = 0;
     return MHD_YES;
   }
+  self->arrived(c);
   if (x.oversized) return send(c, jsonError(413, "The request is too large."));
-  {
-    const MHD_ConnectionInfo* info =
-        MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-    if (info && info->socket_context) {
-      std::lock_guard lock(self->mutex);
-      static_cast<Tracked*>(info->socket_context)->arrived = true;
-    }
-  }
   if (x.request.path == "/api/events" && x.request.method == "GET")
     return self->openStream(c, x.request);
   return self->answer(c, held);
+}
+
+void ClassServer::Impl::arrived(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  if (info == nullptr || info->socket_context == nullptr) return;
+  std::lock_guard lock(mutex);
+  static_cast<Tracked*>(info->socket_context)->arrived = true;
 }
 
 MHD_Result ClassServer::Impl::answer(MHD_Connection* c, const std::shared_ptr<Exchange>& x) {
@@ -264,8 +266,8 @@ MHD_Result ClassServer::Impl::openStream(MHD_Connection* c, const HttpRequest& r
     stream->lastSent = Clock::now();
     streams.insert(stream.get());
   }
-  MHD_Response* response =
-      MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 1024, readStream, stream.get(), endStream);
+  MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 1024, readStream,
+                                                             stream.get(), endStream);
   if (response == nullptr) {
     std::lock_guard lock(mutex);
     streams.erase(stream.get());
@@ -338,7 +340,8 @@ void ClassServer::Impl::sweep() {
         if (t->arrived || t->cut || t->since > late || t->fd < 0) continue;
         // A request still arriving past its deadline is told so and cut;
         // an idle kept-alive one is only closed, as browsers expect.
-        if (!t->reused) (void)!::send(t->fd, kTooSlow.data(), kTooSlow.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (!t->reused)
+          (void)!::send(t->fd, kTooSlow.data(), kTooSlow.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         ::shutdown(t->fd, SHUT_RDWR);
         t->cut = true;
       }
@@ -358,17 +361,16 @@ int ClassServer::port() const { return impl_->port; }
 
 bool ClassServer::start(int port, std::string& why) {
   Impl& s = *impl_;
-  s.daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME,
-      static_cast<uint16_t>(port), nullptr, nullptr, &Impl::onRequest, &s,
-      MHD_OPTION_CONNECTION_TIMEOUT, s.limits.idleSeconds,                       //
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, s.limits.perAddress,                   //
-      MHD_OPTION_CONNECTION_LIMIT, s.limits.connections,                         //
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,                     //
-      MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s,                     //
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, &s,                       //
-      MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,                                    //
-      MHD_OPTION_END);
+  s.daemon =
+      MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME,
+                       static_cast<uint16_t>(port), nullptr, nullptr, &Impl::onRequest, &s,
+                       MHD_OPTION_CONNECTION_TIMEOUT, s.limits.idleSeconds,      //
+                       MHD_OPTION_PER_IP_CONNECTION_LIMIT, s.limits.perAddress,  //
+                       MHD_OPTION_CONNECTION_LIMIT, s.limits.connections,        //
+                       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,    //
+                       MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s,    //
+                       MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, &s,      //
+                       MHD_OPTION_END);
   if (s.daemon == nullptr) {
     s.port = -1;
     why = "cannot listen on port " + std::to_string(port) + " (is another program using it?)";

@@ -73,7 +73,7 @@ struct AdmissionRules {
   std::string roomCode;
   int seatsPerAddress = 4;
   // Join attempts per address: a burst, then one every so many seconds.
-  double joinBurst = 8;
+  double joinBurst = 10;
   double joinsPerSecond = 0.2;
 };
 
