@@ -82,7 +82,6 @@ struct Tracked {
 struct Exchange {
   HttpRequest request;
   bool oversized = false;
-  bool first = true;
   // Between the handler and a reply from another thread.
   std::mutex mutex;
   bool inHandler = true;
