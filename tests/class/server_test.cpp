@@ -104,7 +104,11 @@ class RawClient {
 };
 
 TEST(ClassServer, ATrickleFromOneAddressIsCutAndCappedWhileTheRoomAnswers) {
-  Served s;
+  // A deadline long enough that the server has taken in all twelve before
+  // the first is cut, however busy the machine.
+  ServerLimits limits = quick();
+  limits.requestDeadline = std::chrono::milliseconds(1000);
+  Served s(limits);
   // Twelve connections from one address, each sending a request's first
   // line and then a byte every 20 ms: a request that never ends.
   std::vector<std::unique_ptr<RawClient>> trickle;
@@ -225,8 +229,8 @@ TEST(ClassServer, APortInUseIsRefusedWithTheReason) {
   ClassServer second(other, AdmissionRules{kRoom}, quick());
   std::string why;
   EXPECT_FALSE(second.start(s.port, why));
-  EXPECT_EQ(why, "cannot listen on port " + std::to_string(s.port) +
-                     " (is another program using it?)");
+  EXPECT_EQ(why,
+            "cannot listen on port " + std::to_string(s.port) + " (is another program using it?)");
 }
 
 TEST(ClassServer, AFloodFromOneParticipantLeavesTheOthersServed) {
