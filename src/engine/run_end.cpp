@@ -24,7 +24,7 @@ void endRun(World& world, const char* how) {
   if (how != nullptr) world.trace("run_end", {{"how", how}});
   emptyPools(world);
   world.currentTick = 0;
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
 }
 
 namespace {

@@ -49,19 +49,19 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
   // Nothing of the instructions' own texts is covered.
   for (int y = 0; y < kJoinSignTop; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      ASSERT_EQ(raster.GetPixel(x, y), before[static_cast<size_t>(y) * kScreenWidth + x])
+      ASSERT_EQ(raster.getPixel(x, y), before[static_cast<size_t>(y) * kScreenWidth + x])
           << x << "," << y;
 }
 
 TEST(ClassProjector, TheSignNamesTheLatestInTheProgramsFont) {
   Raster shown, text;
   drawJoinSign(shown, makeJoinSign({}), {"Ann", "Zo\u00eb"});
-  text.SetColor(15);
+  text.setColor(15);
   const int row = kJoinSignTop + 120;
   drawText(text, 200, static_cast<int16_t>(row), "Ann, Zo?");
   for (int y = row; y < row + 8; ++y)
     for (int x = 200; x < 470; ++x)
-      ASSERT_EQ(shown.GetPixel(x, y), text.GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(shown.getPixel(x, y), text.getPixel(x, y)) << x << "," << y;
 }
 
 TEST(ClassProjector, AnswersLieOnTheLineFromZeroToTheLargest) {
@@ -71,10 +71,10 @@ TEST(ClassProjector, AnswersLieOnTheLineFromZeroToTheLargest) {
   Raster raster;
   drawClosedScreen(raster, 3, 23.4, {20, 40}, 4);
   // The true rate's mark stands across the line; the answers sit above it.
-  EXPECT_NE(raster.GetPixel(answerLineX(23.4, 40), kAnswerLineY - 100), 0);
-  EXPECT_NE(raster.GetPixel(answerLineX(20, 40), kAnswerLineY - 8), 0);
-  EXPECT_NE(raster.GetPixel(answerLineX(40, 40), kAnswerLineY - 8), 0);
-  EXPECT_EQ(raster.GetPixel(answerLineX(30, 40), kAnswerLineY - 8), 0);
+  EXPECT_NE(raster.getPixel(answerLineX(23.4, 40), kAnswerLineY - 100), 0);
+  EXPECT_NE(raster.getPixel(answerLineX(20, 40), kAnswerLineY - 8), 0);
+  EXPECT_NE(raster.getPixel(answerLineX(40, 40), kAnswerLineY - 8), 0);
+  EXPECT_EQ(raster.getPixel(answerLineX(30, 40), kAnswerLineY - 8), 0);
 }
 
 }  // namespace

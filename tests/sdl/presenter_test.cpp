@@ -71,14 +71,14 @@ bool marked(const Raster::TouchMarks& marks, int x, int y) {
 
 TEST(Presenter, ShowsTheWholeRasterFirstThenWhatChangedWithItsMarks) {
   Raster raster;
-  raster.PutPixel(10, 10, 3);
+  raster.putPixel(10, 10, 3);
   raster.takeTouched();  // taken by an earlier window: the first frame is whole anyway
   RecordingScreen screen;
   Presenter presenter(screen, kLong, true);
   presenter.handOver(raster, false, false);
   presenter.waitUntilShown();
-  raster.PutPixel(200, 300, 9);
-  raster.SetRGBPalette(9, 63, 0, 0);
+  raster.putPixel(200, 300, 9);
+  raster.setRgbPalette(9, 63, 0, 0);
   presenter.handOver(raster, false, true);
   presenter.waitUntilShown();
   const auto shown = screen.shown();
@@ -101,9 +101,9 @@ TEST(Presenter, HoldsFramesBackAndMergesThem) {
   Presenter presenter(screen, kLong, true);
   presenter.handOver(raster, false, true);
   presenter.waitUntilShown();
-  raster.PutPixel(1, 1, 5);
+  raster.putPixel(1, 1, 5);
   presenter.handOver(raster, false, false);
-  raster.PutPixel(600, 470, 6);
+  raster.putPixel(600, 470, 6);
   presenter.handOver(raster, false, false);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(screen.shown().size(), 1u);
@@ -128,7 +128,7 @@ TEST(Presenter, RedrawsWholeWhenAskedAndAfterAFailure) {
   presenter.handOver(raster, true, false);
   presenter.waitUntilShown();
   screen.fail(true);
-  raster.PutPixel(7, 7, 1);
+  raster.putPixel(7, 7, 1);
   presenter.handOver(raster, false, true);
   presenter.waitUntilShown();
   screen.fail(false);
@@ -157,7 +157,7 @@ TEST(Presenter, HandingOverNeverWaitsForAFrameBeingShown) {
   ASSERT_TRUE(began);
   auto ticks = std::async(std::launch::async, [&] {
     for (int colour = 1; colour <= 3; ++colour) {
-      raster.PutPixel(320, 240, colour);
+      raster.putPixel(320, 240, colour);
       presenter.handOver(raster, false, false);
     }
   });
@@ -178,7 +178,7 @@ TEST(Presenter, WithoutAThreadShowsOnTheCallersThread) {
   RecordingScreen screen;
   Presenter presenter(screen, 200ms, false);
   presenter.handOver(raster, false, false);
-  raster.PutPixel(2, 2, 4);
+  raster.putPixel(2, 2, 4);
   presenter.handOver(raster, false, false);
   ASSERT_EQ(screen.shown().size(), 1u);
   std::this_thread::sleep_for(250ms);
@@ -197,7 +197,7 @@ TEST(Presenter, ShowsNothingOnceStopped) {
   presenter.handOver(raster, false, true);
   presenter.waitUntilShown();
   presenter.stop();
-  raster.PutPixel(3, 3, 3);
+  raster.putPixel(3, 3, 3);
   presenter.handOver(raster, false, true);
   presenter.waitUntilShown();
   presenter.stop();

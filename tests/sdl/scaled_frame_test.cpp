@@ -38,8 +38,8 @@ TEST(ScaledFrame, PlacesThePictureAtTheLargestWholeScaleCentred) {
 
 TEST(ScaledFrame, FirstFrameFillsEveryBlockAndBlackensTheBorder) {
   Raster raster;
-  raster.PutPixel(0, 0, 15);
-  raster.PutPixel(639, 479, 7);
+  raster.putPixel(0, 0, 15);
+  raster.putPixel(639, 479, 7);
   Target t(1290, 970);  // scale 2, a border of 5 pixels all round
   ScaledFrame frame;
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
@@ -61,11 +61,11 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   EXPECT_TRUE(frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst()).empty());
 
-  raster.PutPixel(100, 10, 9);  // tile 6 of tile row 1 (x 96..111, y 8..15)
-  raster.PutPixel(300, 11, 9);  // tile 18 of the same row: a rectangle of its own
-  raster.PutPixel(111, 40, 4);  // tiles 6 and 7 of tile row 5: joined
-  raster.PutPixel(112, 47, 4);
-  raster.PutPixel(50, 200, 3);  // tile 3 of tile row 25
+  raster.putPixel(100, 10, 9);  // tile 6 of tile row 1 (x 96..111, y 8..15)
+  raster.putPixel(300, 11, 9);  // tile 18 of the same row: a rectangle of its own
+  raster.putPixel(111, 40, 4);  // tiles 6 and 7 of tile row 5: joined
+  raster.putPixel(112, 47, 4);
+  raster.putPixel(50, 200, 3);  // tile 3 of tile row 25
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   struct Want {
     int x, y, w, h;
@@ -83,7 +83,7 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   EXPECT_EQ(t.at(101, 401), greys()[3]);
   EXPECT_EQ(t.at(224, 95), greys()[4]);
 
-  raster.PutPixel(50, 200, 0);  // back to the sky: drawn again
+  raster.putPixel(50, 200, 0);  // back to the sky: drawn again
   EXPECT_EQ(frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst()).size(), 1u);
   EXPECT_EQ(t.at(101, 401), greys()[0]);
 }
@@ -97,12 +97,12 @@ TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
     ScaledFrame incremental;
     incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
     for (int step = 0; step < 5; ++step) {
-      raster.SetColor(1 + step * 3);
-      raster.Line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640,
+      raster.setColor(1 + step * 3);
+      raster.line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640,
                   (step * 173 + 90) % 480);
-      raster.PutPixel(639 - step, 479 - step, 15 - step);
-      raster.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, step);
-      raster.Bar(20 + step * 50, 300, 60 + step * 50, 310 + step);
+      raster.putPixel(639 - step, 479 - step, 15 - step);
+      raster.setFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, step);
+      raster.bar(20 + step * 50, 300, 60 + step * 50, 310 + step);
       incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
       ScaledFrame fresh;
       fresh.draw(raster.pixels(), raster.takeTouched(), greys(), whole.dst());
@@ -140,8 +140,8 @@ TEST(ScaledFrame, ClipsToADestinationSmallerThanThePicture) {
   Target t(600, 400);
   ScaledFrame frame;
   frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
-  raster.PutPixel(639, 479, 5);
-  raster.PutPixel(599, 399, 6);
+  raster.putPixel(639, 479, 5);
+  raster.putPixel(599, 399, 6);
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   ASSERT_EQ(rects.size(), 1u);  // the tile of (639, 479) lies outside
   EXPECT_EQ(rects[0].x, 592);

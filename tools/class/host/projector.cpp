@@ -21,17 +21,17 @@ constexpr int kLineRight = 600;
 constexpr size_t kShownAddresses = 4;
 
 void clearArea(Raster& raster, int x1, int y1, int x2, int y2) {
-  const int saved = raster.GetColor();
-  const int thickness = raster.GetLineThickness();
-  raster.SetLineStyle(1);
-  raster.SetColor(0);
-  for (int y = y1; y <= y2; ++y) raster.Line(x1, y, x2, y);
-  raster.SetColor(saved);
-  raster.SetLineStyle(thickness);
+  const int saved = raster.getColor();
+  const int thickness = raster.getLineThickness();
+  raster.setLineStyle(1);
+  raster.setColor(0);
+  for (int y = y1; y <= y2; ++y) raster.line(x1, y, x2, y);
+  raster.setColor(saved);
+  raster.setLineStyle(thickness);
 }
 
 void text(Raster& raster, int x, int y, const std::string& s) {
-  raster.SetColor(kText);
+  raster.setColor(kText);
   drawText(raster, static_cast<int16_t>(x), static_cast<int16_t>(y), s);
 }
 
@@ -84,7 +84,7 @@ std::vector<std::string> latestNames(const std::vector<std::string>& names, size
 
 void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::string>& names) {
   const int joined = static_cast<int>(names.size());
-  const int saved = raster.GetColor();
+  const int saved = raster.getColor();
   clearArea(raster, 0, kJoinSignTop, 470, kScreenHeight - 1);
   drawQrCode(raster, sign.code, kQrX, kJoinSignTop + 4, kQrScale, kText);
   int y = kJoinSignTop + 12;
@@ -102,11 +102,11 @@ void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::s
     text(raster, kSignTextX, y, line);
     y += 12;
   }
-  raster.SetColor(saved);
+  raster.setColor(saved);
 }
 
 void drawAnswersScreen(Raster& raster, int number) {
-  raster.ClearViewPort();
+  raster.clearViewPort();
   text(raster, 20, 20, "Test " + std::to_string(number) + ": type your estimate on your phone");
   text(raster, 20, 65, "Press any key to close the answers, ESC to end the tests");
   text(raster, 20, 95, "Your own estimate (Enter): ");
@@ -134,7 +134,7 @@ int answerLineX(double value, double top) {
 
 void drawClosedScreen(Raster& raster, int number, double truth, const std::vector<double>& answers,
                       int nextNumber) {
-  raster.ClearViewPort();
+  raster.clearViewPort();
   text(raster, 20, 20,
        "Test " + std::to_string(number) + " closed: the rate was " + rateWithDecimal(truth) +
            " per second");
@@ -142,10 +142,10 @@ void drawClosedScreen(Raster& raster, int number, double truth, const std::vecto
        std::to_string(answers.size()) + (answers.size() == 1 ? " answer" : " answers"));
   double top = truth;
   for (double a : answers) top = std::max(top, a);
-  raster.SetColor(kText);
-  raster.SetLineStyle(1);
-  raster.Line(kLineLeft, kAnswerLineY, kLineRight, kAnswerLineY);
-  for (int x : {kLineLeft, kLineRight}) raster.Line(x, kAnswerLineY - 3, x, kAnswerLineY + 3);
+  raster.setColor(kText);
+  raster.setLineStyle(1);
+  raster.line(kLineLeft, kAnswerLineY, kLineRight, kAnswerLineY);
+  for (int x : {kLineLeft, kLineRight}) raster.line(x, kAnswerLineY - 3, x, kAnswerLineY + 3);
   text(raster, kLineLeft - 4, kAnswerLineY + 10, "0");
   const std::string topText = shortValue(top);
   text(raster, kLineRight - 8 * static_cast<int>(topText.size()) + 4, kAnswerLineY + 10, topText);
@@ -156,14 +156,14 @@ void drawClosedScreen(Raster& raster, int number, double truth, const std::vecto
     const int level = stacked[x / 5]++;
     const int y = kAnswerLineY - 8 - 6 * std::min(level, 20);
     // A filled dot, large enough to be seen from the back of the room.
-    for (int radius = 1; radius <= 3; ++radius) raster.Circle(x, y, radius);
-    raster.PutPixel(x, y, kText);
+    for (int radius = 1; radius <= 3; ++radius) raster.circle(x, y, radius);
+    raster.putPixel(x, y, kText);
   }
   // The true rate: a tall mark across the line, its value below.
   const int tx = answerLineX(truth, top);
-  raster.SetLineStyle(3);
-  raster.Line(tx, kAnswerLineY - 150, tx, kAnswerLineY + 25);
-  raster.SetLineStyle(1);
+  raster.setLineStyle(3);
+  raster.line(tx, kAnswerLineY - 150, tx, kAnswerLineY + 25);
+  raster.setLineStyle(1);
   const std::string truthText = rateWithDecimal(truth);
   text(raster, tx - 4 * static_cast<int>(truthText.size()), kAnswerLineY + 32, truthText);
   text(raster, 20, 420, "Press ESC to quit test.");
