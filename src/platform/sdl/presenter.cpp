@@ -20,9 +20,9 @@ void copyMarked(const FramePixels& from, FramePixels& to, const Raster::TouchMar
 }
 }  // namespace
 
-Presenter::Presenter(FrameScreen& screen, std::chrono::microseconds interval, bool threaded)
+Presenter::Presenter(FrameScreen& screen, std::chrono::microseconds interval, ShowOn showOn)
     : screen_(screen), interval_(interval) {
-  if (threaded) thread_ = std::thread(&Presenter::run, this);
+  if (showOn == ShowOn::OwnThread) thread_ = std::thread(&Presenter::run, this);
 }
 
 Presenter::~Presenter() { stop(); }
@@ -52,18 +52,19 @@ void Presenter::copyIn(Raster& raster) {
   handedAny_ = true;
 }
 
-void Presenter::handOver(Raster& raster, bool redraw, bool now) {
+void Presenter::handOver(Raster& raster, Picture picture, Timing timing) {
   std::unique_lock lock(mutex_);
   if (stopping_) return;
   const bool changed = !handedAny_ || raster.version() != handedVersion_;
   const bool wasIdle = taken_ == handed_;
   if (changed) copyIn(raster);
   // A frame that could not be shown is tried again, whole.
-  const bool whole = redraw || failed_;
+  const bool whole = picture == Picture::Whole || failed_;
   if (whole) pendingRedraw_ = true;
   if (changed || whole) ++handed_;
   failed_ = false;
   if (taken_ == handed_) return;
+  const bool now = timing == Timing::AtOnce;
   if (now) urgent_ = true;
   if (thread_.joinable()) {
     // A thread holding a frame back already waits for its time; it is
@@ -105,7 +106,8 @@ void Presenter::showPending(std::unique_lock<std::mutex>& lock) {
   taken_ = handed_;
   lastShown_ = Clock::now();
   lock.unlock();
-  const bool shown = screen_.show(showing_, marks, argb, redraw);
+  const bool shown =
+      screen_.show(showing_, marks, argb, redraw ? Picture::Whole : Picture::Changes);
   lock.lock();
   if (!shown) failed_ = pendingRedraw_ = true;
   shownUpTo_ = upTo;
