@@ -42,7 +42,7 @@ void ScaledFrame::drawRow(const uint8_t* src, int y, const Destination& dst) con
   uint32_t* first = rowOf(dst, top);
   uint32_t* out = first + from;
   if (p.scale == 1) {
-    for (int x = 0; x < right - from; ++x) *out++ = colours[src[x] & 15];
+    convertPixels(src, right - from, pairs_, out);
   } else {
     for (int x = 0, at = from; x < kScreenWidth && at < right; ++x) {
       const uint32_t c = colours[src[x] & 15];
@@ -140,6 +140,7 @@ std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels,
   if (!valid_ || placement != placement_ || colours != colours_ || dst.width != width_ ||
       dst.height != height_) {
     placement_ = placement;
+    if (colours != colours_ || !valid_) pairs_ = pairTable(colours);
     colours_ = colours;
     width_ = dst.width;
     height_ = dst.height;
