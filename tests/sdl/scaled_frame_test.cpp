@@ -141,6 +141,7 @@ TEST(ScaledFrame, ClipsToADestinationSmallerThanThePicture) {
   ScaledFrame frame;
   frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   raster.putPixel(639, 479, 5);
+  raster.putPixel(20, 450, 5);  // below the destination: nothing written
   raster.putPixel(599, 399, 6);
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   ASSERT_EQ(rects.size(), 1u);  // the tile of (639, 479) lies outside

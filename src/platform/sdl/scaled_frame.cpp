@@ -82,6 +82,13 @@ bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Des
   if (a0 == b0 && a1 == b1) return false;
   const Placement p = placement_;
   const int top = p.top + y * p.scale;
+  if (p.scale == 1 && top < dst.height && p.left + x0 + kTileWidth <= dst.width) {
+    // The whole piece in eight stores of two pixels: cheaper than finding
+    // the pixels that changed.
+    std::memcpy(shown, now, kTileWidth);
+    convertPixels(now, kTileWidth, pairs_, rowOf(dst, top) + p.left + x0);
+    return true;
+  }
   const int rows = std::min(p.scale, dst.height - top);
   for (int k = 0; k < kTileWidth; ++k) {
     if (now[k] == shown[k]) continue;
