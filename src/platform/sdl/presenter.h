@@ -82,6 +82,7 @@ class Presenter {
   bool urgent_ = false;
   bool failed_ = false;  // the last frame could not be shown
   bool stopping_ = false;
+  bool idle_ = false;  // the thread waits for a hand-over to wake it
   // Hand-overs with something to show; of those, taken by the showing side
   // and done with.
   uint64_t handed_ = 0, taken_ = 0, shownUpTo_ = 0;
