@@ -9,40 +9,10 @@
 #include <vector>
 
 #include "core/random.h"
+#include "support/random_drawing.h"
 
 namespace zerath {
 namespace {
-
-// One random drawing operation, with coordinates reaching beyond every edge.
-void drawSomething(Raster& r, Random& random) {
-  auto x = [&] { return random.randomBelow(kScreenWidth + 80) - 40; };
-  auto y = [&] { return random.randomBelow(kScreenHeight + 80) - 40; };
-  switch (random.randomBelow(9)) {
-    case 0:
-    case 1:
-      r.setColor(random.randomBelow(kColours));
-      r.setLineStyle(random.randomBelow(2) ? kThickLine : kThinLine);
-      r.line(x(), y(), x(), y());
-      break;
-    case 2: r.circle(x(), y(), random.randomBelow(10)); break;
-    case 3:
-    case 4: r.putPixel(x(), y(), random.randomBelow(kColours)); break;
-    case 5: {
-      const int left = x(), top = y();
-      r.setFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, random.randomBelow(4));
-      r.bar(left, top, left + random.randomBelow(60), top + random.randomBelow(20));
-      break;
-    }
-    case 6:
-      // The flash: entry 0 grey and back, as bright meteors switch it.
-      r.setRgbPalette(0, random.randomBelow(2) * 2, 2, 2);
-      break;
-    case 7:
-      if (random.randomBelow(20) == 0) r.clearViewPort();
-      break;
-    default: r.setRgbPalette(random.randomBelow(kColours), 63, random.randomBelow(64), 9); break;
-  }
-}
 
 // Copies the changed rectangles of `from` into `to` and empties them.
 void copyChanged(const ColourFrame& from, ColourFrame::Bands& bands, std::vector<uint32_t>& to) {
@@ -66,11 +36,19 @@ TEST(ColourFrame, EveryFrameEqualsAFullConversion) {
       std::vector<uint32_t> uploaded(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0x5a5a5a5a);
       std::vector<uint32_t> full;
       for (int f = 0; f < 150; ++f) {
-        for (int i = 0; i < perFrame; ++i) drawSomething(raster, random);
+        for (int i = 0; i < perFrame; ++i) test_support::drawSomething(raster, random);
         frame.update(raster, bands);
         // A page that paints only every third frame gathers three updates.
         if (f % 3 == 2 || f == 0) copyChanged(frame, bands, uploaded);
-        convertSurface(raster, layout, full);
+        // The reference: each pixel looked up by itself.
+        const ColourWords words = colourWords(raster, layout);
+        full.resize(raster.pixels().size());
+        for (size_t i = 0; i < full.size(); ++i) full[i] = words[raster.pixels()[i]];
+        if (f == 0) {
+          std::vector<uint32_t> surface;
+          convertSurface(raster, layout, surface);
+          ASSERT_EQ(surface, full);
+        }
         ASSERT_EQ(0, std::memcmp(frame.pixels(), full.data(), full.size() * 4))
             << "frame " << f << ", " << perFrame << " per frame";
         if (f % 3 == 2 || f == 0) {

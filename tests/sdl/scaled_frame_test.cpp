@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/colour_frame.h"
+#include "core/random.h"
+#include "support/random_drawing.h"
+
 namespace zerath {
 namespace {
 
@@ -89,24 +93,26 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
 }
 
 // Every frame drawn from the touched pieces equals the frame drawn whole,
-// at every scale and with a border.
+// at every scale and with a border, whatever was drawn, the palette
+// changes (the flash) included.
 TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
   for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1290, 970}, std::pair{1920, 1080}}) {
     Raster raster;
+    Random random(static_cast<uint64_t>(w));
     Target changed(w, h), whole(w, h);
     ScaledFrame incremental;
     incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
-    for (int step = 0; step < 5; ++step) {
-      raster.setColor(1 + step * 3);
-      raster.line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640,
-                  (step * 173 + 90) % 480);
-      raster.putPixel(639 - step, 479 - step, 15 - step);
-      raster.setFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, step);
-      raster.bar(20 + step * 50, 300, 60 + step * 50, 310 + step);
-      incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
+    for (int step = 0; step < 40; ++step) {
+      for (int i = 0; i < 6; ++i) test_support::drawSomething(raster, random);
+      const auto colours = colourWords(raster, ColourLayout::Argb);
+      incremental.draw(raster.pixels(), raster.takeTouched(), colours, changed.dst());
       ScaledFrame fresh;
-      fresh.draw(raster.pixels(), raster.takeTouched(), greys(), whole.dst());
+      fresh.draw(raster.pixels(), raster.takeTouched(), colours, whole.dst());
       ASSERT_EQ(changed.pixels, whole.pixels) << w << "x" << h << " step " << step;
+      if (w != kScreenWidth) continue;
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+          ASSERT_EQ(changed.at(x, y), colours[size_t(raster.getPixel(x, y))]) << x << "," << y;
     }
   }
 }
