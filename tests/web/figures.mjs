@@ -71,12 +71,17 @@ async function tickCost(page, run) {
 async function mainThreadPerSecond(page, cdp, run) {
   const busy = async () => {
     const { metrics } = await cdp.send("Performance.getMetrics");
-    return metrics.find((m) => m.name === "TaskDuration").value;
+    const value = (name) => metrics.find((m) => m.name === name).value;
+    return { task: value("TaskDuration"), script: value("ScriptDuration") };
   };
   const before = await busy();
   const ratio = await realPerSimulated(page, run, "100");
-  const busySeconds = (await busy()) - before;
-  return { share: busySeconds / (kSeconds * ratio), perSimulated: busySeconds / kSeconds, ratio };
+  const after = await busy();
+  const busySeconds = after.task - before.task;
+  return {
+    share: busySeconds / (kSeconds * ratio), perSimulated: busySeconds / kSeconds, ratio,
+    scriptPerSimulated: (after.script - before.script) / kSeconds,
+  };
 }
 
 // Welcome-screen times on the slow link, in a profile of their own.
@@ -141,7 +146,8 @@ try {
     await cdp.send("Emulation.setCPUThrottlingRate", { rate });
     const m = await mainThreadPerSecond(page, cdp, run++);
     console.log(`main thread at 100 meteors/s${rate > 1 ? `, processor throttled ${rate}x` : ""}: ` +
-      `${(m.perSimulated * 1000).toFixed(1)} ms busy per simulated s = ${(m.share * 100).toFixed(2)} % of it; ` +
+      `${(m.perSimulated * 1000).toFixed(1)} ms busy per simulated s = ${(m.share * 100).toFixed(2)} % of it ` +
+      `(scripts ${(m.scriptPerSimulated * 1000).toFixed(1)} ms); ` +
       `real s per simulated s ${m.ratio.toFixed(5)} (${((m.ratio - 1) * 100).toFixed(3)} %)`);
   }
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
