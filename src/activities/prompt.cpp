@@ -26,12 +26,12 @@ char entryCharacter(int key) {
 }
 
 void clearField(Raster& raster, int16_t fieldX, int16_t y) {
-  raster.Bar(fieldX, y, fieldX + kFieldWidth - 1, y + kFieldHeight - 1);
+  raster.bar(fieldX, y, fieldX + kFieldWidth - 1, y + kFieldHeight - 1);
 }
 
 void echo(Raster& raster, int16_t fieldX, int16_t y, const std::string& entry) {
   clearField(raster, fieldX, y);
-  raster.SetColor(kTextColour);
+  raster.setColor(kTextColour);
   drawText(raster, fieldX, y, entry);
 }
 
@@ -78,7 +78,7 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
   for (;;) {
     std::string entry;
     clearField(raster, fieldX, y);
-    raster.SetColor(kTextColour);
+    raster.setColor(kTextColour);
     drawText(raster, kPromptX, y, prompt);
     if (promptDrawn) promptDrawn();
     bool enter = false;

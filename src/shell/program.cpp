@@ -105,7 +105,7 @@ void startUp(World& world, const std::vector<std::string>& args) {
   showScreen(Screen::Welcome, p.raster, p.console);
   if (world.audience) world.audience->welcomeShown(world.options);
   waitForKey(p.keyboard);
-  p.raster.ClearViewPort();
+  p.raster.clearViewPort();
   loadGreyPalette(p.raster);
   world.currentTick = 0;
   startupSchedule(world);  // empties the pools too

@@ -7,6 +7,10 @@
 //     100 meteors per second (ticks end at deadlines on performance.now());
 //   - the cost of one engine tick at the heaviest load (100 per second) in
 //     WebAssembly, as a fraction of its 10 ms, and of painting the canvas;
+//   - the main thread's busy time (the browser's TaskDuration: script,
+//     painting, everything) per simulated second of a 30 s run at 100 per
+//     second, as it is and with the processor throttled 4x (as on a phone),
+//     with the real seconds per simulated second of that run;
 //   - the size of the site folder.
 //
 //   node tests/web/figures.mjs        (scripts/web_figures.sh builds first; about 80 s)
@@ -60,6 +64,24 @@ async function tickCost(page, run) {
   await page.keyboard.press("Space");
   await page.evaluate(() => zerathTest.release());
   return { work, paints };
+}
+
+// A run at 100 per second measured by the browser: the main thread's busy
+// seconds per simulated second, and real seconds per simulated second.
+async function mainThreadPerSecond(page, cdp, run) {
+  const busy = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    const value = (name) => metrics.find((m) => m.name === name).value;
+    return { task: value("TaskDuration"), script: value("ScriptDuration") };
+  };
+  const before = await busy();
+  const ratio = await realPerSimulated(page, run, "100");
+  const after = await busy();
+  const busySeconds = after.task - before.task;
+  return {
+    share: busySeconds / (kSeconds * ratio), perSimulated: busySeconds / kSeconds, ratio,
+    scriptPerSimulated: (after.script - before.script) / kSeconds,
+  };
 }
 
 // Welcome-screen times on the slow link, in a profile of their own.
@@ -117,6 +139,18 @@ try {
     `${(work.maxMs * 1000).toFixed(0)} us at most over ${work.ticks} ticks: ${(mean / kTickMs).toFixed(3)} of its ${kTickMs} ms`);
   console.log(`painting the canvas: ${(paints.totalMs / paints.frames * 1000).toFixed(0)} us per frame, ` +
     `${paints.frames} frames in ${work.ticks} ticks`);
+  const cdp = await page.createCDPSession();
+  await cdp.send("Performance.enable");
+  let run = 4;
+  for (const rate of [1, 4]) {
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+    const m = await mainThreadPerSecond(page, cdp, run++);
+    console.log(`main thread at 100 meteors/s${rate > 1 ? `, processor throttled ${rate}x` : ""}: ` +
+      `${(m.perSimulated * 1000).toFixed(1)} ms busy per simulated s = ${(m.share * 100).toFixed(2)} % of it ` +
+      `(scripts ${(m.scriptPerSimulated * 1000).toFixed(1)} ms); ` +
+      `real s per simulated s ${m.ratio.toFixed(5)} (${((m.ratio - 1) * 100).toFixed(3)} %)`);
+  }
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
   const bytes = folderBytes(site);
   console.log(`site folder: ${bytes} bytes (${(bytes / 1024).toFixed(0)} KiB) in ${fs.readdirSync(site).length} files`);
   await page.keyboard.press("0");

@@ -58,8 +58,6 @@ const kLastNameKey = "zerath-last-name";
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
-const image = context.createImageData(kWidth, kHeight);
-const image32 = new Uint32Array(image.data.buffer);
 const consoleText = document.getElementById("console-text");
 const consoleInput = document.getElementById("console-input");
 const notices = new Notices(document.getElementById("notices"));
@@ -111,8 +109,10 @@ let quitting = false;
 let quitLinesAnswered = 0;
 let canvasOpen = false;
 let keys = [];
-let frame = null;  // {pixels, rgba, version} as the program handed it over
+let frame = null;  // {pixels, changed, count, version} as the program handed it over
 let paintedVersion = -1;
+let paintWhole = true;  // the canvas was resized: it shows nothing of the picture
+let image = null;  // the program's picture as ImageData, on its memory
 let paintRequested = false;
 let line = "";
 let wokeAt = null;
@@ -154,8 +154,8 @@ function noteWorkEnd() {
 
 // --- the canvas ----------------------------------------------------------------
 
-function showFrame(pixels, rgba, version) {
-  frame = { pixels, rgba, version };
+function showFrame(pixels, changed, count, version) {
+  frame = { pixels, changed, count, version };
   test.painted = paintedVersion === version;
   if (!test.painted && !paintRequested) {
     paintRequested = true;
@@ -163,23 +163,41 @@ function showFrame(pixels, rgba, version) {
   }
 }
 
-// The raster's colour numbers through the palette into the canvas: one
-// upload per animation frame at most, while the program is suspended.
+// The program's picture as ImageData over its memory, made again when the
+// memory grew (which replaces its buffer).
+function pictureImage() {
+  const buffer = Module.HEAPU8.buffer;
+  if (!image || image.data.buffer !== buffer || image.data.byteOffset !== frame.pixels) {
+    image = new ImageData(new Uint8ClampedArray(buffer, frame.pixels, kWidth * kHeight * 4),
+      kWidth, kHeight);
+  }
+  return image;
+}
+
+// The program converts its colour numbers as it draws, only where it drew
+// (web_host.cpp); the canvas gets the rectangles that changed since the
+// last paint, one per band of rows: one upload per animation frame at most,
+// while the program is suspended.  The bands are emptied here.
 function paint() {
   paintRequested = false;
   if (!frame || !canvasOpen) return;
   if ((window.devicePixelRatio || 1) !== shownRatio) rescale();  // where no event said so
   const begun = performance.now();
-  const heap = Module.HEAPU8;
-  const palette = new Uint32Array(heap.buffer, frame.rgba, 16);
-  const pixels = heap.subarray(frame.pixels, frame.pixels + kWidth * kHeight);
-  for (let i = 0; i < pixels.length; ++i) image32[i] = palette[pixels[i] & 15];
+  const picture = pictureImage();
+  const bands = new Int32Array(Module.HEAPU8.buffer, frame.changed, frame.count * 4);
   if (reduced) {
-    averageDown(image.data, reduced.width, reduced.height, reduced.data);
+    averageDown(picture.data, reduced.width, reduced.height, reduced.data);
     context.putImageData(reduced, 0, 0);
+  } else if (paintWhole) {
+    context.putImageData(picture, 0, 0);
   } else {
-    context.putImageData(image, 0, 0);
+    for (let b = 0; b < bands.length; b += 4) {
+      const [top, bottom, left, right] = bands.subarray(b, b + 4);
+      if (right >= left) context.putImageData(picture, 0, 0, left, top, right - left + 1, bottom - top + 1);
+    }
   }
+  for (let b = 0; b < bands.length; b += 4) bands.set([0, 0, 0, -1], b);
+  paintWhole = false;
   paintedVersion = frame.version;
   test.painted = true;
   test.paints.frames += 1;
@@ -221,7 +239,8 @@ function rescale() {
     canvas.height = next ? next.height : kHeight;
     canvas.classList.toggle("reduced", next !== null);
     paintedVersion = -1;
-    if (frame) showFrame(frame.pixels, frame.rgba, frame.version);
+    paintWhole = true;
+    if (frame) showFrame(frame.pixels, frame.changed, frame.count, frame.version);
   }
   const cssWidth = next ? next.width / ratio : (kWidth * place.scale) / ratio;
   const cssHeight = next ? next.height / ratio : (kHeight * place.scale) / ratio;

@@ -5,11 +5,12 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
 #include <vector>
 
 // clang-format off
-EM_JS(void, zerath_show_frame, (const uint8_t* pixels, const uint32_t* rgba, double version), {
-  Module.page.showFrame(pixels, rgba, version);
+EM_JS(void, zerath_show_frame, (const uint32_t* pixels, int* changed, int count, double version), {
+  Module.page.showFrame(pixels, changed, count, version);
 });
 EM_JS(int, zerath_open_canvas, (), { return Module.page.openCanvas() ? 1 : 0; });
 EM_JS(void, zerath_close_canvas, (), { Module.page.closeCanvas(); });
@@ -81,8 +82,10 @@ EM_JS(void, zerath_program_ended, (int status), { Module.page.programEnded(statu
 
 namespace zerath::page {
 
-void showFrame(const uint8_t* pixels, const uint32_t* rgba, uint64_t version) {
-  zerath_show_frame(pixels, rgba, static_cast<double>(version));
+static_assert(sizeof(ChangedBand) == 4 * sizeof(int) &&
+              offsetof(ChangedBand, right) == 3 * sizeof(int));
+void showFrame(const uint32_t* pixels, ChangedBand* changed, int count, uint64_t version) {
+  zerath_show_frame(pixels, &changed->top, count, static_cast<double>(version));
 }
 bool openCanvas() { return zerath_open_canvas() != 0; }
 void closeCanvas() { zerath_close_canvas(); }
