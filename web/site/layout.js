@@ -31,6 +31,15 @@ export function skyPlace(width, height, above) {
   return { width, height: height < kShortScreen ? height : height - above };
 }
 
+// The room the touch keypad takes beside the sky (width) or below it
+// (height), in CSS pixels, on a viewport of width x height: beside, no
+// wider than the sky leaves free at the full height, down to 180 (three
+// keys of 48 pixels and their gaps), up to 260.
+export function keypadRoom(width, height) {
+  const free = Math.floor(width - (height * kWidth) / kHeight);
+  return { width: Math.max(180, Math.min(260, free)), height: 340 };
+}
+
 // Where the keypad goes beside the sky, when it is shown: the place that
 // leaves the larger sky (beside it on a wide screen, below on a tall one).
 // keypad is {width, height}: CSS pixels it takes beside or below.

@@ -40,7 +40,7 @@
 import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
 import { Keypad } from "./keypad.js";
-import { arrange, averageDown, reducedSize, skyPlace } from "./layout.js";
+import { arrange, averageDown, keypadRoom, reducedSize, skyPlace } from "./layout.js";
 import { Notices } from "./notices.js";
 import { keepKeysHelp, keepNightMode, keepStorageLine } from "./page_aids.js";
 import { SkyWords } from "./sky_words.js";
@@ -52,8 +52,6 @@ import { Speaker } from "./sound.js";
 const kWidth = 640;
 const kHeight = 480;
 const kSpace = 32;  // a tap on the sky: the program's "any key"
-// What the keypad takes beside or below the sky, in CSS pixels (page.css).
-const kKeypadRoom = { width: 260, height: 340 };
 const kMaxQueuedKeys = 1024;
 const kDefaultName = "zerath-results.txt";
 const kLastNameKey = "zerath-last-name";
@@ -75,6 +73,7 @@ const keypad = new Keypad(document.getElementById("keypad"), pressKeypad, rescal
 const skyWords = new SkyWords(document.getElementById("sky-words"));
 let reduced = null;  // the averaged-down picture, below one pixel each
 let shownRatio = 0;  // the device pixel ratio the sky was sized for
+let skyShownAt = "";  // the sky's CSS size while it is open
 
 const test = {
   keyWaits: 0,
@@ -225,7 +224,9 @@ function rescale() {
     : skyPlace(document.documentElement.clientWidth, window.innerHeight, top);
   // A touch screen's keypad has its room from the start.
   const withKeypad = keypad.shown || (keypad.touched && document.body.classList.contains("starting"));
-  const place = arrange(room.width, room.height, ratio, withKeypad ? kKeypadRoom : null);
+  const padRoom = keypadRoom(room.width, room.height);
+  const place = arrange(room.width, room.height, ratio, withKeypad ? padRoom : null);
+  stage.style.setProperty("--keypad-width", `${padRoom.width}px`);
   stage.dataset.keypad = place.keypad;
   const next = place.scale >= 1 ? null : reducedSize(place.scale);
   if ((next === null) !== (reduced === null) || (next && next.width !== reduced.width)) {
@@ -240,7 +241,13 @@ function rescale() {
   const cssHeight = next ? next.height / ratio : (kHeight * place.scale) / ratio;
   canvas.style.width = `${cssWidth}px`;
   canvas.style.height = `${cssHeight}px`;
-  stage.style.minHeight = withKeypad && place.keypad === "below" ? `${cssHeight + kKeypadRoom.height}px` : "";
+  stage.style.minHeight = withKeypad && place.keypad === "below" ? `${cssHeight + padRoom.height}px` : "";
+  // On a short screen the sky takes the whole height: shown whole once it
+  // opens or takes another size, the header scrolled away above it.
+  const shownAt = `${cssWidth}x${cssHeight}`;
+  if (canvasOpen && !full && room.height === window.innerHeight && shownAt !== skyShownAt)
+    window.scrollTo(0, top);
+  skyShownAt = canvasOpen ? shownAt : "";
 }
 
 // A change of the device pixel ratio (a zoom, another screen) fires no
