@@ -86,7 +86,7 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
     while (!enter) {
       enter = editEntry(keyboard, keyboard.readKey(), entry, maxLength);
       echo(raster, fieldX, y, entry);
-      if (echoed) echoed(entry);
+      if (echoed && !enter) echoed(entry);
     }
     std::optional<double> value = convertEntry(entry, kind);
     if (value && accept(*value)) return *value;
