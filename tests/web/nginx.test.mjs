@@ -1,52 +1,17 @@
 // The site through Debian's nginx with the repository's configuration
-// (web/nginx/zerath-site.conf), on loopback at a free port, in a prefix of
-// its own, run as the current user: the precompressed files, the types, the
-// cache headers, and the page itself loaded through it.
+// (nginx.mjs): the precompressed files, the types, the cache headers, and
+// the page itself loaded through it.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
-import net from "node:net";
-import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import zlib from "node:zlib";
-import { atKeyWait, launchBrowser, root, site } from "./support.mjs";
+import { startNginx } from "./nginx.mjs";
+import { atKeyWait, launchBrowser, site } from "./support.mjs";
 
-let nginx;
+let server;
 let base;
-let prefix;
-
-async function freePort() {
-  const server = net.createServer();
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  const { port } = server.address();
-  await new Promise((resolve) => server.close(resolve));
-  return port;
-}
-
-function configFor(port) {
-  const temp = (name) => path.join(prefix, name);
-  return `daemon off;
-master_process off;
-pid ${temp("nginx.pid")};
-error_log ${temp("error.log")};
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path ${temp("body")};
-  proxy_temp_path ${temp("proxy")};
-  fastcgi_temp_path ${temp("fastcgi")};
-  uwsgi_temp_path ${temp("uwsgi")};
-  scgi_temp_path ${temp("scgi")};
-  server {
-    listen 127.0.0.1:${port};
-    root ${site};
-    include ${path.join(root, "web/nginx/zerath-site.conf")};
-  }
-}
-`;
-}
 
 // Raw HTTP: the body as sent (compressed or not) and the headers.
 function get(file, headers = {}) {
@@ -59,40 +24,17 @@ function get(file, headers = {}) {
   });
 }
 
-async function started(port) {
-  for (const until = Date.now() + 10000; Date.now() < until;) {
-    if (nginx.exitCode !== null) return false;
-    try {
-      await get("sw.js");
-      return true;
-    } catch (e) {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  }
-  throw new Error(`nginx did not answer on port ${port}`);
-}
-
 before(async () => {
-  prefix = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-nginx-"));
-  // A port found free may be taken before nginx binds it: then another.
-  for (let attempt = 0; attempt < 5; ++attempt) {
-    const port = await freePort();
-    fs.writeFileSync(path.join(prefix, "nginx.conf"), configFor(port));
-    nginx = spawn("nginx", ["-p", prefix, "-c", path.join(prefix, "nginx.conf"), "-e", path.join(prefix, "error.log")],
-      { stdio: "ignore" });
-    base = `http://127.0.0.1:${port}/`;
-    if (await started(port)) return;
-  }
-  throw new Error(`nginx did not start: ${fs.readFileSync(path.join(prefix, "error.log"), "utf8")}`);
+  server = await startNginx(site);
+  base = server.url;
 });
 
 after(() => {
-  if (nginx && nginx.exitCode === null) nginx.kill();
-  fs.rmSync(prefix, { recursive: true, force: true });
+  if (server) server.stop();
 });
 
 const kTypes = [
-  ["", "text/html"], ["index.html", "text/html"], ["page.js", "text/javascript"], ["page.css", "text/css"],
+  ["", "text/html"], ["index.html", "text/html"], ["page.js", "text/javascript"],
   ["zerath.js", "text/javascript"], ["zerath.wasm", "application/wasm"], ["sw.js", "text/javascript"],
   ["manifest.webmanifest", "application/manifest+json"],
 ];

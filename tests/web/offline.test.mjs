@@ -121,7 +121,7 @@ test("a new version of the site replaces the kept one", async () => {
     await keptOffline(page);
     const [[first]] = await cachedNames(page);
     // Published anew: one file changed, the worker stamped again as the build does.
-    fs.appendFileSync(path.join(copy, "page.css"), "\n/* the next version */\n");
+    fs.appendFileSync(path.join(copy, "page.js"), "\n// the next version\n");
     execFileSync(process.execPath, [path.join(root, "web/glue/stamp_offline.mjs"), path.join(root, "web/site/sw.js"), copy]);
     await page.reload();
     await page.waitForFunction(async (old) => {
@@ -130,8 +130,8 @@ test("a new version of the site replaces the kept one", async () => {
     }, { timeout: 15000, polling: 200 }, first);
     await goOffline(page, server);
     await page.reload();
-    const css = await page.evaluate(async () => (await fetch("page.css")).text());
-    assert.match(css, /the next version/);
+    const script = await page.evaluate(async () => (await fetch("page.js")).text());
+    assert.match(script, /the next version/);
     await atKeyWait(page, 1);
   } finally {
     await context.close();

@@ -72,7 +72,6 @@ export class Keypad {
       button.dataset.key = key;
       button.textContent = label || key;
       if (key === "Backspace") button.setAttribute("aria-label", "Erase");
-      if (key === "Escape") button.setAttribute("aria-label", "Escape");
       return button;
     });
     const hint = document.createElement("p");
