@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import { answerFileName, expectEnded, toMenu } from "./steps.mjs";
-import { atKeyWait, launchBrowser, openPage, serveSite, typeText } from "./support.mjs";
+import { atKeyWait, inFirefox, launchBrowser, openPage, serveSite, typeText } from "./support.mjs";
 
 const axeFile = path.join(path.dirname(new URL(import.meta.url).pathname), "node_modules/axe-core/axe.min.js");
 let server;
@@ -158,7 +158,11 @@ async function brightness(page) {
   });
 }
 
-test("night mode by default in a dark colour scheme: dim red on black, no light button; the choice is kept", async () => {
+test("night mode by default in a dark colour scheme: dim red on black, no light button; the choice is kept", async (t) => {
+  if (inFirefox) {
+    t.skip("the colour scheme is emulated in Chromium only");
+    return;
+  }
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);

@@ -76,8 +76,9 @@ test("after one visit the page loads and runs a whole single test with the netwo
     const page = await openPage(context, server.url, "?seed=4");
     await keptOffline(page);
     const [[, files]] = await cachedNames(page);
+    // Every file of the site, not the server's precompressed copies.
     for (const name of fs.readdirSync(site).filter((n) => n !== "sw.js"))
-      assert.ok(files.includes(`/${name}`), `${name} is kept`);
+      assert.equal(files.includes(`/${name}`), !/\.(gz|br)$/.test(name), `${name} is kept or not`);
 
     await goOffline(page, server);
     const asked = server.requests.length;

@@ -322,7 +322,7 @@ test("the sky takes the whole screen in full screen and the room below the heade
   await page.click("#fullscreen");
   await page.waitForFunction(() => document.fullscreenElement !== null);
   const full = await expectLargestSky(page, "full screen", 1);
-  assert.equal(full.sky.height, 600);
+  assert.equal(full.sky.height, full.viewport.height, "the whole height of the screen");
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the sky has the keys again");
   await page.keyboard.press("F11");
   await page.waitForFunction(() => document.fullscreenElement === null);
