@@ -279,6 +279,8 @@ test("an iPhone 13 upright: the sky 370 CSS pixels wide or more, the phone's pad
   const order = Object.keys(rows).map(Number).sort((a, b) => a - b)
     .map((y) => rows[y].sort((a, b) => a.x - b.x).map((k) => k.key).join(" "));
   assert.deepEqual(order, ["1 2 3", "4 5 6", "7 8 9", ". 0 Backspace", "Enter", "Escape"]);
+  const header = await page.$eval("header", (h) => h.getBoundingClientRect().height);
+  assert.ok(header < 40, `the header is one line: ${header} px`);
   const enter = keys.find((k) => k.key === "Enter");
   assert.ok(enter.width > 2.5 * keys.find((k) => k.key === "0").width, "Enter is wide");
   // Sideways, the pad goes beside the sky.
@@ -290,6 +292,30 @@ test("an iPhone 13 upright: the sky 370 CSS pixels wide or more, the phone's pad
     assert.ok(key.x >= turned.x + turned.width - 0.5 && key.y + key.height <= 390.5, `${key.key} beside the sky`);
   }
   await context.close();
+});
+
+test("on a slow link the sky's and the keypad's place is kept from the first paint: nothing shifts", async (t) => {
+  if (touchOnly(t)) return;
+  for (const viewport of [kPortraitPhone, kPhone]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(viewport);
+    await page.emulateNetworkConditions({ download: 200000, upload: 100000, latency: 150 });
+    await page.evaluateOnNewDocument(() => {
+      window.layoutShift = 0;
+      new PerformanceObserver((list) => {
+        // As the layout shift score counts them: not just after an input.
+        for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShift += entry.value;
+      }).observe({ type: "layout-shift", buffered: true });
+    });
+    await page.goto(server.url + "?seed=9");
+    await atKeyWait(page, 1);
+    await tapSky(page);
+    await nextWait(page, 2, "any");
+    const shift = await page.evaluate(() => window.layoutShift);
+    assert.ok(shift < 0.1, `${viewport.width} x ${viewport.height}: layout shift ${shift}`);
+    await context.close();
+  }
 });
 
 test("the sky rescales with the device pixel ratio, below one pixel averaged down", async (t) => {
