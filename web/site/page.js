@@ -1,6 +1,8 @@
 // zerath in the browser: the page around the program (with keys.js,
 // sound.js, results_store.js, journal.js and notices.js; layout.js sizes the
-// sky, keypad.js gives touch screens their keys, score.js shows the score).
+// sky, keypad.js gives touch screens their keys, score.js shows the score,
+// sky_words.js tells screen readers what the sky says, page_aids.js keeps
+// the keys' help, night mode and the line about lasting storage).
 //
 // The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
 // waits return to the browser and the page wakes it again (Asyncify).  The
