@@ -64,9 +64,16 @@ export async function startNginx(site) {
     const url = `http://127.0.0.1:${port}/`;
     for (const until = Date.now() + 10000; Date.now() < until && nginx.exitCode === null;) {
       if (await answers(url + "sw.js")) {
-        const stop = () => {
+        // Also when the caller fails before it stops the server: no nginx
+        // is left behind.
+        const end = () => {
           if (nginx.exitCode === null) nginx.kill();
           fs.rmSync(prefix, { recursive: true, force: true });
+        };
+        process.on("exit", end);
+        const stop = () => {
+          process.off("exit", end);
+          end();
         };
         return { url, stop };
       }
