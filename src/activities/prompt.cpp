@@ -111,6 +111,7 @@ double askNumber(World& world, std::string_view prompt, int16_t y, int16_t field
   Display& display = world.platform.display;
   const auto promptDrawn = [&] {
     world.trace("prompt", {{"text", text}});
+    if (world.audience) world.audience->promptShown(text);
     display.say(text);
   };
   // The prompt again with the number as typed so far: the words of the

@@ -46,7 +46,7 @@ void finishCalibration(World& world) {
   raster.ClearViewPort();
   showScreen(Screen::Instructions, raster, world.platform.console);
   sayScreen(Screen::Instructions, world.platform.display);
-  if (world.audience) world.audience->screenUp(world, KeyScreen::Instructions);
+  if (world.audience) world.audience->calibrationDone(world.startDate, world.startTime);
   waitForKey(world.platform.keyboard);
   world.activity = Activity::Menu;
 }
