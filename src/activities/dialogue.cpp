@@ -10,6 +10,7 @@ namespace zerath {
 void drawDialogueText(World& world, int16_t y, std::string_view text) {
   world.raster().setColor(15);
   drawText(world.raster(), 20, y, text);
+  world.platform.display.say(text);
 }
 
 void redrawSky(World& world) {

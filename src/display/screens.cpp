@@ -107,6 +107,15 @@ void drawCredit(Raster& raster) {
   drawText(raster, 500, 468, kCreditSecond);
 }
 
+void sayScreen(Screen screen, Display& display) {
+  if (screen == Screen::Welcome) {
+    display.say(kWelcomeTitle.text);
+    for (const ScreenLine& line : kWelcomeLines) display.say(line.text);
+  } else if (screen == Screen::Instructions) {
+    for (const ScreenLine& line : kInstructionLines) display.say(line.text);
+  }
+}
+
 void showScreen(Screen screen, Raster& raster, Console& console) {
   switch (screen) {
     case Screen::Usage: showUsage(console); break;

@@ -45,6 +45,7 @@ void finishCalibration(World& world) {
   Raster& raster = world.raster();
   raster.clearViewPort();
   showScreen(Screen::Instructions, raster, world.platform.console);
+  sayScreen(Screen::Instructions, world.platform.display);
   if (world.audience) world.audience->calibrationDone(world.startDate, world.startTime);
   waitForKey(world.platform.keyboard);
   world.activity = Activity::Menu;

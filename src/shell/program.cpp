@@ -103,6 +103,7 @@ void startUp(World& world, const std::vector<std::string>& args) {
   traceStart(world, seed);
   openGraphics(world);
   showScreen(Screen::Welcome, p.raster, p.console);
+  sayScreen(Screen::Welcome, p.display);
   if (world.audience) world.audience->welcomeShown(world.options);
   waitForKey(p.keyboard);
   p.raster.clearViewPort();

@@ -1,6 +1,8 @@
 // zerath in the browser: the page around the program (with keys.js,
 // sound.js, results_store.js, journal.js and notices.js; layout.js sizes the
-// sky, keypad.js gives touch screens their keys, score.js shows the score).
+// sky, keypad.js gives touch screens their keys, score.js shows the score,
+// sky_words.js tells screen readers what the sky says, page_aids.js keeps
+// the keys' help, night mode and the line about lasting storage).
 //
 // The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
 // waits return to the browser and the page wakes it again (Asyncify).  The
@@ -40,8 +42,10 @@
 import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
 import { Keypad } from "./keypad.js";
-import { arrange, averageDown, reducedSize } from "./layout.js";
+import { arrange, averageDown, keypadRoom, reducedSize, skyPlace } from "./layout.js";
 import { Notices } from "./notices.js";
+import { keepKeysHelp, keepNightMode, keepStorageLine } from "./page_aids.js";
+import { SkyWords } from "./sky_words.js";
 import { keepSiteOffline } from "./offline.js";
 import { nameProblem, ResultsStore } from "./results_store.js";
 import { Score } from "./score.js";
@@ -50,8 +54,6 @@ import { Speaker } from "./sound.js";
 const kWidth = 640;
 const kHeight = 480;
 const kSpace = 32;  // a tap on the sky: the program's "any key"
-// What the keypad takes beside or below the sky, in CSS pixels (page.css).
-const kKeypadRoom = { width: 260, height: 170 };
 const kMaxQueuedKeys = 1024;
 const kDefaultName = "zerath-results.txt";
 const kLastNameKey = "zerath-last-name";
@@ -68,8 +70,10 @@ const speaker = new Speaker();
 const score = new Score(document.getElementById("score"));
 const stage = document.getElementById("stage");
 const keypad = new Keypad(document.getElementById("keypad"), pressKeypad, rescale);
+const skyWords = new SkyWords(document.getElementById("sky-words"));
 let reduced = null;  // the averaged-down picture, below one pixel each
 let shownRatio = 0;  // the device pixel ratio the sky was sized for
+let skyShownAt = "";  // the sky's CSS size while it is open
 
 const test = {
   keyWaits: 0,
@@ -205,7 +209,13 @@ function paint() {
   if (test.welcomeAt === null) test.welcomeAt = performance.now();
 }
 
+// The sky's place is kept until the program shows the sky or the console.
+function placeTaken() {
+  document.body.classList.remove("starting");
+}
+
 function openCanvas() {
+  placeTaken();
   canvasOpen = true;
   document.body.classList.add("graphics");
   keypad.setOpen(true);
@@ -215,6 +225,7 @@ function openCanvas() {
 }
 
 function closeCanvas() {
+  placeTaken();
   canvasOpen = false;
   keys = [];
   document.body.classList.remove("graphics");
@@ -229,8 +240,13 @@ function rescale() {
   shownRatio = ratio;
   const full = document.fullscreenElement !== null;
   const top = full ? 0 : stage.getBoundingClientRect().top + window.scrollY;
-  const place = arrange(window.innerWidth, window.innerHeight - top, ratio,
-    keypad.shown ? kKeypadRoom : null);
+  const room = full ? { width: window.innerWidth, height: window.innerHeight }
+    : skyPlace(document.documentElement.clientWidth, window.innerHeight, top);
+  // A touch screen's keypad has its room from the start.
+  const withKeypad = keypad.shown || (keypad.touched && document.body.classList.contains("starting"));
+  const padRoom = keypadRoom(room.width, room.height);
+  const place = arrange(room.width, room.height, ratio, withKeypad ? padRoom : null);
+  stage.style.setProperty("--keypad-width", `${padRoom.width}px`);
   stage.dataset.keypad = place.keypad;
   const next = place.scale >= 1 ? null : reducedSize(place.scale);
   if ((next === null) !== (reduced === null) || (next && next.width !== reduced.width)) {
@@ -246,6 +262,13 @@ function rescale() {
   const cssHeight = next ? next.height / ratio : (kHeight * place.scale) / ratio;
   canvas.style.width = `${cssWidth}px`;
   canvas.style.height = `${cssHeight}px`;
+  stage.style.minHeight = withKeypad && place.keypad === "below" ? `${cssHeight + padRoom.height}px` : "";
+  // On a short screen the sky takes the whole height: shown whole once it
+  // opens or takes another size, the header scrolled away above it.
+  const shownAt = `${cssWidth}x${cssHeight}`;
+  if (canvasOpen && !full && room.height === window.innerHeight && shownAt !== skyShownAt)
+    window.scrollTo(0, top);
+  skyShownAt = canvasOpen ? shownAt : "";
 }
 
 // A change of the device pixel ratio (a zoom, another screen) fires no
@@ -329,6 +352,7 @@ function pressKeypad(code) {
 
 function keyWait(begins, wanted) {
   test.waiting = begins;
+  skyWords.keyWait(begins);
   if (!begins) return;
   test.keyWaits += 1;
   test.wanted = wanted;
@@ -338,6 +362,7 @@ function keyWait(begins, wanted) {
 // --- the console -------------------------------------------------------------------------
 
 function consoleWrite(text) {
+  if (text !== "") placeTaken();
   consoleText.textContent += text;
   consoleText.scrollTop = consoleText.scrollHeight;
 }
@@ -570,6 +595,7 @@ window.Module = {
       else suspend("key", wake);
     },
     keyWait,
+    say: (line) => skyWords.say(line),
     quitting: () => quitting,
     tone: (hz) => speaker.tone(hz),
     consoleClear: () => {
@@ -613,6 +639,9 @@ document.getElementById("restart").addEventListener("click", () => location.relo
 document.getElementById("options").addEventListener("submit", startWithOptions);
 document.getElementById("args-shown").textContent = commandWords().join(" ") || "(none)";
 showSaveName();
+keepKeysHelp(document.getElementById("help"), document.getElementById("help-link"));
+keepNightMode(document.getElementById("night"));
+keepStorageLine(document.getElementById("storage-line"), store);
 rescale();
 journal.recoverOthers(store, kDefaultName).then(() => {
   test.recovered = true;

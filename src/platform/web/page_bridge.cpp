@@ -22,6 +22,9 @@ EM_JS(void, zerath_wait_for_key, (), {
 EM_JS(void, zerath_key_wait, (int begins, int wanted), {
   Module.page.keyWait(begins !== 0, ["any", "menu", "number"][wanted]);
 });
+EM_JS(void, zerath_say, (const char* text, int length), {
+  Module.page.say(new TextDecoder("latin1").decode(HEAPU8.slice(text, text + length)));
+});
 EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
 EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
 EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
@@ -100,6 +103,7 @@ void keyWaitBegins(KeyWanted wanted) {
   zerath_key_wait(1, code);
 }
 void keyWaitEnds() { zerath_key_wait(0, 0); }
+void say(std::string_view line) { zerath_say(line.data(), static_cast<int>(line.size())); }
 
 bool quitting() { return zerath_quitting() != 0; }
 void tone(int hz) { zerath_tone(hz); }

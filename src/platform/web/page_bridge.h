@@ -35,6 +35,8 @@ void waitForKey();
 // shows them; the test hook counts the reads).
 void keyWaitBegins(KeyWanted wanted);
 void keyWaitEnds();
+// A line of the words the sky shows, for the page's live region.
+void say(std::string_view line);
 
 // True once the page is going away (closed, reloaded) or the program was
 // asked to end: the program's way out is the quit path.

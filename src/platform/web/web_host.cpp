@@ -63,6 +63,8 @@ int WebHost::readKey() {
   return page::takeKey();
 }
 
+void WebHost::say(std::string_view line) { page::say(line); }
+
 void WebHost::toneOn(int frequencyHz) { page::tone(frequencyHz); }
 void WebHost::toneOff() { page::tone(0); }
 

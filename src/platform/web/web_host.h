@@ -24,6 +24,8 @@ class WebHost : public Display, public Keyboard, public Speaker {
   void present() override;
   void close() override;
   bool isOpen() const override { return open_; }
+  // The page's live region, for screen readers.
+  void say(std::string_view line) override;
 
   // Keyboard: the page's queue.  Both throw QuitRequest once the page goes.
   bool keyPressed() override;
