@@ -49,13 +49,26 @@ export async function startHost(binary) {
     child.on("exit", (status) => reject(new Error(`class host ended (${status}) before listening`)));
   });
 
+  const room = await new Promise((resolve) => {
+    const check = () => {
+      const found = lines.map((l) => /^room (\w+)$/.exec(l)).find(Boolean);
+      if (!found) return;
+      waiters.delete(check);
+      resolve(found[1]);
+    };
+    waiters.add(check);
+    check();
+  });
+
   const type = (keys) => child.stdin.write(keys);
   const runEnds = () => lines.filter((l) => l === "run_end").length;
   let opened = false;
   let marks = 0;
 
   return {
-    url: `http://127.0.0.1:${port}/`,
+    // The address of the projector's QR code, and the same without the room code.
+    url: `http://127.0.0.1:${port}/?room=${room}`,
+    bareUrl: `http://127.0.0.1:${port}/`,
     // The first single test: welcome, instructions, menu 2, the start
     // screen, and the key that stops its run.
     openTest: () => {
@@ -63,8 +76,8 @@ export async function startHost(binary) {
       opened = true;
       type("  2  ");
     },
-    // Any key closes the answers.
-    closeTest: () => type(" "),
+    // Enter closes the answers.
+    closeTest: () => type("\r"),
     // The next mark of a continuous test of two minutes: the first ends the
     // single tests (Escape) and starts it from the menu, and the program
     // holds at the mark; each further one lets the program go on from the
@@ -81,9 +94,10 @@ export async function startHost(binary) {
       await said("run_end", before + 1);
       type("7\r8\r");
     },
-    // The trainer quits and the results are written.
+    // A key ends the plot of the marks; the trainer quits, a key ends the
+    // standings, and the results are written.
     end: async () => {
-      type("0");
+      type(" 0 ");
       await said("stored", 1);
     },
     // The participant's results file, as the program wrote it.

@@ -69,6 +69,14 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
     assert.equal(await isVisible(ann, "#keypad"), true);
   });
 
+  await t.test("a phone without the room code of the projector's QR code cannot join", async () => {
+    const stray = await openPhone(browser, room.bareUrl);
+    await join(stray, "Stray");
+    await waitText(stray, "#join-error", "Scan the QR code on the screen to join: it carries the room's code.");
+    assert.equal(await isVisible(stray, "#join-form"), true);
+    await stray.browserContext().close();
+  });
+
   await t.test("a name taken or too long is refused with the server's sentence; markup in a name stays text", async () => {
     bea = await openPhone(browser, room.url);
     for (const [name, refusal] of [["Ann", "The name Ann is taken: choose another."],
@@ -159,12 +167,17 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
       await waitText(phone, "#message", told);
       await waitText(phone, "#state", "Watch the sky");
     }
+    // Each mark's truth and the phone's own estimate, one line each.
+    await waitText(ann, "#marks", /01:30:00: the rate was \d+\.\d, you gave no answer/);
+    const annsMarks = await ann.$$eval("#marks li", (items) => items.map((item) => item.textContent));
+    assert.equal(annsMarks.length, 2);
+    assert.match(annsMarks[0], /^00:30:00: the rate was \d+\.\d, you said 12/);
   });
 
   await t.test("at the end a phone with answers offers its own results", async () => {
     await room.end();
     for (const [phone, name, said] of [[ann, "Ann", ["31.0", "12.0"]], [bea, null, ["1.5", "7.0"]]]) {
-      await waitText(phone, "#state", "The session has ended: your results are ready");
+      await waitText(phone, "#state", /^The session has ended: (.*; )?your results are ready$/);
       await waitText(phone, "#my-results", "Download your results");
       assert.equal(await isVisible(phone, "#my-results"), true);
       const link = await phone.$eval("#my-results", (a) => ({ href: a.getAttribute("href"), download: a.hasAttribute("download") }));
@@ -174,7 +187,7 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
       assert.deepEqual(rows(block).map(([, estimate]) => estimate), said);
       assert.equal(rows(block)[0][0], truth);
     }
-    await waitText(cy, "#state", "The session has ended");
+    await waitText(cy, "#state", /^The session has ended(: .*)?$/);
     assert.equal(await cy.$("#my-results"), null);
     await waitText(cy, "#message", kTwoMissed);
     assert.equal(await isVisible(ann, "#estimate"), false);

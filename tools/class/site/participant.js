@@ -12,10 +12,14 @@
   const kPollMs = 2000;
   const kStreamRetryMs = 30000; // for a stream that has never delivered
   const kNoConnection = "No connection to the room: trying again.";
+  // The room's code, from the address of the QR code on the projector; the
+  // server takes a join only with it.
+  const roomCode = new URLSearchParams(window.location.search).get("room") || "";
 
   const $ = (id) => document.getElementById(id);
   const stateLine = $("state");
   const messageLine = $("message");
+  const marksList = $("marks");
   const joinForm = $("join-form");
   const nameField = $("name");
   const joinButton = $("join");
@@ -64,6 +68,7 @@
     const message = text(state.message);
     messageLine.textContent = message;
     messageLine.hidden = message === "";
+    showMarks(Array.isArray(state.marks) ? state.marks : []);
 
     const joined = state.joined === true;
     joinForm.hidden = joined;
@@ -79,6 +84,18 @@
       setFeedback(answerNote(state), false);
 
     showResultsLink(joined && state.results === true);
+  }
+
+  // After a continuous test: the truth, the participant's estimate and its
+  // error at each mark, one line each, as the server wrote them.
+  function showMarks(lines) {
+    const items = lines.map((line) => {
+      const item = document.createElement("li");
+      item.textContent = text(line);
+      return item;
+    });
+    marksList.replaceChildren(...items);
+    marksList.hidden = items.length === 0;
   }
 
   function setFeedback(sentence, isError) {
@@ -217,7 +234,7 @@
     if (joinButton.disabled) return;
     joinButton.disabled = true;
     joinError.textContent = "";
-    const reply = await post("/api/join", { name: nameField.value });
+    const reply = await post("/api/join", { name: nameField.value, room: roomCode });
     joinButton.disabled = false;
     if (!reply.ok) {
       joinError.textContent = reply.error;
