@@ -1,6 +1,7 @@
 // Arrivals and drawing of the four pools.
 #include <cmath>
 
+#include "core/minute_marks.h"
 #include "engine/engine_steps.h"
 #include "meteors/interval.h"
 
@@ -9,8 +10,6 @@ namespace zerath {
 double brightMeanInterval(double meanInterval, double r) {
   return std::sqrt(meanInterval) * 1000.0 * r;
 }
-
-double minuteInterval(int16_t speed) { return 6000.0 / speed; }
 
 namespace {
 
@@ -67,9 +66,9 @@ void createArrivals(World& world) {
   arrive(world, p.brightPool, "bright", p.nextBrightTick,
          brightMeanInterval(world.meanInterval, opt.r),
          [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); });
-  arrive(world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteInterval(opt.speed),
+  arrive(world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteTicks(opt.speed),
          [&](Meteor& m) { createMeteor(true, m, opt, world.geometry, world.random); });
-  arrive(world, p.slowPool, "slow", p.nextSlowTick, minuteInterval(opt.speed),
+  arrive(world, p.slowPool, "slow", p.nextSlowTick, minuteTicks(opt.speed),
          [&](SlowObject& o) { createSlowObject(o, opt.speed, world.random); });
 }
 

@@ -13,8 +13,6 @@ namespace zerath {
 int32_t calibrationTicks(int16_t speed);
 // Mean interval between bright meteors for a mean shower interval M.
 double brightMeanInterval(double meanInterval, double r);
-// Mean interval of sporadic meteors and slow objects: one a simulated minute.
-double minuteInterval(int16_t speed);
 
 // Arrivals of the tick: every object due by its end, pool by pool, shower first.
 void createArrivals(World& world);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/minute_marks.h"
 #include "display/stars.h"
 #include "engine/engine_steps.h"
 #include "engine/timing.h"
@@ -118,7 +119,7 @@ void updateActivity(World& world) {
   // Minutes since the start, shifted by half a minute so that the mark of
   // minute m, at (m - 1):30:00, falls on the whole number m, its entry of
   // the profile.
-  const double position = world.currentTick / (6000.0 / world.options.speed) + 0.5;
+  const double position = world.currentTick / minuteTicks(world.options.speed) + 0.5;
   const double lastMark = std::trunc(position);
   const double sinceMark = position - lastMark;
   double profilePosition;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/minute_marks.h"
 #include "display/palette.h"
 #include "engine/engine_steps.h"
 
@@ -45,12 +46,13 @@ namespace {
 // A continuous test ends by time, or early on Escape; other keys are
 // dropped one character per tick.  Returns how it ended, if it did.
 std::optional<RunEnding> continuousRunEnding(World& world) {
-  double planned = world.runMinutes * 6000.0 / world.options.speed;
+  double planned = world.runMinutes * minuteTicks(world.options.speed);
   if (world.currentTick >= planned) return RunEnding::Time;
   Keyboard& keyboard = world.platform.keyboard;
   if (!keyboard.keyPressed() || keyboard.readKey() != kKeyEscape) return std::nullopt;
   // The estimates due are the m:30:00 marks the clock has reached.
-  world.runMinutes = (world.options.speed * world.currentTick + 3000) / 6000;
+  world.runMinutes =
+      static_cast<int32_t>(marksReached(int64_t{world.options.speed} * world.currentTick));
   return RunEnding::Escape;
 }
 

@@ -5,6 +5,7 @@
 
 #include "activities/dialogue.h"
 #include "activities/prompt.h"
+#include "core/minute_marks.h"
 #include "platform/keyboard.h"
 
 namespace zerath::classroom {
@@ -128,8 +129,7 @@ void ClassHost::tickDone(int32_t, int32_t tick) {
   live_ = Live::None;
   if (run_ == RunKind::ContinuousTest) {
     // The mark of minute m is at (m - 1):30:00 of the run's clock.
-    const int64_t hundredths = int64_t{speed_} * tick;
-    const int64_t marks = hundredths < 3000 ? 0 : (hundredths - 3000) / 6000 + 1;
+    const int64_t marks = marksReached(int64_t{speed_} * tick);
     if (marks > 0 && marks <= minutes_) room_.reachMark(static_cast<int>(marks));
     mailbox_.publish(room_);
   }
