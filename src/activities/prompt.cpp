@@ -43,11 +43,7 @@ bool editEntry(Keyboard& keyboard, int key, std::string& entry, int maxLength) {
     keyboard.readKey();
     return false;
   }
-  if (key == kKeyBackspace) {
-    if (!entry.empty()) entry.pop_back();
-  } else if (const char c = entryCharacter(key); c != 0) {
-    if (static_cast<int>(entry.size()) < maxLength) entry.push_back(c);
-  }
+  applyEntryKey(entry, key, maxLength);
   return key == kKeyEnter;
 }
 
@@ -92,6 +88,14 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
 }
 
 }  // namespace
+
+void applyEntryKey(std::string& entry, int key, int maxLength) {
+  if (key == kKeyBackspace) {
+    if (!entry.empty()) entry.pop_back();
+  } else if (const char c = entryCharacter(key); c != 0) {
+    if (static_cast<int>(entry.size()) < maxLength) entry.push_back(c);
+  }
+}
 
 std::optional<double> convertEntry(const std::string& text, NumberKind kind) {
   return kind == NumberKind::Decimal ? convertDecimal(text) : convertWhole(text);

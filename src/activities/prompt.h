@@ -12,6 +12,15 @@ namespace zerath {
 
 enum class NumberKind { Decimal, Whole };
 
+// The length of a rate or estimate field.
+constexpr int kEstimateLength = 5;
+
+// The number-entry rule, one key at a time: Backspace takes the last
+// character back; a digit or a point is added while the text is shorter
+// than maxLength, and a comma counts as the point; every other key changes
+// nothing.  The text may so hold a second point, which convertEntry refuses.
+void applyEntryKey(std::string& entry, int key, int maxLength);
+
 // Converts an entry text (digits and points only) by its kind.
 std::optional<double> convertEntry(const std::string& text, NumberKind kind);
 

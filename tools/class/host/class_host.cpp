@@ -15,7 +15,6 @@ namespace {
 // How long a wait for the trainer's key sleeps between two looks at the
 // room: short enough that an answer is acknowledged at once.
 constexpr int kIdleMillis = 5;
-constexpr size_t kEntryLength = 5;
 
 }  // namespace
 
@@ -138,17 +137,15 @@ void ClassHost::tickDone(int32_t, int32_t tick) {
 
 void ClassHost::trainerKey(World& world, int number, int key, std::string& entry,
                            std::string& taken) {
-  if (key == kKeyBackspace) {
-    if (!entry.empty()) entry.pop_back();
-  } else if (key == ',' || key == '.' || (key >= '0' && key <= '9')) {
-    if (entry.size() < kEntryLength) entry += key == ',' ? '.' : static_cast<char>(key);
-  } else if (key == kKeyEnter) {
+  if (key == kKeyEnter) {
     std::optional<double> value = convertEntry(entry, NumberKind::Decimal);
     if (value && isValidEstimate(*value)) {
       recordEstimate(world, number, *value);
       taken = entry;
     }
     entry.clear();
+  } else {
+    applyEntryKey(entry, key, kEstimateLength);
   }
   drawTrainerEntry(base_.raster, entry, taken);
 }
