@@ -91,12 +91,11 @@ void drawObjects(World& world) {
   Pools& p = world.pools;
   Raster& raster = world.raster();
   int32_t tick = world.currentTick;
-  for (int i = 1; i <= p.showerPool.count(); ++i) drawMeteor(p.showerPool.slot(i), tick, raster);
-  for (int i = 1; i <= p.brightPool.count(); ++i) drawBright(world, p.brightPool.slot(i));
-  for (int i = 1; i <= p.sporadicPool.count(); ++i)
-    drawMeteor(p.sporadicPool.slot(i), tick, raster);
-  for (int i = 1; i <= p.slowPool.count(); ++i)
-    drawSlowObject(p.slowPool.slot(i), tick, world.options.speed, world.random, raster);
+  for (Meteor& m : p.showerPool) drawMeteor(m, tick, raster);
+  for (Meteor& m : p.brightPool) drawBright(world, m);
+  for (Meteor& m : p.sporadicPool) drawMeteor(m, tick, raster);
+  for (SlowObject& o : p.slowPool)
+    drawSlowObject(o, tick, world.options.speed, world.random, raster);
 }
 
 }  // namespace zerath

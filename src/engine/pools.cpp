@@ -17,9 +17,9 @@ namespace {
 template <typename MeteorPool>
 void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name,
                            bool neverDrawnIsError) {
-  int i = 1;
-  while (i <= pool.count()) {
-    const Meteor& m = pool.slot(i);
+  int i = 0;
+  while (i < pool.count()) {
+    const Meteor& m = pool[i];
     if (world.currentTick <= m.end_tick) {
       ++i;
       continue;
@@ -30,10 +30,10 @@ void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name,
   }
 }
 
-void removeFinishedSlowObjects(World& world, SlowPool20& pool) {
-  int i = 1;
-  while (i <= pool.count()) {
-    const SlowObject& o = pool.slot(i);
+void removeFinishedSlowObjects(World& world, SlowObjectPool& pool) {
+  int i = 0;
+  while (i < pool.count()) {
+    const SlowObject& o = pool[i];
     if (o.active) {
       ++i;
       continue;
@@ -45,7 +45,7 @@ void removeFinishedSlowObjects(World& world, SlowPool20& pool) {
 
 template <typename MeteorPool>
 void emptyMeteorPool(World& world, MeteorPool& pool, const char* name) {
-  for (int i = 1; i <= pool.count(); ++i) traceMeteor(world, "remove", name, pool.slot(i));
+  for (const Meteor& m : pool) traceMeteor(world, "remove", name, m);
   pool.clear();
 }
 
@@ -66,8 +66,7 @@ void emptyPools(World& world) {
   emptyMeteorPool(world, p.showerPool, "shower");
   emptyMeteorPool(world, p.brightPool, "bright");
   emptyMeteorPool(world, p.sporadicPool, "sporadic");
-  for (int i = 1; i <= p.slowPool.count(); ++i)
-    traceSlowObject(world, "remove", p.slowPool.slot(i));
+  for (const SlowObject& o : p.slowPool) traceSlowObject(world, "remove", o);
   p.slowPool.clear();
 }
 

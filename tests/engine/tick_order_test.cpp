@@ -47,13 +47,13 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   EXPECT_EQ(p.nextSlowTick, slowNext);
   ASSERT_EQ(
       p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 4);
-  EXPECT_EQ(p.showerPool.slot(1).end_tick, shower.end_tick);
-  EXPECT_EQ(p.showerPool.slot(1).angle, shower.angle);
-  EXPECT_EQ(p.brightPool.slot(1).angle, bright.angle);
-  EXPECT_EQ(p.sporadicPool.slot(1).angle, sporadic.angle);
-  EXPECT_EQ(p.slowPool.slot(1).angle, slow.angle);
-  EXPECT_EQ(p.showerPool.slot(1).start_tick, 10);
-  EXPECT_FALSE(p.brightPool.slot(1).drawn);
+  EXPECT_EQ(p.showerPool[0].end_tick, shower.end_tick);
+  EXPECT_EQ(p.showerPool[0].angle, shower.angle);
+  EXPECT_EQ(p.brightPool[0].angle, bright.angle);
+  EXPECT_EQ(p.sporadicPool[0].angle, sporadic.angle);
+  EXPECT_EQ(p.slowPool[0].angle, slow.angle);
+  EXPECT_EQ(p.showerPool[0].start_tick, 10);
+  EXPECT_FALSE(p.brightPool[0].drawn);
 }
 
 TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
@@ -82,8 +82,8 @@ TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
   EXPECT_EQ(p.nextShowerTick, next);
   ASSERT_EQ(p.showerPool.count(), static_cast<int>(angles.size()));
   for (size_t i = 0; i < angles.size(); ++i) {
-    EXPECT_EQ(p.showerPool.slot(static_cast<int>(i) + 1).angle, angles[i]);
-    EXPECT_EQ(p.showerPool.slot(static_cast<int>(i) + 1).start_tick, 10);
+    EXPECT_EQ(p.showerPool[static_cast<int>(i)].angle, angles[i]);
+    EXPECT_EQ(p.showerPool[static_cast<int>(i)].start_tick, 10);
   }
 }
 
