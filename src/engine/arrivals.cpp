@@ -49,7 +49,7 @@ void arrive(World& world, RecordPool& pool, const char* name, double& nextTick, 
 }
 
 void createShowerMeteor(World& world, Meteor& m) {
-  createMeteor(false, m, world.options, world.geometry, world.random);
+  createMeteor(MeteorOrigin::Shower, m, world.options, world.geometry, world.random);
 }
 
 }  // namespace
@@ -67,7 +67,9 @@ void createArrivals(World& world) {
          brightMeanInterval(world.meanInterval, opt.r),
          [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); });
   arrive(world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteTicks(opt.speed),
-         [&](Meteor& m) { createMeteor(true, m, opt, world.geometry, world.random); });
+         [&](Meteor& m) {
+           createMeteor(MeteorOrigin::Sporadic, m, opt, world.geometry, world.random);
+         });
   arrive(world, p.slowPool, "slow", p.nextSlowTick, minuteTicks(opt.speed),
          [&](SlowObject& o) { createSlowObject(o, opt.speed, world.random); });
 }

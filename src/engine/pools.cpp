@@ -9,14 +9,16 @@ namespace zerath {
 
 namespace {
 
+// Whether a meteor that was never seen is a fault of the program (shower
+// and bright meteors) or can happen by its nature (a sporadic meteor may be
+// created where it is never seen).
+enum class UnseenMeteor { Fault, Possible };
+
 // The scan of one meteor pool.  A finished record takes the last record
 // into its slot, and the same slot is examined again: the moved record may
-// be finished too.  neverDrawnIsError: whether a meteor that was never seen
-// is a fault of the program (shower and bright meteors) or can happen by
-// its nature (a sporadic meteor may be created where it is never seen).
+// be finished too.
 template <typename MeteorPool>
-void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name,
-                           bool neverDrawnIsError) {
+void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name, UnseenMeteor unseen) {
   int i = 0;
   while (i < pool.count()) {
     const Meteor& m = pool[i];
@@ -24,7 +26,7 @@ void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name,
       ++i;
       continue;
     }
-    if (!m.drawn && neverDrawnIsError) throw InternalError{};
+    if (!m.drawn && unseen == UnseenMeteor::Fault) throw InternalError{};
     traceMeteor(world, "remove", name, m);
     pool.removeSlot(i);
   }
@@ -53,9 +55,9 @@ void emptyMeteorPool(World& world, MeteorPool& pool, const char* name) {
 
 void removeFinished(World& world) {
   Pools& p = world.pools;
-  removeFinishedMeteors(world, p.showerPool, "shower", true);
-  removeFinishedMeteors(world, p.brightPool, "bright", true);
-  removeFinishedMeteors(world, p.sporadicPool, "sporadic", false);
+  removeFinishedMeteors(world, p.showerPool, "shower", UnseenMeteor::Fault);
+  removeFinishedMeteors(world, p.brightPool, "bright", UnseenMeteor::Fault);
+  removeFinishedMeteors(world, p.sporadicPool, "sporadic", UnseenMeteor::Possible);
   removeFinishedSlowObjects(world, p.slowPool);
 }
 

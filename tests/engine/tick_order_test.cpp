@@ -31,11 +31,11 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   Meteor shower, bright, sporadic;
   SlowObject slow;
   shower.start_tick = bright.start_tick = sporadic.start_tick = slow.start_tick = 10;
-  createMeteor(false, shower, o, s.world.geometry, copy);
+  createMeteor(MeteorOrigin::Shower, shower, o, s.world.geometry, copy);
   double showerNext = 10 + randomInterval(50, copy);
   createBrightMeteor(bright, o, s.world.geometry, copy);
   double brightNext = 10 + randomInterval(std::sqrt(50.0) * 2000, copy);
-  createMeteor(true, sporadic, o, s.world.geometry, copy);
+  createMeteor(MeteorOrigin::Sporadic, sporadic, o, s.world.geometry, copy);
   double sporadicNext = 10 + randomInterval(6000, copy);
   createSlowObject(slow, o.speed, copy);
   double slowNext = 10 + randomInterval(6000, copy);
@@ -73,7 +73,7 @@ TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
   while (next <= 10) {
     Meteor m;
     m.start_tick = 10;
-    createMeteor(false, m, s.world.options, s.world.geometry, copy);
+    createMeteor(MeteorOrigin::Shower, m, s.world.options, s.world.geometry, copy);
     angles.push_back(m.angle);
     next += randomInterval(1.25, copy);
   }

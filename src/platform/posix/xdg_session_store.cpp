@@ -135,7 +135,8 @@ std::string xdgFolder(const char* variable, const char* underHome) {
   return home.empty() ? "" : home + "/" + underHome;
 }
 
-XdgSessionStore::XdgSessionStore(bool journaling) : journaling_(journaling) {
+XdgSessionStore::XdgSessionStore(Journaling journaling)
+    : journaling_(journaling == Journaling::On) {
   const std::string data = xdgFolder("XDG_DATA_HOME", ".local/share");
   if (!data.empty()) defaultFile_ = data + "/zerath/results.txt";
   const std::string state = xdgFolder("XDG_STATE_HOME", ".local/state");

@@ -24,11 +24,13 @@ namespace zerath {
 // XDG variable falls back to the folder under HOME; "" when there is no home.
 std::string xdgFolder(const char* variable, const char* underHome);
 
+// On: keep journals and store those of earlier sessions; Off: the store
+// only names the default results file.
+enum class Journaling { Off, On };
+
 class XdgSessionStore : public SessionStore {
  public:
-  // journaling: keep journals and store those of earlier sessions; without
-  // it the store only names the default results file.
-  explicit XdgSessionStore(bool journaling);
+  explicit XdgSessionStore(Journaling journaling);
   ~XdgSessionStore() override;
   XdgSessionStore(const XdgSessionStore&) = delete;
   XdgSessionStore& operator=(const XdgSessionStore&) = delete;

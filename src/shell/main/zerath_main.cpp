@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   RealClock clock(seed);
   PosixConsole console;
   Observer observer;
-  XdgSessionStore store(true);
+  XdgSessionStore store(Journaling::On);
   PosixResultsFiles files;
   Platform platform{raster, host, host, clock, host, console, observer, store, files};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
