@@ -20,13 +20,29 @@ void forEachComplete(const World& world, Visit visit) {
     if (world.results[i].complete) visit(world.results[i]);
 }
 
+// Where a block went: a file, or one of the two standard streams.
+struct BlockPlace {
+  enum class Kind { File, StandardOutput, StandardError };
+  Kind kind;
+  std::string file;  // for a file
+
+  static BlockPlace inFile(std::string name) { return {Kind::File, std::move(name)}; }
+  static BlockPlace on(Kind stream) { return {stream, {}}; }
+  // As the trace names it: the file, "" for standard output.
+  std::string traceName() const {
+    if (kind == Kind::StandardError) return "(standard error)";
+    return file;
+  }
+};
+
 // The block, when nobody is there to name a file (a hang-up, a termination
 // request, an input that has ended): appended to the first of the store's
 // files that takes it, and shown on standard output as well where that is
 // open.  Standard error is the last place it can go.  Returns where it was
-// stored ("" for standard output only), nothing when it went nowhere.
-std::optional<std::string> storeUnattended(Console& console, SessionStore& store,
-                                           ResultsFiles& files, const std::string& block) {
+// stored (standard output only when no file took it), nothing when it went
+// nowhere.
+std::optional<BlockPlace> storeUnattended(Console& console, SessionStore& store,
+                                          ResultsFiles& files, const std::string& block) {
   std::optional<std::string> file;
   std::string why;
   for (const std::string& candidate : store.unattendedFiles()) {
@@ -39,21 +55,21 @@ std::optional<std::string> storeUnattended(Console& console, SessionStore& store
   const bool shown = files.showOnStandardOutput(block, why);
   if (file) {
     console.writeLine("The results were appended to " + *file + ".");
-    return file;
+    return BlockPlace::inFile(*file);
   }
-  if (shown) return std::string();
+  if (shown) return BlockPlace::on(BlockPlace::Kind::StandardOutput);
   console.writeLine("Cannot write the results to standard output: " + why);
   std::string whyNot;
-  if (files.showOnStandardError(block, whyNot)) return std::string("(standard error)");
+  if (files.showOnStandardError(block, whyNot))
+    return BlockPlace::on(BlockPlace::Kind::StandardError);
   return std::nullopt;
 }
 
 // Writes the block where the user names; on failure says why and asks
 // again.  When no name can come, the block is stored without asking.
-// Returns where the block was stored ("" for standard output), and whether
-// that was the user's choice.
+// Returns where the block was stored, and whether that was the user's choice.
 struct Stored {
-  std::string where;
+  BlockPlace where;
   bool named;
 };
 std::optional<Stored> saveBlock(Platform& platform, const std::string& block, bool nobodyToAsk) {
@@ -68,17 +84,18 @@ std::optional<Stored> saveBlock(Platform& platform, const std::string& block, bo
       break;
     }
     if (name->empty()) {
-      if (files.showOnStandardOutput(block, why)) return Stored{"", true};
+      if (files.showOnStandardOutput(block, why))
+        return Stored{BlockPlace::on(BlockPlace::Kind::StandardOutput), true};
       console.writeLine("Cannot write the results to standard output: " + why);
       continue;
     }
     if (files.append(*name, block, why)) {
       console.writeLine("The results were appended to " + *name + ".");
-      return Stored{*name, true};
+      return Stored{BlockPlace::inFile(*name), true};
     }
     console.writeLine("Cannot write the results to " + *name + ": " + why);
   }
-  std::optional<std::string> where = storeUnattended(console, platform.store, files, block);
+  std::optional<BlockPlace> where = storeUnattended(console, platform.store, files, block);
   if (!where) return std::nullopt;
   return Stored{*where, false};
 }
@@ -110,9 +127,9 @@ int writeResultsLog(World& world, bool nobodyToAsk) {
   // Stored in a file, or shown where the user asked: the journal has done
   // its work.  A block that only reached standard output because no file
   // took it stays in the journal for the next start.
-  const bool inFile = !stored->where.empty() && stored->where != "(standard error)";
+  const bool inFile = stored->where.kind == BlockPlace::Kind::File;
   if (inFile || stored->named) world.platform.store.forget();
-  world.trace("results_written", {{"name", stored->where}, {"entries", entries}});
+  world.trace("results_written", {{"name", stored->where.traceName()}, {"entries", entries}});
   return 0;
 }
 
