@@ -1,11 +1,17 @@
 // The calls into the page's script.  Each is a thin hand-over to Module.page
-// (web/page.js), where the page keeps its state; the suspending ones are
-// listed in the link's ASYNCIFY_IMPORTS (web/CMakeLists.txt).
+// (web/page.js), where the page keeps its state.
 #include "platform/web/page_bridge.h"
 
 #include <emscripten.h>
 
 #include <vector>
+
+// A call that suspends the program until the page wakes it.  Its import is
+// named with the prefix that Asyncify's imports take by default, so the
+// declaration is the only list of the suspending calls (Emscripten's own
+// EM_ASYNC_JS names its imports so too, but waits on a promise).
+#define ZERATH_SUSPENDING_JS(ret, name, params, ...) \
+  _EM_JS(ret, name, __asyncjs__##name, params, #__VA_ARGS__)
 
 // clang-format off
 EM_JS(void, zerath_show_frame, (const uint8_t* pixels, const uint32_t* rgba, double version), {
@@ -15,7 +21,7 @@ EM_JS(int, zerath_open_canvas, (), { return Module.page.openCanvas() ? 1 : 0; })
 EM_JS(void, zerath_close_canvas, (), { Module.page.closeCanvas(); });
 EM_JS(int, zerath_key_waiting, (), { return Module.page.keyWaiting() ? 1 : 0; });
 EM_JS(int, zerath_take_key, (), { return Module.page.takeKey(); });
-EM_JS(void, zerath_wait_for_key, (), {
+ZERATH_SUSPENDING_JS(void, zerath_wait_for_key, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.waitForKey(wakeUp); });
 });
 EM_JS(void, zerath_key_wait, (int begins, int wanted), {
@@ -28,7 +34,7 @@ EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
 EM_JS(void, zerath_console_write, (const char* text, int length), {
   Module.page.consoleWrite(new TextDecoder().decode(HEAPU8.slice(text, text + length)));
 });
-EM_JS(int, zerath_console_read_line, (), {
+ZERATH_SUSPENDING_JS(int, zerath_console_read_line, (), {
   return Asyncify.handleSleep(function(wakeUp) {
     Module.page.consoleReadLine(function(line) { wakeUp(line === null ? -1 : lengthBytesUTF8(line)); });
   });
@@ -36,13 +42,13 @@ EM_JS(int, zerath_console_read_line, (), {
 EM_JS(void, zerath_console_take_line, (char* buffer, int size), {
   stringToUTF8(Module.page.takeLine(), buffer, size);
 });
-EM_JS(void, zerath_console_wait_key, (), {
+ZERATH_SUSPENDING_JS(void, zerath_console_wait_key, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.consoleWaitKey(wakeUp); });
 });
-EM_JS(void, zerath_sleep_until, (double deadline), {
+ZERATH_SUSPENDING_JS(void, zerath_sleep_until, (double deadline), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.sleepUntil(deadline, wakeUp); });
 });
-EM_JS(void, zerath_yield, (), {
+ZERATH_SUSPENDING_JS(void, zerath_yield, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.yieldNow(wakeUp); });
 });
 EM_JS(void, zerath_local_time, (int* out), {
@@ -62,7 +68,7 @@ EM_JS(void, zerath_keep_in_journal, (const char* block, int length), {
   Module.page.keepInJournal(HEAPU8.slice(block, block + length));
 });
 // Answers with the length of the reason, 0 when the block was stored.
-EM_JS(int, zerath_store_block, (const char* name, int nameLength, const char* block, int length), {
+ZERATH_SUSPENDING_JS(int, zerath_store_block, (const char* name, int nameLength, const char* block, int length), {
   var nameBytes = HEAPU8.slice(name, name + nameLength);
   var bytes = HEAPU8.slice(block, block + length);
   return Asyncify.handleSleep(function(wakeUp) {
@@ -73,7 +79,7 @@ EM_JS(void, zerath_store_take_reason, (char* buffer, int size), {
   stringToUTF8(Module.page.takeStoreReason(), buffer, size);
 });
 EM_JS(int, zerath_holds_at, (int run, int tick), { return Module.page.holdsAt(run, tick) ? 1 : 0; });
-EM_JS(void, zerath_hold, (), {
+ZERATH_SUSPENDING_JS(void, zerath_hold, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.hold(wakeUp); });
 });
 EM_JS(void, zerath_program_ended, (int status), { Module.page.programEnded(status); });
