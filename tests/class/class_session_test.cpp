@@ -22,9 +22,8 @@
 #include "gated_keyboard.h"
 #include "meteors/radiant.h"
 #include "phone.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
+#include "support/quiet_devices.h"
 
 namespace zerath::classroom {
 namespace {
@@ -32,6 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::GatedKeyboard;
 using test_support::Phone;
+using zerath::test_support::kEveningMicros;
+using zerath::test_support::kTestDate;
+using zerath::test_support::QuietDevices;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -64,14 +66,11 @@ class RunCounter : public Observer {
 
 // The program of a class on memory devices, on a thread of its own.
 struct Session {
-  Raster raster;
-  HeadlessDisplay display{"", {}};
+  QuietDevices devices;
   GatedKeyboard keys;
-  VirtualClock clock{int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, 7};
-  SilentSpeaker speaker;
-  StringConsole console;
+  VirtualClock clock{kEveningMicros, kTestDate, 7};
   RunCounter observer;
-  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  Platform platform = devices.platformWith(keys, clock, observer);
   ClassOptions options;
   std::promise<int> port;
   std::thread program;
@@ -123,14 +122,11 @@ struct Session {
 // The block the program writes for these rows.
 std::string expectedBlock(const SessionRecord& record,
                           const std::vector<std::pair<int, double>>& rows) {
-  Raster raster;
-  HeadlessDisplay display{"", {}};
+  QuietDevices devices;
   GatedKeyboard keys;
   VirtualClock clock;
-  SilentSpeaker speaker;
-  StringConsole console;
   Observer observer;
-  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  Platform platform = devices.platformWith(keys, clock, observer);
   auto world = std::make_unique<World>(platform);
   parseOptionWords({"-st", "40"}, world->options);
   deriveRadiantGeometry(world->options, world->geometry);
@@ -276,14 +272,11 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
   if (child == 0) {
     ::close(keyPipe[1]);
     ::fcntl(keyPipe[0], F_SETFL, O_NONBLOCK);
-    Raster raster;
-    HeadlessDisplay display{"", {}};
+    QuietDevices devices;
     GatedKeyboard keys(keyPipe[0]);
-    VirtualClock clock{int64_t{10} * 3600 * 1000000, Date{2026, 12, 22}, 3};
-    SilentSpeaker speaker;
-    StringConsole console;
+    VirtualClock clock{int64_t{10} * 3600 * 1000000, kTestDate, 3};
     Observer observer;
-    Platform platform{raster, display, keys, clock, speaker, console, observer};
+    Platform platform = devices.platformWith(keys, clock, observer);
     ClassOptions options;
     options.port = 0;
     options.folder = folder.string();

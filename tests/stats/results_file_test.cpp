@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "activities/activities.h"
-#include "activities/results_log.h"
-#include "platform/platform.h"
+#include "activities/results_block.h"
 #include "stats/block_stats.h"
 #include "stats_fixtures.h"
 
@@ -14,41 +13,6 @@ namespace zerath::stats {
 namespace {
 
 using test_support::exampleBlock;
-
-// Only the world's tables are used to format a block; the devices are
-// never touched, so they do nothing.
-struct InertPlatform {
-  struct : Display {
-    bool open(std::string&) override { return true; }
-    void present() override {}
-    void close() override {}
-    bool isOpen() const override { return false; }
-  } display;
-  struct : Keyboard {
-    bool keyPressed() override { return false; }
-    int readKey() override { return 27; }
-  } keyboard;
-  struct : Clock {
-    TimeOfDay timeOfDay() override { return {}; }
-    Date today() override { return {}; }
-    int64_t monotonicMicros() override { return 0; }
-    void waitMillis(int) override {}
-    uint64_t randomSeed() override { return 0; }
-  } clock;
-  struct : Speaker {
-    void toneOn(int) override {}
-    void toneOff() override {}
-  } speaker;
-  struct : Console {
-    void clear() override {}
-    void write(std::string_view) override {}
-    std::optional<std::string> readLine() override { return std::nullopt; }
-    void waitKey() override {}
-  } console;
-  Raster raster;
-  Observer observer;
-  Platform platform{raster, display, keyboard, clock, speaker, console, observer};
-};
 using test_support::withoutCarriageReturns;
 
 TEST(ResultsFile, ExampleBlockParsesBackToItsValues) {
@@ -167,45 +131,41 @@ TEST(ResultsFile, TextWithoutBlocksAndUnreadableFilesAreReported) {
 // parser gets back every printed value, and the rows alone give the two
 // summary lines to within a digit.
 TEST(ResultsFile, BlocksWrittenByTheProgramAreReadBackAndTheirSummaryFollowsFromTheRows) {
-  InertPlatform tp;
   Random random(7);
   int exactMean = 0, exactRms = 0;
   const int blocks = 200;
   for (int trial = 0; trial < blocks; ++trial) {
-    World world(tp.platform);
-    world.options.radx = 320 - 500;
-    world.options.rady = 240 + 500;
-    world.options.speed = static_cast<int16_t>(1 + trial % 3);
-    world.startTime = {9, 4, 7, 0};
-    world.startDate = {2026, 12, 22};
+    Options options;
+    options.radx = 320 - 500;
+    options.rady = 240 + 500;
+    options.speed = static_cast<int16_t>(1 + trial % 3);
     int n = 1 + trial % 9;
+    std::vector<ResultRow> rows;
     for (int i = 0; i < n; ++i) {
-      TestResult r;
-      r.simulated = randomTestRate(random, world.options.speed);
+      ResultRow r;
+      r.simulated = randomTestRate(random, options.speed);
       r.estimated = std::round(random.uniform() * 2 * r.simulated * 10) / 10;
-      r.relative_error = (r.estimated - r.simulated) / r.simulated;
-      r.complete = true;
-      world.results.push_back(r);
+      rows.push_back(r);
     }
-    world.testCount = static_cast<int16_t>(n);
-    std::string text = formatResultsBlock(world);
+    std::string text = resultsBlock(options, Moment{{2026, 12, 22}, {9, 4, 7, 0}}, rows);
     ReadOutcome out = parseResultsText(text, "w");
     ASSERT_EQ(out.blocks.size(), 1u) << text;
     const LogBlock& b = out.blocks[0];
-    EXPECT_EQ(b.speed, world.options.speed);
+    EXPECT_EQ(b.speed, options.speed);
     EXPECT_EQ(b.when, (LogDateTime{2026, 12, 22, 9, 4, 7}));
     EXPECT_TRUE(b.crlf);
     ASSERT_EQ(b.rows.size(), static_cast<size_t>(n));
     double sum = 0, squares = 0;
     for (int i = 0; i < n; ++i) {
-      const TestResult& r = world.results[i];
+      const ResultRow& r = rows[static_cast<size_t>(i)];
+      const double error = (r.estimated - r.simulated) / r.simulated;
       EXPECT_NEAR(b.rows[i].simulated, r.simulated, 0.05 + 1e-9);
       EXPECT_DOUBLE_EQ(b.rows[i].estimated, r.estimated);
-      EXPECT_NEAR(b.rows[i].percent, 100 * r.relative_error, 0.05 + 1e-9);
+      EXPECT_NEAR(b.rows[i].percent, 100 * error, 0.05 + 1e-9);
       // The best value of the drawn rate is never further off than the printed one.
       EXPECT_LE(std::fabs(drawnRate(b.rows[i]) - r.simulated), 0.05 + 1e-9);
-      sum += r.relative_error;
-      squares += r.relative_error * r.relative_error;
+      sum += error;
+      squares += error * error;
     }
     EXPECT_NEAR(b.printedMean, 100 * sum / n, 0.05 + 1e-9);
     EXPECT_NEAR(b.printedRms, 100 * std::sqrt(squares / n), 0.05 + 1e-9);
