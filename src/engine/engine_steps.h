@@ -1,6 +1,8 @@
 #pragma once
-// The steps of one engine tick, each in the file named for it.  Only the
-// engine's own files and its tests include this.
+// The steps of one engine tick, by subject: calibration.cpp, arrivals.cpp
+// (creation and drawing), pools.cpp (removal), clock_display.cpp (clock and
+// beep), record_trace.cpp, run_end.cpp.  Only the engine's own files and its
+// tests include this.
 #include <cstdint>
 #include <optional>
 #include <string>
