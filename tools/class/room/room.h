@@ -71,8 +71,6 @@ class Room {
   int answersToCurrent() const;
   // The estimates of the entry just closed, the trainer's included.
   std::vector<double> answersTo(int entry) const;
-  int currentEntry() const { return entry_; }
-  int testNumber() const { return testNumber_; }
   // The marks of the continuous test reached so far.
   int marks() const { return marks_; }
   const SessionRecord& record() const { return record_; }
