@@ -106,7 +106,8 @@ struct Session {
     SessionHooks hooks;
     hooks.ready = [this](int p, ClassHost& host) {
       host.setAfterPump([this, &host] {
-        if (!phonesAskShown && showsText(raster, 65, "from 00:30:00! Your phone asks for the"))
+        if (!phonesAskShown &&
+            showsText(devices.raster, 65, "from 00:30:00! Your phone asks for the"))
           phonesAskShown = true;
         const Room& room = host.room();
         while (holdAtMark != 0 && room.phase() == Phase::Mark && room.marks() == holdAtMark) {
