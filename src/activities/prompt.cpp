@@ -97,6 +97,8 @@ void applyEntryKey(std::string& entry, int key, int maxLength) {
   }
 }
 
+bool editsEntry(int key) { return key == kKeyBackspace || entryCharacter(key) != 0; }
+
 std::optional<double> convertEntry(const std::string& text, NumberKind kind) {
   return kind == NumberKind::Decimal ? convertDecimal(text) : convertWhole(text);
 }

@@ -20,6 +20,8 @@ constexpr int kEstimateLength = 5;
 // than maxLength, and a comma counts as the point; every other key changes
 // nothing.  The text may so hold a second point, which convertEntry refuses.
 void applyEntryKey(std::string& entry, int key, int maxLength);
+// Whether the rule takes the key at all (Backspace, a digit, a point or a comma).
+bool editsEntry(int key);
 
 // Converts an entry text (digits and points only) by its kind.
 std::optional<double> convertEntry(const std::string& text, NumberKind kind);
