@@ -261,7 +261,7 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   EXPECT_EQ(bob.answer("5").first, 409);  // the session has ended
   s.join();
   EXPECT_EQ(s.status, 0);
-  EXPECT_NE(s.console.output.find("Room code: " + s.roomCode), std::string::npos);
+  EXPECT_NE(s.devices.console.output.find("Room code: " + s.roomCode), std::string::npos);
 
   const SessionRecord& r = s.record;
   ASSERT_EQ(r.truths.size(), 4u);
