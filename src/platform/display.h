@@ -1,6 +1,7 @@
 #pragma once
 // Presents the raster somewhere: a window, or nowhere at all.
 #include <string>
+#include <string_view>
 
 namespace zerath {
 
@@ -16,6 +17,11 @@ class Display {
   // Closes the surface (text mode again).  Safe to call more than once.
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
+  // The words the surface shows from now on, a line at a time, for whoever
+  // cannot see it (the page's live region for screen readers).  The lines
+  // said between two key reads are the words of one screen.  A window and
+  // the headless twin have no reader.
+  virtual void say(std::string_view /*line*/) {}
 };
 
 }  // namespace zerath

@@ -69,11 +69,11 @@ class RunCounter : public Observer {
 // Whether row y of the picture shows the text at x 20, in the program's font.
 bool showsText(const Raster& raster, int y, const std::string& text) {
   Raster expected;
-  expected.SetColor(15);
+  expected.setColor(15);
   drawText(expected, 20, static_cast<int16_t>(y), text);
   for (int row = y; row < y + 8; ++row)
     for (int x = 20; x < 20 + 8 * static_cast<int>(text.size()); ++x)
-      if (raster.GetPixel(x, row) != expected.GetPixel(x, row)) return false;
+      if (raster.getPixel(x, row) != expected.getPixel(x, row)) return false;
   return true;
 }
 
