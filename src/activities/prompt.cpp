@@ -73,7 +73,7 @@ std::optional<double> convertWhole(const std::string& text) {
 double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, int16_t y,
                    int16_t fieldX, int maxLength, NumberKind kind,
                    const std::function<bool(double)>& accept,
-                   const std::function<void()>& promptDrawn) {
+                   const std::function<void()>& promptDrawn, std::string* typed = nullptr) {
   const KeysWanted wanted(keyboard, KeyWanted::Number);
   for (;;) {
     std::string entry;
@@ -87,7 +87,10 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
       echo(raster, fieldX, y, entry);
     }
     std::optional<double> value = convertEntry(entry, kind);
-    if (value && accept(*value)) return *value;
+    if (value && accept(*value)) {
+      if (typed) *typed = entry;
+      return *value;
+    }
   }
 }
 
@@ -104,12 +107,14 @@ double promptNumber(Raster& raster, Keyboard& keyboard, std::string_view prompt,
 }
 
 double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX, int maxLength,
-                 NumberKind kind, const std::function<bool(double)>& accept) {
+                 NumberKind kind, const std::function<bool(double)>& accept, std::string* typed) {
   const std::string text(prompt);
-  double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX, maxLength,
-                             kind, accept, [&] {
-                               world.trace("prompt", {{"text", text}});
-                             });
+  double value = promptCycle(
+      world.raster(), world.platform.keyboard, prompt, y, fieldX, maxLength, kind, accept,
+      [&] {
+        world.trace("prompt", {{"text", text}});
+      },
+      typed);
   world.trace("accept", {{"value", value}});
   return value;
 }

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "activities/detailed_record.h"
 #include "activities/results_layout.h"
 #include "platform/posix/files.h"
 
@@ -170,9 +171,11 @@ void keepResults(World& world) {
 int writeResultsLog(World& world, bool nobodyToAsk) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
-  std::optional<Stored> stored = saveBlock(world.platform.console, world.platform.store,
-                                           formatResultsBlock(world), nobodyToAsk);
+  const std::string block = formatResultsBlock(world);
+  std::optional<Stored> stored =
+      saveBlock(world.platform.console, world.platform.store, block, nobodyToAsk);
   if (!stored) return 1;
+  appendDetailedRecord(world, block);
   // Stored in a file, or shown where the user asked: the journal has done
   // its work.  A block that only reached standard output because no file
   // took it stays in the journal for the next start.

@@ -52,6 +52,7 @@ void engineTick(World& world) {
 void startRun(World& world) {
   if (world.activity == Activity::Menu) return;
   ++world.run;
+  world.shown.clear();
   double mean = world.meanInterval;
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, mean);
   Pools& p = world.pools;

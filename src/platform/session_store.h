@@ -36,6 +36,9 @@ class SessionStore {
   // default results file; a journal that cannot be stored stays for the
   // next start.
   virtual std::vector<EarlierSession> storeEarlierSessions() { return {}; }
+  // The file that the detailed record of every stored block is appended
+  // to, its folder made; "" for none.
+  virtual std::string recordFile() { return ""; }
 
   // The store that keeps nothing.
   static SessionStore& none() {

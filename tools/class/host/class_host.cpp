@@ -163,7 +163,7 @@ void ClassHost::trainerKey(World& world, int key, std::string& entry, std::strin
   } else if (key == kKeyEnter) {
     std::optional<double> value = convertEntry(entry, NumberKind::Decimal);
     if (value && isValidEstimate(*value)) {
-      recordEstimate(world, world.testCount, *value);
+      recordEstimate(world, world.testCount, *value, entry);
       taken = entry;
     }
     entry.clear();
