@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "stats/block_stats.h"
+#include "stats/calibration.h"
 #include "stats/power_fit.h"
 #include "stats/results_file.h"
 
@@ -13,10 +14,15 @@ struct Analysis {
   std::vector<LogBlock> blocks;       // in the order read
   std::vector<BlockStats> stats;      // one for each block
   std::vector<size_t> chronological;  // block indices by date and time
-  PowerFit fit;                       // over every non-zero estimate
+  std::vector<Observation> observations;  // every row, in block order
+  Calibration calibration;                 // over all of them
+  PowerFit fit;                            // the calibration's fit
 };
 
 Analysis analyse(std::vector<LogBlock> blocks);
+
+// Over which window a continuous test's logged rate is true.
+extern const char* const kContinuousWindowNote;
 
 // Least-squares slope of values against 0, 1, 2, ... (0 for fewer than two).
 double trendPerStep(const std::vector<double>& values);
