@@ -61,7 +61,8 @@ double median(std::vector<double> v) {
   const size_t mid = v.size() / 2;
   std::nth_element(v.begin(), v.begin() + static_cast<long>(mid), v.end());
   double m = v[mid];
-  if (v.size() % 2 == 0) m = (m + *std::max_element(v.begin(), v.begin() + static_cast<long>(mid))) / 2;
+  if (v.size() % 2 == 0)
+    m = (m + *std::max_element(v.begin(), v.begin() + static_cast<long>(mid))) / 2;
   return m;
 }
 
@@ -83,7 +84,8 @@ Line tukeyLine(const std::vector<Point>& points, std::vector<double>& robust) {
     }
     Line next = weightedLine(points, robust);
     if (!next.valid) break;
-    const bool settled = std::fabs(next.b - line.b) < 1e-10 && std::fabs(next.lnA - line.lnA) < 1e-10;
+    const bool settled =
+        std::fabs(next.b - line.b) < 1e-10 && std::fabs(next.lnA - line.lnA) < 1e-10;
     line = next;
     if (settled) break;
   }

@@ -34,7 +34,7 @@ struct Observation {
   double estimated = 0;  // as typed
   bool counted = false;  // the record gives what was shown
   double seconds = kTypicalWatchSeconds;
-  int shower = 0;                     // shower meteors shown in those seconds
+  int shower = 0;  // shower meteors shown in those seconds
   double shownRate() const { return seconds > 0 ? shower / seconds : 0; }
   // The rate the estimate is compared with in the fit.
   double target() const { return counted && shower > 0 ? shownRate() : drawn; }
@@ -53,10 +53,10 @@ struct Correction {
 };
 
 struct Calibration {
-  PowerFit fit;                 // the robust fit
+  PowerFit fit;                  // the robust fit
   std::vector<size_t> setAside;  // observations given no weight
-  int zeros = 0;                // estimates of 0, which have no logarithm
-  int resamples = 0;            // bootstrap fits that succeeded
+  int zeros = 0;                 // estimates of 0, which have no logarithm
+  int resamples = 0;             // bootstrap fits that succeeded
   Interval a68, a95, b68, b95;
   std::vector<Correction> corrections;  // at ratesToDescribe(fit)
   bool correctionNeeded = false;

@@ -137,7 +137,8 @@ class Reader {
   }
   bool number(JsonValue& out) {
     size_t start = i_;
-    while (i_ < s_.size() && (std::string_view("+-.eE0123456789").find(s_[i_]) != std::string_view::npos))
+    while (i_ < s_.size() &&
+           (std::string_view("+-.eE0123456789").find(s_[i_]) != std::string_view::npos))
       ++i_;
     if (i_ == start) return false;
     std::string digits(s_.substr(start, i_ - start));

@@ -145,7 +145,9 @@ void printOverall(std::ostream& out, const Analysis& a) {
   printShownAndNoise(out, a, -1);
   const Calibration& c = a.calibration;
   out << "personal calibration";
-  if (c.zeros) out << " (" << plural(static_cast<size_t>(c.zeros), "estimate", "estimates") << " of 0 left out)";
+  if (c.zeros)
+    out << " (" << plural(static_cast<size_t>(c.zeros), "estimate", "estimates")
+        << " of 0 left out)";
   out << ":\n";
   const PowerFit& fit = c.fit;
   if (!fit.valid) {
@@ -157,8 +159,9 @@ void printOverall(std::ostream& out, const Analysis& a) {
       << format("%.1f", fit.lowestRate) << " to " << format("%.1f", fit.highestRate)
       << " per second, scatter about the fit x/ " << format("%.2f", std::exp(fit.logScatter))
       << ")\n";
-  out << "  fitted " << (c.againstShown ? "against the rate shown where the record gives it"
-                                         : "against the logged rate")
+  out << "  fitted "
+      << (c.againstShown ? "against the rate shown where the record gives it"
+                         : "against the logged rate")
       << ", robustly (Tukey's biweight), each estimate weighted by the meteors it could show\n";
   if (c.resamples >= 2)
     out << "  a = " << format("%.3g", fit.a) << " (68 %: " << intervalText(c.a68, "%.3g")

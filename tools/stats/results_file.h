@@ -62,7 +62,7 @@ struct LogBlock {
   // which names it in the detailed record.
   std::string digest;
   std::string dateText, timeText;  // as the first line writes them
-  bool paired = false;  // the rows carry their recorded estimates
+  bool paired = false;             // the rows carry their recorded estimates
 };
 
 struct ReadOutcome {

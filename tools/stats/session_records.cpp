@@ -101,7 +101,8 @@ std::vector<std::string> pairRecords(std::vector<LogBlock>& blocks,
         }
     }
     if (!found) continue;
-    for (LogRow& row : block.rows) row.recorded = found->estimates[static_cast<size_t>(row.position)];
+    for (LogRow& row : block.rows)
+      row.recorded = found->estimates[static_cast<size_t>(row.position)];
     block.paired = true;
   }
   return notes;

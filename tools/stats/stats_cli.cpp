@@ -94,7 +94,8 @@ int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostre
   std::set<std::string> read(command.files.begin(), command.files.end());
   auto readRecords = [&](const std::string& file, const std::string& text) {
     RecordsOutcome got = parseRecordsText(text, file);
-    for (const std::string& warning : got.warnings) err << "zerath-stats: warning: " << warning << "\n";
+    for (const std::string& warning : got.warnings)
+      err << "zerath-stats: warning: " << warning << "\n";
     for (SessionRecord& r : got.records) records.push_back(std::move(r));
   };
   for (const std::string& file : command.files) {
