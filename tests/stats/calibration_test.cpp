@@ -67,7 +67,8 @@ TEST(PersonalCalibration, APerfectCounterIsToldNoCorrectionIsNeeded) {
     SCOPED_TRACE(recorded ? "with the record's counts" : "from the block alone");
     Tally t;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
-      Calibration c = calibrate(session(seed, recorded, [](double shown, Random&) { return shown; }));
+      Calibration c =
+          calibrate(session(seed, recorded, [](double shown, Random&) { return shown; }));
       ASSERT_TRUE(c.fit.valid);
       ASSERT_GE(c.resamples, 300);
       ++t.sessions;

@@ -32,7 +32,7 @@ void text(Raster& raster, int x, int y, const std::string& s, int colour = kInk)
   raster.SetColor(colour);
   drawText(raster, static_cast<int16_t>(x), static_cast<int16_t>(y), s);
 }
-int textWidth(const std::string& s) { return static_cast<int>(s.size()) * kCharWidth - 1; }
+int textWidth(const std::string& s) { return plotTextWidth(s); }
 
 void marker(Raster& raster, int x, int y, int colour) {
   setSolidFill(raster, colour);
@@ -142,9 +142,7 @@ void drawTrend(Raster& raster, const Analysis& a) {
   double highest = 0;
   for (size_t i : a.chronological) highest = std::max(highest, a.blocks[i].printedRms);
   double top = std::max(10.0, std::ceil(highest / 10) * 10);
-  auto column = [&](size_t k) {
-    return roundToInt(kPlotLeft + (k + 0.5) * (kPlotRight - kPlotLeft) / static_cast<double>(n));
-  };
+  auto column = [&](size_t k) { return roundToInt(sessionColumn(k, n)); };
   auto row = [&](double rms) {
     return roundToInt(kTrendBottom - rms / top * (kTrendBottom - kTrendTop));
   };
@@ -159,8 +157,7 @@ void drawTrend(Raster& raster, const Analysis& a) {
     std::string label = std::to_string(static_cast<int>(v));
     text(raster, kPlotLeft - 6 - textWidth(label), row(v) - 4, label);
   }
-  size_t step = std::max<size_t>(1, (n + 19) / 20);
-  for (size_t k = 0; k < n; k += step) {
+  for (size_t k : labelledSessions(n)) {
     std::string label = std::to_string(k + 1);
     text(raster, column(k) - textWidth(label) / 2, kTrendBottom + 6, label);
   }
@@ -178,6 +175,28 @@ void drawTrend(Raster& raster, const Analysis& a) {
 }
 
 }  // namespace
+
+int plotTextWidth(const std::string& s) { return static_cast<int>(s.size()) * kCharWidth - 1; }
+
+double sessionColumn(size_t k, size_t n) {
+  return kPlotLeft + (k + 0.5) * (kPlotRight - kPlotLeft) / static_cast<double>(n);
+}
+
+// Steps of 1, 2, 5, 10, 20, 50, ...: the first whose spacing leaves room
+// for the widest number and a gap.
+std::vector<size_t> labelledSessions(size_t n) {
+  std::vector<size_t> labelled;
+  if (n == 0) return labelled;
+  constexpr int kGap = 6;
+  const double room = plotTextWidth(std::to_string(n)) + kGap;
+  const double perSession = (kPlotRight - kPlotLeft) / static_cast<double>(n);
+  size_t step = 1;
+  for (size_t decade = 1; step * perSession < room; decade *= 10)
+    for (size_t m : {1, 2, 5})
+      if ((step = m * decade) * perSession >= room) break;
+  for (size_t k = 0; k < n; k += step) labelled.push_back(k);
+  return labelled;
+}
 
 LogAxes scatterAxes(const Analysis& a) {
   double lowest = 0, highest = 0;
