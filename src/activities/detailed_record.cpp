@@ -83,7 +83,7 @@ void appendDetailedRecord(World& world, std::string_view block) {
   const std::string file = world.platform.store.recordFile();
   if (file.empty()) return;
   std::string why;
-  if (!appendToFile(file, detailedRecordLine(world, block) + "\n", why))
+  if (!appendRecordToFile(file, detailedRecordLine(world, block) + "\n", why))
     world.platform.console.writeLine("Cannot write the detailed record to " + file + ": " + why);
 }
 

@@ -75,19 +75,21 @@ std::vector<Observation> observationsOf(const Analysis& a, long block) {
   return some;
 }
 
-void printShownAndNoise(std::ostream& out, const Analysis& a, long block) {
+void printShownAndNoiseOf(std::ostream& out, const Analysis& a, long block) {
   const ErrorMoments shown = shownErrors(a, block);
   if (shown.n > 0)
     out << "  against the rate shown (meteors shown / time shown, "
         << plural(shown.n, "estimate", "estimates") << "): " << shown.text() << "\n";
   const std::vector<Observation> some = observationsOf(a, block);
-  bool allCounted = true;
-  for (const Observation& o : some) allCounted = allCounted && o.counted;
+  size_t counted = 0;
+  for (const Observation& o : some) counted += o.counted;
+  const std::string typical =
+      "from the rates and a typical watch of " + format("%.0f", kTypicalWatchSeconds) + " s";
   out << "  a perfect counter would have scored an RMS error of about "
       << format("%.1f", noiseFloorPercent(some)) << " % on these tests ("
-      << (allCounted ? "from the meteors shown"
-                     : "from the rates and a typical watch of " +
-                           format("%.0f", kTypicalWatchSeconds) + " s where no record tells")
+      << (counted == some.size() ? std::string("from the meteors shown")
+          : counted == 0         ? typical
+                                 : "from the meteors shown where recorded, else " + typical)
       << ")\n";
 }
 
@@ -142,7 +144,7 @@ void printOverall(std::ostream& out, const Analysis& a) {
       << plural(estimates, "estimate", "estimates") << "\n";
   out << "  against the logged rate (from the rows): mean error " << format("%5.1f", loggedSum / n)
       << " %, RMS error " << format("%5.1f", std::sqrt(loggedSquares / n)) << " %\n";
-  printShownAndNoise(out, a, -1);
+  printShownAndNoiseOf(out, a, -1);
   const Calibration& c = a.calibration;
   out << "personal calibration";
   if (c.zeros)
@@ -282,13 +284,17 @@ void printSummary(std::ostream& out, const Analysis& a) {
   bool continuous = false;
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     printBlock(out, i + 1, a.blocks[i], a.stats[i]);
-    printShownAndNoise(out, a, static_cast<long>(i));
+    printShownAndNoiseOf(out, a, static_cast<long>(i));
     out << "\n";
     for (const LogRow& row : a.blocks[i].rows)
       continuous = continuous || (row.recorded && row.recorded->minute > 0);
   }
   if (continuous) out << kContinuousWindowNote << "\n\n";
   printCalibration(out, a);
+}
+
+void printShownAndNoise(std::ostream& out, const Analysis& a, size_t block) {
+  printShownAndNoiseOf(out, a, static_cast<long>(block));
 }
 
 void printCalibration(std::ostream& out, const Analysis& a) {

@@ -14,6 +14,11 @@ bool appendToFile(const std::string& path, std::string_view data, std::string& w
   return why.empty();
 }
 
+bool appendRecordToFile(const std::string& path, std::string_view data, std::string& why) {
+  why = page::storeRecord(path, data);
+  return why.empty();
+}
+
 namespace {
 
 // The console shows lines; the block's CR LF line ends are for files.
