@@ -106,7 +106,7 @@ test("after a session the page shows its block and the calibration of all blocks
   assert.equal(await page.$eval("#score", (s) => s.hidden), true, "no score without a block");
 
   await session(page, ["3", "12.5", "0"], "score.txt");
-  let files = await storedFiles(page);
+  let files = await storedFiles(page, { records: true });
   fs.writeFileSync(path.join(dir, "score.txt"), files["score.txt"]);
   // The page keeps the detailed records beside its blocks, as the program does.
   assert.ok(files["sessions.jsonl"], "a detailed record beside the block");
@@ -132,7 +132,7 @@ test("after a session the page shows its block and the calibration of all blocks
   await shownScore(page, 1);
   assert.equal(await page.$("#score-block"), null, "no block was just stored");
   await session(page, ["20", "1"], "other.txt");
-  files = await storedFiles(page);
+  files = await storedFiles(page, { records: true });
   fs.writeFileSync(path.join(dir, "other.txt"), files["other.txt"]);
   fs.writeFileSync(path.join(dir, "sessions.jsonl"), files["sessions.jsonl"]);
   const both = await shownScore(page, 2);

@@ -305,7 +305,7 @@ void printCalibration(std::ostream& out, const Analysis& a) {
 
 void printCsv(std::ostream& out, const Analysis& a) {
   out << "file,block_line,date,time,speed,simulated,estimated,error_percent,"
-         "drawn_rate\n";
+         "drawn_rate,typed,seconds_shown,shower_shown,shown_rate\n";
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const LogBlock& b = a.blocks[i];
     char when[64];
@@ -317,7 +317,18 @@ void printCsv(std::ostream& out, const Analysis& a) {
       char values[256];
       std::snprintf(values, sizeof values, "%d,%.1f,%.1f,%.1f,%.4f", b.speed, row.simulated,
                     row.estimated, row.percent, s.simulated);
-      out << csvField(b.file) << "," << b.line << "," << when << "," << values << "\n";
+      // What the detailed record adds: empty fields without one.
+      std::string recorded = ",,,";
+      if (row.recorded) {
+        const RecordedEstimate& r = *row.recorded;
+        const ShownCount& shown = r.minute > 0 ? r.nearMark : r.shown;
+        char counts[128];
+        std::snprintf(counts, sizeof counts, ",%g,%d,%.4f", shown.seconds, shown.shower,
+                      shown.seconds > 0 ? shown.shower / shown.seconds : 0.0);
+        recorded = csvField(r.typed) + counts;
+      }
+      out << csvField(b.file) << "," << b.line << "," << when << "," << values << "," << recorded
+          << "\n";
     }
   }
 }
