@@ -172,10 +172,12 @@ int writeResultsLog(World& world, bool nobodyToAsk) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
   const std::string block = formatResultsBlock(world);
+  // The record first: the block is then the last word on the console, and a
+  // record whose block went nowhere pairs with nothing.
+  appendDetailedRecord(world, block);
   std::optional<Stored> stored =
       saveBlock(world.platform.console, world.platform.store, block, nobodyToAsk);
   if (!stored) return 1;
-  appendDetailedRecord(world, block);
   // Stored in a file, or shown where the user asked: the journal has done
   // its work.  A block that only reached standard output because no file
   // took it stays in the journal for the next start.

@@ -185,6 +185,59 @@ std::string typedRate(double rate) {
   return std::string(text).substr(0, 5);
 }
 
+// The counts a trace gives: shower meteors of a run, or of the ticks of a
+// run whose simulated second (at speed) lies in [from, to].
+long showerCreated(const std::string& trace, int run, int speed, double from, double to) {
+  long n = 0;
+  std::istringstream in(trace);
+  std::string line;
+  const std::string ofRun = "\"run\":" + std::to_string(run) + ",";
+  while (std::getline(in, line)) {
+    if (line.find(ofRun) == std::string::npos ||
+        line.find("\"event\":\"create\"") == std::string::npos ||
+        line.find("\"pool\":\"shower\"") == std::string::npos)
+      continue;
+    const double second = std::stol(line.substr(line.find("\"tick\":") + 7)) * speed / 100.0;
+    n += second > from && second <= to;
+  }
+  return n;
+}
+
+TEST_F(HeadlessSession, TheRecordCountsTheMeteorsEachTestShowed) {
+  // A single test watched 10 s, then a two-minute continuous test, at speed 2.
+  ASSERT_EQ(shell("echo r.txt | XDG_DATA_HOME='" + dir_.string() + "' " + ZERATH_HEADLESS_BIN +
+                  " --seed 77 --trace t.jsonl --keys 'Space Space +1 2 Space +10 Space \"0.04\""
+                  " Enter Esc 3 \"2\" Enter Space +125 \"1.5\" Enter \"12.25\" Enter 0' -s 2"
+                  " > /dev/null"),
+            0);
+  const std::string record = read("zerath/sessions.jsonl"), trace = read("t.jsonl");
+  ASSERT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
+  const std::vector<Shown> shown = recordedEstimates(record);
+  ASSERT_EQ(shown.size(), 3u) << record;
+  // Exactly as typed, where the block rounds to 0.0 and 12.2.
+  EXPECT_EQ(shown[0].typed, "0.04");
+  EXPECT_EQ(shown[2].typed, "12.25");
+  EXPECT_NE(record.find("\"estimated\":0.04"), std::string::npos) << record;
+  EXPECT_EQ(shown[0].shower, showerCreated(trace, 1, 2, 0, 1e9));
+  EXPECT_GT(shown[0].seconds, 9.9);
+  EXPECT_LT(shown[0].seconds, 10.1);
+  for (int minute = 0; minute < 2; ++minute) {
+    SCOPED_TRACE(minute);
+    EXPECT_EQ(shown[1 + minute].shower, showerCreated(trace, 2, 2, 60 * minute, 60 * minute + 60));
+    EXPECT_EQ(shown[1 + minute].seconds, 60);
+    const double mark = 60 * minute + 30;
+    const std::string nearMark =
+        "\"near_mark\":{\"seconds\":12,\"shower\":" +
+        std::to_string(showerCreated(trace, 2, 2, mark - 6 - 0.01, mark + 6)) + ",";
+    EXPECT_NE(record.find(nearMark), std::string::npos) << nearMark << "\n" << record;
+  }
+  // The block names the record and the record its block.
+  ASSERT_EQ(shell(std::string(ZERATH_STATS_BIN) + " --csv r.txt zerath/sessions.jsonl > out.txt"),
+            0);
+  EXPECT_NE(read("out.txt").find(",0.0,-99."), std::string::npos);
+  EXPECT_NE(read("out.txt").find(",0.04,"), std::string::npos) << read("out.txt");
+}
+
 TEST_F(HeadlessSession, APerfectCounterNeedsNoCorrectionAndABiasedOneIsToldItsFactor) {
   const std::string bin = ZERATH_HEADLESS_BIN;
   auto session = [&](const std::string& name, const std::vector<std::string>& answers) {
