@@ -58,23 +58,27 @@ std::string estimateJson(int entry, const TestResult& r) {
 }  // namespace
 
 std::string detailedRecordLine(const World& world, std::string_view block) {
+  return detailedRecordLine(world.options.speed, world.results, world.testCount, block);
+}
+
+std::string detailedRecordLine(int speed, const std::vector<TestResult>& results, int count,
+                               std::string_view block) {
   std::string date, time;
   blockWhen(block, date, time);
   std::string out = "{\"record\":" + jsonString(kRecordFormat);
   out += ",\"block\":{\"date\":" + jsonString(date) + ",\"time\":" + jsonString(time) +
          ",\"digest\":" + jsonString(textDigest(block)) + "}";
-  out += ",\"speed\":" + std::to_string(world.options.speed);
+  out += ",\"speed\":" + std::to_string(speed);
   out += ",\"parameters\":" + jsonString(blockParameters(block));
   out += ",\"mark_window_seconds\":" + jsonNumber(kMarkWindowSeconds);
   out += ",\"estimates\":[";
-  const size_t n =
-      std::min(world.results.size(), static_cast<size_t>(std::max<int>(0, world.testCount)));
+  const size_t n = std::min(results.size(), static_cast<size_t>(std::max(0, count)));
   bool first = true;
   for (size_t i = 0; i < n; ++i) {
-    if (!world.results[i].complete) continue;
+    if (!results[i].complete) continue;
     if (!first) out += ',';
     first = false;
-    out += estimateJson(static_cast<int>(i) + 1, world.results[i]);
+    out += estimateJson(static_cast<int>(i) + 1, results[i]);
   }
   return out + "]}";
 }

@@ -15,11 +15,11 @@ TEST(MeteorsShown, AMeteorCountsInItsMinuteAndNearItsMarkWithin6Seconds) {
     bool nearMark;  // within 6 s of m:30:00
   };
   const Case cases[] = {
-      {1, 1, 0, false},     {2399, 1, 0, false},  {2400, 1, 0, true},   // 00:24:00
-      {3600, 1, 0, true},   {3601, 1, 0, false},  {6000, 1, 0, false},  // 01:00:00 ends minute 1
-      {6001, 1, 1, false},  {9000, 1, 1, true},   {1200, 2, 0, true},   // 00:24:00 at speed 2
-      {1801, 2, 0, false},  {3001, 2, 1, false},  {4500, 2, 1, true},
-      {354000, 1, 58, false}, {600000, 1, 59, false},  // past the last minute: kept in it
+      {1, 1, 0, false},       {2399, 1, 0, false}, {2400, 1, 0, true},   // 00:24:00
+      {3600, 1, 0, true},     {3601, 1, 0, false}, {6000, 1, 0, false},  // 01:00:00 ends minute 1
+      {6001, 1, 1, false},    {9000, 1, 1, true},  {1200, 2, 0, true},   // 00:24:00 at speed 2
+      {1801, 2, 0, false},    {3001, 2, 1, false}, {4500, 2, 1, true},  {354000, 1, 58, false},
+      {600000, 1, 59, false},  // past the last minute: kept in it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "tick " << c.tick << " speed " << c.speed);

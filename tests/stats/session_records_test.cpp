@@ -28,9 +28,10 @@ std::string recordOf(const std::string& block, const std::string& firstTyped) {
     int shower;
   };
   const Row rows[] = {{firstTyped.c_str(), "12.345", 118}, {"4", "3.21", 30}, {"35", "41.87", 430}};
-  std::string line = "{\"record\":\"zerath session record 1\",\"block\":{\"date\":\"2026/3/9\","
-                     "\"time\":\"9:4:7\",\"digest\":\"" +
-                     textDigest(block) + "\"},\"speed\":1,\"estimates\":[";
+  std::string line =
+      "{\"record\":\"zerath session record 1\",\"block\":{\"date\":\"2026/3/9\","
+      "\"time\":\"9:4:7\",\"digest\":\"" +
+      textDigest(block) + "\"},\"speed\":1,\"estimates\":[";
   for (int i = 0; i < 3; ++i) {
     char text[400];
     std::snprintf(text, sizeof text, estimate, i + 1, rows[i].typed, rows[i].typed,
@@ -68,11 +69,12 @@ TEST(SessionRecords, AnEditedBlockIsPairedByItsDateAndTimeAndItsRowsByPosition) 
   std::string damaged = written;
   damaged.replace(damaged.find("    3.2"), 7, "    x.2");
   std::vector<LogBlock> blocks = parseResultsText(damaged, "r.txt").blocks;
-  RecordsOutcome records =
-      parseRecordsText("not json\n" + recordOf(written, "10") + "{\"record\":\"other\"}\n", "s.jsonl");
+  RecordsOutcome records = parseRecordsText(
+      "not json\n" + recordOf(written, "10") + "{\"record\":\"other\"}\n", "s.jsonl");
   ASSERT_EQ(records.records.size(), 1u);
-  EXPECT_EQ(records.warnings, (std::vector<std::string>{"s.jsonl:1: not a detailed record, skipped",
-                                                        "s.jsonl:3: not a detailed record, skipped"}));
+  EXPECT_EQ(records.warnings,
+            (std::vector<std::string>{"s.jsonl:1: not a detailed record, skipped",
+                                      "s.jsonl:3: not a detailed record, skipped"}));
   const std::vector<std::string> notes = pairRecords(blocks, records.records);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("paired by its date and time"), std::string::npos) << notes[0];

@@ -19,6 +19,9 @@ constexpr double kTukey = 4.685;
 // away.
 constexpr double kLeastScale = 0.2;
 constexpr int kResamples = 400;
+// Fewer estimates than this give a bootstrap no spread to speak of: no
+// interval, and no advice.
+constexpr int kFewestForIntervals = 6;
 constexpr uint64_t kBootstrapSeed = 0x5eed2023;
 // A correction smaller than this is "about right" in the summary's words.
 constexpr double kAboutRight = 0.005;
@@ -156,7 +159,7 @@ Calibration calibrate(const std::vector<Observation>& observations) {
     c.againstShown = c.againstShown || (o.counted && o.shower > 0);
   }
   c.fit = fitRobust(pairs, weights, &c.setAside);
-  if (!c.fit.valid) return c;
+  if (!c.fit.valid || c.fit.points < kFewestForIntervals) return c;
   const std::vector<double> rates = ratesToDescribe(c.fit);
   Random random(kBootstrapSeed);
   std::vector<double> as, bs;

@@ -111,7 +111,7 @@ void printSetAside(std::ostream& out, const Analysis& a) {
 
 void printAdvice(std::ostream& out, const Calibration& c) {
   if (c.resamples < 2) {
-    out << "  too few estimates for an interval: no advice yet\n";
+    out << "  too few estimates above 0 for an interval (6 are needed): no advice yet\n";
     return;
   }
   if (!c.correctionNeeded) {
@@ -296,6 +296,8 @@ void printSummary(std::ostream& out, const Analysis& a) {
 void printShownAndNoise(std::ostream& out, const Analysis& a, size_t block) {
   printShownAndNoiseOf(out, a, static_cast<long>(block));
 }
+
+void printPersonalCalibration(std::ostream& out, const Analysis& a) { printOverall(out, a); }
 
 void printCalibration(std::ostream& out, const Analysis& a) {
   printOverall(out, a);

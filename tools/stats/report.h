@@ -31,6 +31,9 @@ void printSummary(std::ostream& out, const Analysis& analysis);
 // The part of the summary over all blocks: the personal calibration and the
 // trend of the RMS error (the page shows it beside its plot).
 void printCalibration(std::ostream& out, const Analysis& analysis);
+// The first part alone: the errors, the noise floor and the calibration
+// over all blocks (the class's summary gives it for each participant).
+void printPersonalCalibration(std::ostream& out, const Analysis& analysis);
 // The lines on one block's errors against the rate shown and its noise
 // floor, as the summary prints them under the block.
 void printShownAndNoise(std::ostream& out, const Analysis& analysis, size_t block);

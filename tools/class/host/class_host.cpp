@@ -125,6 +125,12 @@ void ClassHost::onEvent(const std::string& name, std::initializer_list<TraceFiel
     }
   }
   if (name == "run_end" && w.activity == Activity::Training) room_.watch();
+  // The run has handed its counts to its entries.
+  if (name == "run_end" && w.activity == Activity::SingleTest && w.testCount > 0)
+    room_.meteorsShown(w.testCount, w.results[static_cast<size_t>(w.testCount - 1)]);
+  if (name == "run_end" && w.activity == Activity::ContinuousRun)
+    for (int i = 0; i < w.runMinutes; ++i)
+      room_.meteorsShown(w.testCount + 1 + i, w.results[static_cast<size_t>(w.testCount + i)]);
   if (name == "result" &&
       (w.activity == Activity::SingleTest || w.activity == Activity::ContinuousRun))
     room_.trainerAnswer(static_cast<int>(number(field(fields, "index"))),

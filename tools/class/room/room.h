@@ -47,6 +47,8 @@ class Room {
   // A single test's answers open: test `number`, results entry `entry`.
   void openTest(int number, int entry, double simulated);
   void trainerAnswer(int entry, double estimate);
+  // What the run of an entry showed, for the detailed records.
+  void meteorsShown(int entry, const TestResult& result);
   void closeTest();
   // A continuous test: entries firstEntry .. firstEntry + n - 1 with their rates.
   void startContinuous(int firstEntry, const std::vector<double>& simulated);

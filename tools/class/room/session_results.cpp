@@ -8,6 +8,8 @@
 
 #include "activities/results_log.h"
 #include "class/room/names.h"
+#include "class/room/person_record.h"
+#include "class/room/summary_statistics.h"
 #include "engine/world.h"
 #include "platform/headless/headless_display.h"
 #include "platform/headless/memory_devices.h"
@@ -116,20 +118,28 @@ bool storeSessionResults(const SessionRecord& record, const std::string& folder,
                          std::vector<PersonResult>& stored, std::string& why) {
   std::set<std::string> taken;
   stored.clear();
+  std::vector<PersonFiles> files;
   for (const Person& person : record.people) {
     PersonResult result = personFigures(person, record);
     // The trainer without answers of their own is no participant.
     if (result.answers == 0 && &person == &record.people.front()) continue;
     if (result.answers > 0) {
       result.file = resultsFileName(person.name, taken);
-      if (!appendToFile(folder + "/" + result.file, personBlock(record, person), why)) {
+      const std::string block = personBlock(record, person);
+      if (!appendToFile(folder + "/" + result.file, block, why)) {
         why = result.file + ": " + why;
+        return false;
+      }
+      files.push_back({person.name, result.file, block, personRecordLine(record, person, block)});
+      if (!appendToFile(folder + "/" + kRecordsFile, files.back().record + "\n", why)) {
+        why = std::string(kRecordsFile) + ": " + why;
         return false;
       }
     }
     stored.push_back(result);
   }
-  if (!appendToFile(folder + "/" + kSummaryFile, summaryText(stored), why)) {
+  if (!appendToFile(folder + "/" + kSummaryFile, summaryText(stored) + summaryStatistics(files),
+                    why)) {
     why = std::string(kSummaryFile) + ": " + why;
     return false;
   }
