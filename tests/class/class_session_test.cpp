@@ -270,6 +270,9 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   // file and the detailed records beside it.
   const std::string records = readFile(folder / "sessions.jsonl");
   EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 4) << records;
+  // Every answer's run, single test or minute, was counted.
+  EXPECT_EQ(records.find("\"shown\":{\"seconds\":0,"), std::string::npos) << records;
+  EXPECT_NE(records.find("\"near_mark\":{\"seconds\":12,"), std::string::npos) << records;
   for (const auto& [name, own] : rows) {
     std::ostringstream out, err;
     ASSERT_EQ(stats::runStats({(folder / (name + ".txt")).string()}, out, err), 0) << err.str();

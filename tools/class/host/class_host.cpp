@@ -125,9 +125,8 @@ void ClassHost::onEvent(const std::string& name, std::initializer_list<TraceFiel
     }
   }
   if (name == "run_end" && w.activity == Activity::Training) room_.watch();
-  // The run has handed its counts to its entries.
-  if (name == "run_end" && w.activity == Activity::SingleTest && w.testCount > 0)
-    room_.meteorsShown(w.testCount, w.results[static_cast<size_t>(w.testCount - 1)]);
+  // The run has handed its counts to its entries (a single test's entry is
+  // opened in the room after its run, with its counts).
   if (name == "run_end" && w.activity == Activity::ContinuousRun)
     for (int i = 0; i < w.runMinutes; ++i)
       room_.meteorsShown(w.testCount + 1 + i, w.results[static_cast<size_t>(w.testCount + i)]);
@@ -182,6 +181,7 @@ int ClassHost::collectSingleTest(World& world) {
   const int number = world.testCount;
   const double truth = world.results[static_cast<size_t>(number - 1)].simulated;
   room_.openTest(number, number, truth);
+  room_.meteorsShown(number, world.results[static_cast<size_t>(number - 1)]);
   Keyboard& keyboard = platform_.keyboard;
   drawAnswersScreen(world.raster(), number);
   live_ = Live::Answers;

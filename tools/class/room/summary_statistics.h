@@ -1,7 +1,7 @@
 #pragma once
 // The statistics of summary.txt: for every participant, the errors, the
-// noise floor and the personal calibration in the words of zerath-stats, made by its own code from the
-// participant's block and detailed record.
+// noise floor and the personal calibration in the words of zerath-stats, made by its own code from
+// the participant's block and detailed record.
 #include <string>
 #include <vector>
 
