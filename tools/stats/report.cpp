@@ -75,6 +75,8 @@ std::vector<Observation> observationsOf(const Analysis& a, long block) {
   return some;
 }
 
+std::string adviceText(const Calibration& c);
+
 void printShownAndNoiseOf(std::ostream& out, const Analysis& a, long block) {
   const ErrorMoments shown = shownErrors(a, block);
   if (shown.n > 0)
@@ -91,6 +93,9 @@ void printShownAndNoiseOf(std::ostream& out, const Analysis& a, long block) {
           : counted == 0         ? typical
                                  : "from the meteors shown where recorded, else " + typical)
       << ")\n";
+  if (block >= 0)
+    out << "  this block alone: " << adviceText(a.blockCalibrations[static_cast<size_t>(block)])
+        << "\n";
 }
 
 std::string intervalText(const Interval& i, const char* pattern) {
@@ -109,24 +114,28 @@ void printSetAside(std::ostream& out, const Analysis& a) {
   }
 }
 
-void printAdvice(std::ostream& out, const Calibration& c) {
-  if (c.resamples < 2) {
-    out << "  too few estimates above 0 for an interval (6 are needed): no advice yet\n";
-    return;
-  }
-  if (!c.correctionNeeded) {
-    out << "  your estimates agree with what was shown within its noise: no correction needed\n";
-    return;
-  }
-  out << "  to correct a count, multiply it by";
+// The advice in one sentence, without the general formula.
+std::string adviceText(const Calibration& c) {
+  if (c.resamples < 2)
+    return "too few estimates above 0 for an interval (6 are needed): no advice yet";
+  if (!c.correctionNeeded)
+    return "your estimates agree with what was shown within its noise: no correction needed";
+  std::string text = "to correct a count, multiply it by";
   for (size_t i = 0; i < c.corrections.size(); ++i) {
     const Correction& k = c.corrections[i];
-    if (i) out << (i + 1 == c.corrections.size() ? " and" : ",");
-    out << " " << format("%.2f", k.multiplier) << " (" << intervalText(k.sure, "%.2f") << ") at "
-        << rateText(k.rate) << " per second";
+    if (i) text += i + 1 == c.corrections.size() ? " and" : ",";
+    text += " " + format("%.2f", k.multiplier) + " (" + intervalText(k.sure, "%.2f") + ") at " +
+            rateText(k.rate) + " per second";
   }
-  out << " (95 % intervals);\n  in general: true rate = (estimate / " << format("%.3g", c.fit.a)
-      << ")^(1/" << format("%.3f", c.fit.b) << ")\n";
+  return text + " (95 % intervals)";
+}
+
+void printAdvice(std::ostream& out, const Calibration& c) {
+  out << "  " << adviceText(c);
+  if (c.correctionNeeded)
+    out << ";\n  in general: true rate = (estimate / " << format("%.3g", c.fit.a) << ")^(1/"
+        << format("%.3f", c.fit.b) << ")";
+  out << "\n";
 }
 
 void printOverall(std::ostream& out, const Analysis& a) {
@@ -263,6 +272,12 @@ Analysis analyse(std::vector<LogBlock> blocks) {
   std::stable_sort(a.chronological.begin(), a.chronological.end(),
                    [&](size_t x, size_t y) { return a.blocks[x].when < a.blocks[y].when; });
   a.calibration = calibrate(a.observations);
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    std::vector<Observation> own;
+    for (const Observation& o : a.observations)
+      if (o.block == i) own.push_back(o);
+    a.blockCalibrations.push_back(calibrate(own));
+  }
   a.fit = a.calibration.fit;
   return a;
 }

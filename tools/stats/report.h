@@ -11,12 +11,13 @@
 namespace zerath::stats {
 
 struct Analysis {
-  std::vector<LogBlock> blocks;           // in the order read
-  std::vector<BlockStats> stats;          // one for each block
-  std::vector<size_t> chronological;      // block indices by date and time
-  std::vector<Observation> observations;  // every row, in block order
-  Calibration calibration;                // over all of them
-  PowerFit fit;                           // the calibration's fit
+  std::vector<LogBlock> blocks;                // in the order read
+  std::vector<BlockStats> stats;               // one for each block
+  std::vector<size_t> chronological;           // block indices by date and time
+  std::vector<Observation> observations;       // every row, in block order
+  Calibration calibration;                     // over all of them
+  std::vector<Calibration> blockCalibrations;  // one for each block
+  PowerFit fit;                                // the calibration's fit
 };
 
 Analysis analyse(std::vector<LogBlock> blocks);
