@@ -46,7 +46,7 @@ std::string decadeLabel(int decade) {
   return label.append(static_cast<size_t>(-decade - 1), '0').append("1");
 }
 
-void drawScatterFrame(Raster& raster, const LogAxes& axes) {
+void drawScatterFrame(Raster& raster, const LogAxes& axes, bool againstShown) {
   for (int d = axes.low; d <= axes.high; ++d) {
     double rate = std::pow(10.0, d);
     int x = roundToInt(scatterColumn(axes, rate)), y = roundToInt(scatterRow(axes, rate));
@@ -65,9 +65,11 @@ void drawScatterFrame(Raster& raster, const LogAxes& axes) {
       raster.Line(kPlotLeft, my, kPlotLeft + 3, my);
     }
   }
-  text(raster, 10, 4, "Estimate against logged rate, meteors per second (log-log)");
+  text(raster, 10, 4,
+       againstShown ? "Estimate against rate shown, meteors per second (log-log)"
+                    : "Estimate against logged rate, meteors per second (log-log)");
   text(raster, 10, kScatterTop - 14, "estimate");
-  std::string xLabel = "logged rate";
+  std::string xLabel = againstShown ? "rate shown (logged where not recorded)" : "logged rate";
   text(raster, (kPlotLeft + kPlotRight) / 2 - textWidth(xLabel) / 2, kScatterBottom + 18, xLabel);
 }
 
@@ -113,7 +115,7 @@ void drawLegend(Raster& raster, const Analysis& a, int plotted, int zeros) {
 
 void drawScatter(Raster& raster, const Analysis& a) {
   LogAxes axes = scatterAxes(a);
-  drawScatterFrame(raster, axes);
+  drawScatterFrame(raster, axes, a.calibration.againstShown);
   drawCurve(raster, axes, kPerfectLine, [](double rate) { return rate; });
   if (a.fit.valid) drawCurve(raster, axes, kFitCurve, [&](double rate) { return a.fit.at(rate); });
   // The axes over the curves, the points over the axes: an estimate at
@@ -122,18 +124,17 @@ void drawScatter(Raster& raster, const Analysis& a) {
   raster.Line(kPlotLeft, kScatterTop, kPlotLeft, kScatterBottom);
   raster.Line(kPlotLeft, kScatterBottom, kPlotRight, kScatterBottom);
   int plotted = 0, zeros = 0;
-  for (size_t i = 0; i < a.blocks.size(); ++i)
-    for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
-      double estimate = a.blocks[i].rows[k].estimated;
-      if (estimate <= 0) {
-        ++zeros;
-        continue;
-      }
-      double rate = a.stats[i].rows[k].simulated;
-      marker(raster, roundToInt(scatterColumn(axes, rate)), roundToInt(scatterRow(axes, estimate)),
-             kPoint);
-      ++plotted;
+  // Each estimate against the rate it was fitted to: the rate shown where
+  // the record gives it, else the logged one.
+  for (const Observation& o : a.observations) {
+    if (o.estimated <= 0) {
+      ++zeros;
+      continue;
     }
+    marker(raster, roundToInt(scatterColumn(axes, o.target())),
+           roundToInt(scatterRow(axes, o.estimated)), kPoint);
+    ++plotted;
+  }
   drawLegend(raster, a, plotted, zeros);
 }
 
@@ -207,11 +208,10 @@ LogAxes scatterAxes(const Analysis& a) {
     highest = any ? std::max(highest, rate) : rate;
     any = true;
   };
-  for (size_t i = 0; i < a.blocks.size(); ++i)
-    for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
-      include(a.blocks[i].rows[k].estimated);
-      include(a.stats[i].rows[k].simulated);
-    }
+  for (const Observation& o : a.observations) {
+    include(o.estimated);
+    include(o.target());
+  }
   LogAxes axes;
   if (!any) return axes;
   // A tiny margin keeps a rate of exactly 10 from sitting on the frame's
