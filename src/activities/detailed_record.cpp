@@ -5,7 +5,6 @@
 #include "activities/results_layout.h"
 #include "core/digest.h"
 #include "core/json_text.h"
-#include "platform/posix/files.h"
 
 namespace zerath {
 
@@ -87,7 +86,7 @@ void appendDetailedRecord(World& world, std::string_view block) {
   const std::string file = world.platform.store.recordFile();
   if (file.empty()) return;
   std::string why;
-  if (!appendRecordToFile(file, detailedRecordLine(world, block) + "\n", why))
+  if (!world.platform.files.appendRecord(file, detailedRecordLine(world, block) + "\n", why))
     world.platform.console.writeLine("Cannot write the detailed record to " + file + ": " + why);
 }
 

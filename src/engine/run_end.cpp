@@ -1,5 +1,6 @@
 // The end-of-run test of every tick and the end of a run.
 #include <algorithm>
+#include <optional>
 
 #include "display/palette.h"
 #include "engine/engine_steps.h"
@@ -18,6 +19,8 @@ void handOverShown(World& world, int32_t lastTick) {
   if (world.activity == Activity::SingleTest && base >= 1 && base <= world.results.size()) {
     tally.run.seconds = elapsed;
     world.results[base - 1].shown = tally.run;
+    if (world.audience)
+      world.audience->meteorsShown(static_cast<int>(base), world.results[base - 1]);
   } else if (world.activity == Activity::ContinuousRun) {
     const int minutes = std::min<int>(world.runMinutes, ShownTally::kMinutes);
     for (int i = 0; i < minutes && base + static_cast<size_t>(i) < world.results.size(); ++i) {
@@ -30,6 +33,7 @@ void handOverShown(World& world, int32_t lastTick) {
       entry.nearMark = tally.nearMark[at];
       entry.nearMark.seconds =
           overlapSeconds(mark - kMarkWindowSeconds, mark + kMarkWindowSeconds, elapsed);
+      if (world.audience) world.audience->meteorsShown(static_cast<int>(base) + i + 1, entry);
     }
   }
   tally.clear();
@@ -37,7 +41,16 @@ void handOverShown(World& world, int32_t lastTick) {
 
 }  // namespace
 
-void endRun(World& world, const char* how) {
+const char* runEndingName(RunEnding how) {
+  switch (how) {
+    case RunEnding::Key: return "key";
+    case RunEnding::Time: return "time";
+    case RunEnding::Escape: return "escape";
+  }
+  return "";
+}
+
+void endRun(World& world, std::optional<RunEnding> how) {
   int32_t lastTick = world.currentTick;
   handOverShown(world, lastTick);
   // A tone switched on at a mark must not outlive the run.
@@ -53,7 +66,10 @@ void endRun(World& world, const char* how) {
   Pools& p = world.pools;
   p.nextSporadicTick = std::max(0.0, p.nextSporadicTick - lastTick);
   p.nextSlowTick = std::max(0.0, p.nextSlowTick - lastTick);
-  if (how != nullptr) world.trace("run_end", {{"how", how}});
+  if (how) {
+    world.trace("run_end", {{"how", runEndingName(*how)}});
+    if (world.audience) world.audience->runEnded(world.run, lastTick, *how);
+  }
   emptyPools(world);
   world.currentTick = 0;
   world.raster().ClearViewPort();
@@ -62,15 +78,15 @@ void endRun(World& world, const char* how) {
 namespace {
 
 // A continuous test ends by time, or early on Escape; other keys are
-// dropped one character per tick.  Returns how it ended, or nullptr.
-const char* continuousRunEnding(World& world) {
+// dropped one character per tick.  Returns how it ended, if it did.
+std::optional<RunEnding> continuousRunEnding(World& world) {
   double planned = world.runMinutes * 6000.0 / world.options.speed;
-  if (world.currentTick >= planned) return "time";
+  if (world.currentTick >= planned) return RunEnding::Time;
   Keyboard& keyboard = world.platform.keyboard;
-  if (!keyboard.keyPressed() || keyboard.readKey() != kKeyEscape) return nullptr;
+  if (!keyboard.keyPressed() || keyboard.readKey() != kKeyEscape) return std::nullopt;
   // The estimates due are the m:30:00 marks the clock has reached.
   world.runMinutes = (world.options.speed * world.currentTick + 3000) / 6000;
-  return "escape";
+  return RunEnding::Escape;
 }
 
 }  // namespace
@@ -79,7 +95,7 @@ void endOfRunTest(World& world, bool calibrationEnded) {
   // Keys pressed while calibrating stay waiting for the instructions screen.
   if (world.calibrating()) return;
   if (world.activity == Activity::ContinuousRun) {
-    if (const char* how = continuousRunEnding(world)) endRun(world, how);
+    if (std::optional<RunEnding> how = continuousRunEnding(world)) endRun(world, how);
     return;
   }
   Keyboard& keyboard = world.platform.keyboard;
@@ -87,7 +103,7 @@ void endOfRunTest(World& world, bool calibrationEnded) {
   waitForKey(keyboard);
   // A second key waiting after the instructions screen is dropped here; the
   // calibration is no run of the user's, so it reports no run end.
-  endRun(world, calibrationEnded ? nullptr : "key");
+  endRun(world, calibrationEnded ? std::nullopt : std::optional(RunEnding::Key));
 }
 
 }  // namespace zerath

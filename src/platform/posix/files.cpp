@@ -66,10 +66,6 @@ bool appendToFile(const std::string& path, std::string_view data, std::string& w
   return ok;
 }
 
-bool appendRecordToFile(const std::string& path, std::string_view data, std::string& why) {
-  return appendToFile(path, data, why);
-}
-
 bool writeToStandardOutput(std::string_view data, std::string& why) {
   return writeAll(STDOUT_FILENO, data, why);
 }

@@ -10,11 +10,6 @@ namespace zerath {
 // checked.  On failure returns false and says why (the system's reason).
 bool appendToFile(const std::string& path, std::string_view data, std::string& why);
 
-// Appends a detailed record beside the results: the same as appendToFile
-// on a file system; the page keeps it in its store without naming the
-// session after it.
-bool appendRecordToFile(const std::string& path, std::string_view data, std::string& why);
-
 // Writes all of data to the file descriptor; false with the system's reason
 // when it cannot.
 bool writeAll(int fd, std::string_view data, std::string& why);
