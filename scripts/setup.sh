@@ -4,6 +4,6 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libx11-dev python3
           clang libclang-rt-14-dev
-          dpkg-dev man-db desktop-file-utils file lintian
+          xterm dpkg-dev man-db desktop-file-utils file lintian appstream
           libcpp-httplib-dev libqrencode-dev zbar-tools)
 "$(dirname "$0")/install_missing.sh" "${packages[@]}"
