@@ -137,6 +137,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The Depends come from the shared libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# zerath-class draws participants' names with DejaVu Sans (Latin, Greek,
+# Cyrillic, Hebrew, Arabic); it is read from Debian's font path, not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # The menu entry runs zerath in a terminal.  GLib's launchers (gio launch,
 # GNOME's menus) look only for the terminals of their own list, so the
 # first choices are from that list; x-terminal-emulator serves the others.

@@ -135,6 +135,14 @@ std::string shownWords(const MeteorsShown& s) {
   return real(s.seconds) + " " + whole(s.shower) + " " + whole(s.sporadic) + " " + whole(s.bright);
 }
 
+bool applyRemove(SessionRecord& record, std::string_view rest) {
+  long id = 0;
+  if (!readWhole(word(rest), 1, 100000, id) || !rest.empty()) return false;
+  if (static_cast<size_t>(id) >= record.people.size()) return false;
+  record.people[static_cast<size_t>(id)].removed = true;
+  return true;
+}
+
 }  // namespace
 
 std::string shownLine(int entry, int minute, const MeteorsShown& shown,
@@ -166,6 +174,8 @@ std::string answerLine(int id, int entry, double estimate) {
   return "answer " + whole(id) + " " + whole(entry) + " " + real(estimate);
 }
 
+std::string removeLine(int id) { return "remove " + whole(id); }
+
 std::string endLine() { return "end"; }
 
 bool applyLine(SessionRecord& record, std::string_view line) {
@@ -177,6 +187,7 @@ bool applyLine(SessionRecord& record, std::string_view line) {
   if (kind == "entry") return applyEntry(record, rest);
   if (kind == "answer") return applyAnswer(record, rest);
   if (kind == "shown") return applyShown(record, rest);
+  if (kind == "remove") return applyRemove(record, rest);
   if (kind == "end" && rest.empty()) {
     record.ended = true;
     return true;

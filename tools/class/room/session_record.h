@@ -18,6 +18,9 @@ struct Person {
   std::string name;
   // Entry number (as in the program's results, from 1) to estimate.
   std::map<int, double> answers;
+  // Taken out of the room by the trainer: their answers stay in the
+  // journal, but count for no result.
+  bool removed = false;
 };
 
 struct SessionRecord {
@@ -49,6 +52,7 @@ std::string answerLine(int id, int entry, double estimate);
 // shower, sporadic, bright over the run (or minute), then near its mark.
 std::string shownLine(int entry, int minute, const MeteorsShown& shown,
                       const MeteorsShown& nearMark);
+std::string removeLine(int id);
 std::string endLine();
 constexpr std::string_view kJournalHeader = "zerath-class journal 1";
 
