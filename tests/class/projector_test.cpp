@@ -49,9 +49,15 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
   showScreen(Screen::Instructions, raster, console);
   const auto before = raster.pixels();
   const std::string address = "http://192.168.178.23:8080/";
-  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}), {"Ann", "Bob", "José"},
-               dejaVu());
-  EXPECT_EQ(readQrCodes(raster), address + "\n");
+  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}, "K7PX2M"),
+               {"Ann", "Bob", "Jos\u00e9"}, dejaVu());
+  // The code carries the room's code; it is written beside the addresses.
+  EXPECT_EQ(readQrCodes(raster), address + "?room=K7PX2M\n");
+  Raster line;
+  line.SetColor(15);
+  drawText(line, 200, kJoinSignTop + 82, "Room code: K7PX2M");
+  for (int y = kJoinSignTop + 82; y < kJoinSignTop + 90; ++y)
+    for (int x = 200; x < 470; ++x) ASSERT_EQ(raster.GetPixel(x, y) != 0, line.GetPixel(x, y) != 0);
   // Nothing of the instructions' own texts is covered.
   for (int y = 0; y < kJoinSignTop; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
@@ -65,7 +71,7 @@ TEST(ClassProjector, TheSignNamesTheLatestInTheNamesFontEachInItsOwnOrder) {
   // as it does alone.
   const std::string hebrew = "\u05d3\u05d5\u05d3";
   Raster shown, alone;
-  drawJoinSign(shown, makeJoinSign({}), {hebrew, "Ann", "Zo\u00eb"}, dejaVu());
+  drawJoinSign(shown, makeJoinSign({}, ""), {hebrew, "Ann", "Zo\u00eb"}, dejaVu());
   const int row = kJoinSignTop + 118;
   const int width = dejaVu().draw(alone, 200, row, hebrew, 15);
   for (int y = row; y < row + dejaVu().lineHeight(); ++y)

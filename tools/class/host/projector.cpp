@@ -118,10 +118,16 @@ std::string rateWithDecimal(double rate) {
   return t;
 }
 
-JoinSign makeJoinSign(std::vector<std::string> addresses) {
+std::string roomAddress(const std::string& address, const std::string& roomCode) {
+  return address + "?room=" + roomCode;
+}
+
+JoinSign makeJoinSign(std::vector<std::string> addresses, std::string roomCode) {
   JoinSign sign;
   sign.addresses = std::move(addresses);
-  if (!sign.addresses.empty()) sign.code = makeQrCode(sign.addresses.front());
+  sign.roomCode = std::move(roomCode);
+  if (!sign.addresses.empty())
+    sign.code = makeQrCode(roomAddress(sign.addresses.front(), sign.roomCode));
   return sign;
 }
 
@@ -158,8 +164,10 @@ void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::s
     text(raster, kSignTextX, y, "Join on your phone:");
     for (size_t i = 0; i < sign.addresses.size() && i < kShownAddresses; ++i)
       text(raster, kSignTextX, y += 15, sign.addresses[i]);
+    // Below the fourth address at most, for whoever types the address.
+    text(raster, kSignTextX, kJoinSignTop + 82, "Room code: " + sign.roomCode);
   }
-  text(raster, kSignTextX, kJoinSignTop + 90, "R at the menu: the room");
+  text(raster, kSignTextX, kJoinSignTop + 94, "R at the menu: the room");
   text(raster, kSignTextX, kJoinSignTop + 105,
        std::to_string(joined) + (joined == 1 ? " participant joined" : " participants joined"));
   y = kJoinSignTop + 118;
