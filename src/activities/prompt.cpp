@@ -70,7 +70,8 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
                    int16_t fieldX, int maxLength, NumberKind kind,
                    const std::function<bool(double)>& accept,
                    const std::function<void()>& promptDrawn,
-                   const std::function<void(const std::string&)>& echoed) {
+                   const std::function<void(const std::string&)>& echoed,
+                   std::string* typed = nullptr) {
   const KeysWanted wanted(keyboard, KeyWanted::Number);
   for (;;) {
     std::string entry;
@@ -85,7 +86,10 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
       if (echoed && !enter) echoed(entry);
     }
     std::optional<double> value = convertEntry(entry, kind);
-    if (value && accept(*value)) return *value;
+    if (value && accept(*value)) {
+      if (typed) *typed = entry;
+      return *value;
+    }
   }
 }
 
@@ -112,7 +116,7 @@ double promptNumber(Raster& raster, Keyboard& keyboard, std::string_view prompt,
 }
 
 double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX, int maxLength,
-                 NumberKind kind, const std::function<bool(double)>& accept) {
+                 NumberKind kind, const std::function<bool(double)>& accept, std::string* typed) {
   const std::string text(prompt);
   Display& display = world.platform.display;
   const auto promptDrawn = [&] {
@@ -124,7 +128,7 @@ double askNumber(World& world, std::string_view prompt, int16_t y, int16_t field
   // screen while the next key is read.
   const auto echoed = [&](const std::string& entry) { display.say(text + entry); };
   double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX, maxLength,
-                             kind, accept, promptDrawn, echoed);
+                             kind, accept, promptDrawn, echoed, typed);
   world.trace("accept", {{"value", value}});
   return value;
 }

@@ -36,8 +36,9 @@ struct World;
 
 // The same cycle on the world's screen and keyboard, traced: "prompt" each
 // time the prompt is drawn (a rejected entry draws it again), "accept" with
-// the value returned.
+// the value returned.  typed, when given, receives the accepted text.
 double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX, int maxLength,
-                 NumberKind kind, const std::function<bool(double)>& accept);
+                 NumberKind kind, const std::function<bool(double)>& accept,
+                 std::string* typed = nullptr);
 
 }  // namespace zerath

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "activities/detailed_record.h"
 #include "activities/results_block.h"
 
 namespace zerath {
@@ -137,7 +138,11 @@ void keepResults(World& world) {
 int writeResultsLog(World& world, bool nobodyToAsk) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
-  std::optional<Stored> stored = saveBlock(world.platform, formatResultsBlock(world), nobodyToAsk);
+  const std::string block = formatResultsBlock(world);
+  // The record first: the block is then the last word on the console, and a
+  // record whose block went nowhere pairs with nothing.
+  appendDetailedRecord(world, block);
+  std::optional<Stored> stored = saveBlock(world.platform, block, nobodyToAsk);
   if (!stored) return 1;
   // Stored in a file, or shown where the user asked: the journal has done
   // its work.  A block that only reached standard output because no file

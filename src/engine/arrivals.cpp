@@ -41,12 +41,20 @@ bool addRecord(World& world, RecordPool& pool, const char* name, int32_t startTi
 // keep their rhythm and nothing is written beyond the capacity.
 template <typename RecordPool, typename Create>
 void arrive(World& world, RecordPool& pool, const char* name, double& nextTick, double mean,
-            Create create) {
+            Create create, const ShownPool* counted = nullptr) {
   while (world.currentTick >= nextTick) {
-    addRecord(world, pool, name, world.currentTick, create);
+    const bool created = addRecord(world, pool, name, world.currentTick, create);
+    // The calibration's load is nobody's to count.
+    if (created && counted && !world.calibrating())
+      world.shown.count(*counted, world.currentTick, world.options.speed,
+                        world.activity == Activity::ContinuousRun);
     nextTick += randomInterval(mean, world.random);
   }
 }
+
+constexpr ShownPool kShower = ShownPool::Shower;
+constexpr ShownPool kSporadic = ShownPool::Sporadic;
+constexpr ShownPool kBright = ShownPool::Bright;
 
 void createShowerMeteor(World& world, Meteor& m) {
   createMeteor(MeteorOrigin::Shower, m, world.options, world.geometry, world.random);
@@ -59,17 +67,21 @@ void createArrivals(World& world) {
   const Options& opt = world.options;
   const bool calibrating = world.calibrating();
   const double showerMean = calibrating ? 1.0 : world.meanInterval;
-  arrive(world, p.showerPool, "shower", p.nextShowerTick, showerMean,
-         [&](Meteor& m) { createShowerMeteor(world, m); });
+  arrive(
+      world, p.showerPool, "shower", p.nextShowerTick, showerMean,
+      [&](Meteor& m) { createShowerMeteor(world, m); }, &kShower);
   // While calibrating the load is made of shower meteors alone.
   if (calibrating) return;
-  arrive(world, p.brightPool, "bright", p.nextBrightTick,
-         brightMeanInterval(world.meanInterval, opt.r),
-         [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); });
-  arrive(world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteTicks(opt.speed),
-         [&](Meteor& m) {
-           createMeteor(MeteorOrigin::Sporadic, m, opt, world.geometry, world.random);
-         });
+  arrive(
+      world, p.brightPool, "bright", p.nextBrightTick,
+      brightMeanInterval(world.meanInterval, opt.r),
+      [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); }, &kBright);
+  arrive(
+      world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteTicks(opt.speed),
+      [&](Meteor& m) {
+        createMeteor(MeteorOrigin::Sporadic, m, opt, world.geometry, world.random);
+      },
+      &kSporadic);
   arrive(world, p.slowPool, "slow", p.nextSlowTick, minuteTicks(opt.speed),
          [&](SlowObject& o) { createSlowObject(o, opt.speed, world.random); });
 }

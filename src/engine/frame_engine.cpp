@@ -91,6 +91,7 @@ void engineTick(World& world) {
 void startRun(World& world) {
   if (world.activity == Activity::Menu) return;
   ++world.run;
+  world.shown.clear();
   const std::array<uint64_t, 4> randomState = world.random.state();
   double mean = world.meanInterval;
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, mean);

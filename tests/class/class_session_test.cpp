@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "meteors/radiant.h"
 #include "phone.h"
 #include "platform/headless/virtual_clock.h"
+#include "stats/stats_cli.h"
 #include "support/quiet_devices.h"
 
 namespace zerath::classroom {
@@ -292,7 +294,26 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
     summary += line;
   }
   summary += "    - | Dan                      |       0 |          - |                  -\r\n";
-  EXPECT_EQ(readFile(folder / "summary.txt"), summary);
+  const std::string written = readFile(folder / "summary.txt");
+  EXPECT_EQ(written.substr(0, summary.size()), summary);
+  // Then each participant's statistics: zerath-stats's own words over their
+  // file and the detailed records beside it.
+  const std::string records = readFile(folder / "sessions.jsonl");
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 4) << records;
+  // Every answer's run, single test or minute, was counted.
+  EXPECT_EQ(records.find("\"shown\":{\"seconds\":0,"), std::string::npos) << records;
+  EXPECT_NE(records.find("\"near_mark\":{\"seconds\":12,"), std::string::npos) << records;
+  for (const auto& [name, own] : rows) {
+    std::ostringstream out, err;
+    ASSERT_EQ(stats::runStats({(folder / (name + ".txt")).string()}, out, err), 0) << err.str();
+    std::string words = out.str().substr(out.str().find("all blocks:"));
+    words = words.substr(0, words.find("\nRMS error, session by session"));
+    std::string crlf;
+    for (char c : words) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string heading =
+        "\r\n" + name + " (" + name + ".txt), as zerath-stats reads it:\r\n";
+    EXPECT_NE(written.find(heading + crlf), std::string::npos) << name << "\n" << written;
+  }
   fs::remove_all(folder);
 }
 

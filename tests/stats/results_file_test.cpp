@@ -73,8 +73,6 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
   };
   std::string good = exampleBlock();
   std::string cutInRows = good.substr(0, good.find("    3.2"));
-  std::string badRow = good;
-  badRow.replace(badRow.find("    3.2"), 7, "    x.2");
   std::string badDate = good;
   badDate.replace(badDate.find("3/9"), 3, "13/9");
   std::string noRows = good;
@@ -82,7 +80,6 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
                noRows.find("----------+", noRows.find("   41.9")) - noRows.find("   12.3"));
   const Case cases[] = {
       {"cut off in the rows", cutInRows, 7},
-      {"a row that is no number", badRow, 7},
       {"month 13", badDate, 1},
       {"no rows", noRows, 6},
   };
@@ -96,6 +93,83 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
                   "r.txt:" + std::to_string(c.failingLine) + ": damaged block from line 1", 0),
               0u)
         << out.warnings[0];
+  }
+}
+
+TEST(ResultsFile, ADamagedRowIsLeftOutAndTheRestOfItsBlockRead) {
+  std::string text = exampleBlock();
+  const std::string digest = parseResultsText(text, "r.txt").blocks.at(0).digest;
+  text.replace(text.find("    3.2"), 7, "    x.2");
+  ReadOutcome out = parseResultsText(text + exampleBlock("2027/1/2  3:4:5"), "r.txt");
+  ASSERT_EQ(out.blocks.size(), 2u);
+  const LogBlock& b = out.blocks[0];
+  ASSERT_EQ(b.rows.size(), 2u);
+  EXPECT_EQ(b.rows[0].simulated, 12.3);
+  EXPECT_EQ(b.rows[1].simulated, 41.9);
+  // Positions count the damaged row, so a record's estimates still match.
+  EXPECT_EQ(b.rows[1].position, 2);
+  EXPECT_EQ(b.tableRows, 3);
+  EXPECT_EQ(b.damagedLines, std::vector<int>{7});
+  EXPECT_NE(b.digest, digest);  // the text has changed since it was written
+  ASSERT_EQ(out.warnings.size(), 1u);
+  EXPECT_EQ(out.warnings[0], "r.txt:7: damaged row left out; the rest of its block is read");
+}
+
+TEST(ResultsFile, TheDigestIsThatOfTheBlockAsWrittenWhateverItsLineEnds) {
+  const std::string block = exampleBlock();
+  ReadOutcome crlf = parseResultsText("some text\r\n" + block, "r.txt");
+  ReadOutcome lf = parseResultsText(withoutCarriageReturns(block + block), "r.txt");
+  ASSERT_EQ(crlf.blocks.size(), 1u);
+  ASSERT_EQ(lf.blocks.size(), 2u);
+  EXPECT_EQ(crlf.blocks[0].digest, lf.blocks[1].digest);
+  EXPECT_EQ(crlf.blocks[0].dateText, "2026/3/9");
+  EXPECT_EQ(crlf.blocks[0].timeText, "9:4:7");
+  // Two blocks of LF line ends: one note for the file.
+  ASSERT_EQ(lf.warnings.size(), 1u);
+  EXPECT_EQ(lf.warnings[0],
+            "r.txt: 2 blocks have lines ended by LF alone (a redirected output, or a converted "
+            "file); read as usual");
+}
+
+std::string asUtf16(const std::string& text, bool little, bool mark) {
+  std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+  for (char c : text) {
+    out += little ? c : '\0';
+    out += little ? '\0' : c;
+  }
+  return out;
+}
+
+TEST(ResultsFile, OtherEncodingsAreReadOrNamed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t blocks;
+    const char* says;
+  };
+  const std::string block = exampleBlock();
+  const Case cases[] = {
+      {"UTF-16 LE with its mark", asUtf16(block, true, true), 1,
+       "r.txt: read as UTF-16 text (little-endian)"},
+      {"UTF-16 BE without a mark", asUtf16(block, false, false), 1,
+       "r.txt: read as UTF-16 text (big-endian)"},
+      {"UTF-32", std::string("\xFF\xFE\0\0", 4) + "d\0\0\0", 0,
+       "it is UTF-32 text; save it as plain text (ASCII or UTF-8) to read it"},
+      {"NUL bytes", std::string("\0\0\0", 3) + block, 0,
+       "it holds NUL bytes and is no plain text file (another encoding, or not text)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadOutcome out = parseResultsText(c.text, "r.txt");
+    ASSERT_EQ(out.blocks.size(), c.blocks);
+    if (c.blocks) {
+      ASSERT_EQ(out.warnings.size(), 1u);
+      EXPECT_EQ(out.warnings[0], c.says);
+      EXPECT_EQ(out.blocks[0].rows.size(), 3u);
+      EXPECT_EQ(out.blocks[0].digest, parseResultsText(block, "r.txt").blocks[0].digest);
+    } else {
+      EXPECT_EQ(out.encodingProblem, c.says);
+    }
   }
 }
 

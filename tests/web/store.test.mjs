@@ -187,10 +187,12 @@ test("two tabs appending to one name keep both blocks; a deleted file stays dele
   await tabs[0].bringToFront();
   tabs[0].on("dialog", (dialog) => dialog.accept());
   // The first tab has seen both blocks (the other tab told it).
-  await tabs[0].waitForFunction((size) => document.querySelector("#results li")?.textContent
-    .includes(`(${size} bytes)`), { timeout: 10000 }, shared.length);
-  await tabs[0].click("#results li button");
-  await tabs[0].waitForFunction(() => !document.querySelector("#results a[download]"));
+  // (The detailed records, sessions.jsonl, are listed beside it.)
+  await tabs[0].waitForFunction((size) => document.querySelector('#results a[download="shared.txt"]')
+    ?.closest("li").textContent.includes(`(${size} bytes)`), { timeout: 10000 }, shared.length);
+  await tabs[0].evaluate(() => document.querySelector('#results a[download="shared.txt"]')
+    .closest("li").querySelector("button").click());
+  await tabs[0].waitForFunction(() => !document.querySelector('#results a[download="shared.txt"]'));
   await sessionTo(tabs[2], "5", "other.txt");
   const viewer = await openPage(context, server.url, "?seed=9");
   assert.deepEqual(Object.keys(await filesOnceListed(viewer)), ["other.txt"]);

@@ -111,7 +111,9 @@ export async function openPage(browser, base, query = "") {
 
 // Runs zerath-headless in dir; stdin answers the file name prompt.
 export function runHeadless(dir, args, stdin = "") {
-  const result = spawnSync(headlessTool, ["--timeout", "120", ...args], { cwd: dir, input: stdin, encoding: "latin1" });
+  // Its default results file and detailed records in the test's folder, never the user's.
+  const env = { ...process.env, XDG_DATA_HOME: path.join(dir, "xdg-data"), XDG_STATE_HOME: path.join(dir, "xdg-state") };
+  const result = spawnSync(headlessTool, ["--timeout", "120", ...args], { cwd: dir, input: stdin, encoding: "latin1", env });
   if (result.status !== 0) throw new Error(`zerath-headless ${args.join(" ")}: status ${result.status}: ${result.stderr}`);
   return result;
 }
@@ -163,16 +165,19 @@ export async function typeText(page, text) {
 }
 
 // The stored results files listed on the page: name -> exact bytes of the link.
-export async function storedFiles(page) {
+// The results files stored on the page; with records, the detailed
+// records (sessions.jsonl) stored beside them too.
+export async function storedFiles(page, { records = false } = {}) {
   // Pairs, not an object: a file may be named __proto__.
-  const files = await page.evaluate(async () => {
+  const files = await page.evaluate(async (records) => {
     const found = [];
     for (const link of document.querySelectorAll("#results a[download]")) {
+      if (!records && link.download === "sessions.jsonl") continue;
       const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       found.push([link.download, Array.from(bytes)]);
     }
     return found;
-  });
+  }, records);
   return Object.fromEntries(files.map(([name, bytes]) => [name, Buffer.from(bytes)]));
 }
 

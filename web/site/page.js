@@ -476,6 +476,22 @@ let storeFailed = false;
 // The program appends its block to the named file: the page waits for the
 // storage's answer ("" stored, or why not), unless it is going away; then
 // the block is handed over and the journal stays until it is stored.
+// The detailed record beside the block: stored in its own file of the
+// list, under a session key of its own so that it never counts as the
+// session's block.
+function storeRecord(nameBytes, bytes, wake) {
+  const name = new TextDecoder().decode(nameBytes);
+  const done = (why) => {
+    storeReason = why || "";
+    wake(storeReason);
+  };
+  if (quitting) done("");
+  else suspend("store", done);
+  store.append(name, bytes, `${journal.id}:record`).then((why) => {
+    if (pending && pending.wake === done) wakePending(why);
+  });
+}
+
 function storeBlock(nameBytes, bytes, wake) {
   const problem = nameProblem(nameBytes);
   if (problem) {
@@ -515,7 +531,12 @@ function showScore(latest) {
   score.show(store.files(), latest).catch((error) => console.error("zerath: no score:", error));
 }
 store.ready.then(() => showScore(null));
-window.addEventListener("zerath:stored", (event) => showScore(event.detail.name));
+// A detailed record (sessions.jsonl) changes the figures, not the block shown.
+let scoreLatest = null;
+window.addEventListener("zerath:stored", (event) => {
+  if (!event.detail.name.endsWith(".jsonl")) scoreLatest = event.detail.name;
+  showScore(scoreLatest);
+});
 
 // --- the start and the end ---------------------------------------------------------------
 
@@ -613,6 +634,7 @@ window.Module = {
     seedText: () => params.get("seed"),
     keepInJournal: (bytes) => journal.keep(saveName(), bytes),
     storeBlock,
+    storeRecord,
     takeStoreReason: () => storeReason,
     holdsAt,
     hold,

@@ -170,6 +170,13 @@ std::vector<std::string> XdgSessionStore::unattendedFiles() {
   return files;
 }
 
+std::string XdgSessionStore::recordFile() {
+  if (defaultFile_.empty()) return "";
+  const std::string folder = parentOf(defaultFile_);
+  makeFolders(folder);  // a failure shows when the record is written
+  return folder + "/sessions.jsonl";
+}
+
 // The lock file is made and locked under a temporary name and only then
 // linked into place, so that a lock file under its own name is always held
 // by its session or by none (a session that has gone).

@@ -3,6 +3,7 @@
 // directory rules:
 //   default results file  $XDG_DATA_HOME/zerath/results.txt
 //                         (~/.local/share/zerath/results.txt when unset)
+//   detailed records      $XDG_DATA_HOME/zerath/sessions.jsonl
 //   journals              $XDG_STATE_HOME/zerath/ (~/.local/state/zerath/)
 // then zerath-results.txt in the working folder when the default file
 // cannot be written.
@@ -41,6 +42,7 @@ class XdgSessionStore : public SessionStore {
   bool keep(std::string_view block) override;
   void forget() override;
   std::vector<EarlierSession> storeEarlierSessions() override;
+  std::string recordFile() override;
   std::optional<FolderTrouble> journalFolderTrouble() override;
   std::optional<FolderTrouble> resultsFolderTrouble() override;
 

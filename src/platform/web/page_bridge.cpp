@@ -79,6 +79,13 @@ ZERATH_SUSPENDING_JS(int, zerath_store_block, (const char* name, int nameLength,
     Module.page.storeBlock(nameBytes, bytes, function(why) { wakeUp(lengthBytesUTF8(why)); });
   });
 });
+ZERATH_SUSPENDING_JS(int, zerath_store_record, (const char* name, int nameLength, const char* record, int length), {
+  var nameBytes = HEAPU8.slice(name, name + nameLength);
+  var bytes = HEAPU8.slice(record, record + length);
+  return Asyncify.handleSleep(function(wakeUp) {
+    Module.page.storeRecord(nameBytes, bytes, function(why) { wakeUp(lengthBytesUTF8(why)); });
+  });
+});
 EM_JS(void, zerath_store_take_reason, (char* buffer, int size), {
   stringToUTF8(Module.page.takeStoreReason(), buffer, size);
 });
@@ -151,6 +158,15 @@ void keepInJournal(std::string_view block) {
 std::string storeBlock(std::string_view name, std::string_view block) {
   const int length = zerath_store_block(name.data(), static_cast<int>(name.size()), block.data(),
                                         static_cast<int>(block.size()));
+  if (length == 0) return {};
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  zerath_store_take_reason(buffer.data(), static_cast<int>(buffer.size()));
+  return std::string(buffer.data());
+}
+
+std::string storeRecord(std::string_view name, std::string_view record) {
+  const int length = zerath_store_record(name.data(), static_cast<int>(name.size()), record.data(),
+                                         static_cast<int>(record.size()));
   if (length == 0) return {};
   std::vector<char> buffer(static_cast<size_t>(length) + 1);
   zerath_store_take_reason(buffer.data(), static_cast<int>(buffer.size()));

@@ -70,6 +70,10 @@ void keepInJournal(std::string_view block);
 // results file, or refused it (full, refused, no answer in time: then the
 // page offers the block as a download).  "" when stored, else why not.
 std::string storeBlock(std::string_view name, std::string_view block);
+// Suspends until the page has stored a detailed record in the file of
+// that name, which leaves the session's name and journal alone; "" when
+// stored, else why not.
+std::string storeRecord(std::string_view name, std::string_view record);
 // The tick observer of the test hook: suspends while the page holds the
 // program at this tick.
 void tickDone(int32_t run, int32_t tick);

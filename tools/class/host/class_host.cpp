@@ -147,6 +147,12 @@ void ClassHost::runEnded(int32_t, int32_t, RunEnding) {
   mailbox_.publish(room_);
 }
 
+// A single test's entry is opened in the room only after its run: its
+// counts follow there (collectSingleTest).
+void ClassHost::meteorsShown(int index, const TestResult& result) {
+  room_.meteorsShown(index, result);
+}
+
 void ClassHost::estimateRecorded(int index, double, double estimated) {
   room_.trainerAnswer(index, estimated);
   mailbox_.publish(room_);
@@ -168,7 +174,7 @@ void ClassHost::trainerKey(World& world, int number, int key, std::string& entry
   if (key == kKeyEnter) {
     std::optional<double> value = convertEntry(entry, NumberKind::Decimal);
     if (value && isValidEstimate(*value)) {
-      recordEstimate(world, number, *value);
+      recordEstimate(world, number, *value, entry);
       taken = entry;
     }
     entry.clear();
@@ -180,6 +186,7 @@ void ClassHost::trainerKey(World& world, int number, int key, std::string& entry
 
 std::optional<int> ClassHost::collectSingleTest(World& world, int number, double truth) {
   room_.openTest(number, number, truth);
+  room_.meteorsShown(number, world.results[static_cast<size_t>(number - 1)]);
   std::string entry, taken;
   for (;;) {
     drawAnswersScreen(base_.raster, number);

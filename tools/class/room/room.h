@@ -62,6 +62,8 @@ class Room {
   // A single test's answers open: test `number`, results entry `entry`.
   void openTest(int number, int entry, double simulated);
   void trainerAnswer(int entry, double estimate);
+  // What the run of an entry showed, for the detailed records.
+  void meteorsShown(int entry, const TestResult& result);
   void closeTest();
   // The answers of the single test just closed open again (until the next
   // test starts); false when there is none to reopen.
