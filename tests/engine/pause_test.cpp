@@ -21,7 +21,8 @@ constexpr int64_t kSecond = 1'000'000;
 struct PauseRecord : Observer {
   explicit PauseRecord(Raster& r) : raster(r) {}
   void tickDone(int32_t, int32_t tick) override {
-    if (pausedAt == tick && after.empty()) after.assign(raster.pixels().begin(), raster.pixels().end());
+    if (pausedAt == tick && after.empty())
+      after.assign(raster.pixels().begin(), raster.pixels().end());
   }
   Raster& raster;
   int32_t pausedAt = -1;
@@ -31,7 +32,8 @@ struct PauseRecord : Observer {
 // The run is hidden once, at the end of tick hideAt; the first key read
 // after that is the one that goes on.
 struct HiddenRun {
-  HiddenRun(std::deque<ScriptedKey> keys, int32_t hideAt) : s({}, std::move(keys)), record(s.tp.raster) {
+  HiddenRun(std::deque<ScriptedKey> keys, int32_t hideAt)
+      : s({}, std::move(keys)), record(s.tp.raster) {
     s.calibrated();
     s.tp.display.setShownCheck([this, hideAt] {
       if (s.world.currentTick != hideAt || record.pausedAt >= 0) return true;
