@@ -103,7 +103,7 @@ for (const ending of endings) {
       const [notice, ...others] = await noticesOf(again);
       assert.deepEqual(others, []);
       const said = notice.text.replace(/ Dismiss$/, "");
-      assert.ok(times.some((t) => said === `The estimates of the session interrupted at ${t} were saved to zerath-results.txt.`),
+      assert.ok(times.some((t) => said === `The one estimate of the session interrupted at ${t} was saved to zerath-results.txt.`),
         `${said} (at ${times.join(" or ")})`);
       // It stays until dismissed; the journal is gone, so the next load
       // neither says it again nor stores the block twice.
@@ -293,7 +293,7 @@ for (const c of storageCases) {
       const files = await filesOnceListed(again);
       assert.deepEqual(Object.keys(files), ["kept.txt"]);
       assert.equal(files["kept.txt"].toString("latin1"), block);
-      assert.match((await noticesOf(again))[0].text, /interrupted at .* were saved to kept\.txt\./);
+      assert.match((await noticesOf(again))[0].text, /^The one estimate of the session interrupted at .* was saved to kept\.txt\./);
     }
     await context.close();
   });
