@@ -25,6 +25,6 @@ done
 for browser in ${ZERATH_BROWSERS:-chromium firefox}; do
   echo "web test in $browser"
   ZERATH_BROWSER=$browser ZERATH_SITE=$PWD/build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
-    node --test --test-concurrency=1 tests/web/page.test.mjs tests/web/store.test.mjs \
+    node --test --test-concurrency=1 tests/web/page.test.mjs tests/web/store.test.mjs tests/web/durable.test.mjs \
       tests/web/layout.test.mjs tests/web/touch.test.mjs tests/web/offline.test.mjs tests/web/score.test.mjs
 done

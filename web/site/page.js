@@ -500,6 +500,7 @@ function sleepUntil(deadline, wake) {
   const wait = life.suspend(Wait.sleep, wake);
   // Timers never fire early when asked for whole milliseconds rounded up.
   setTimeout(() => {
+    if (life.wait !== wait) return;  // woken otherwise meanwhile
     if (performance.now() - deadline > kStallMs) life.stalled = true;
     life.wakeFrom(wait);
   }, Math.ceil(delay));
