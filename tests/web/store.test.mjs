@@ -231,12 +231,14 @@ async function fillLocalStorage(page) {
   });
 }
 
+// journal: the notice that the journal is not kept; disk: the notice that
+// it is kept, but not yet on disk.
 const storageCases = [
   { name: "IndexedDB and localStorage refused", fail: failures.refused, journal: /refused them/, store: /refused it/ },
   { name: "localStorage full", fill: true, journal: /is full/, store: null },
   { name: "IndexedDB full", fail: failures.databaseFull, journal: null, store: /storage is full/, later: true },
-  { name: "IndexedDB not answering", fail: failures.silent, journal: null, store: /did not answer in 2 seconds/,
-    later: true },
+  { name: "IndexedDB not answering", fail: failures.silent, journal: null, disk: /did not answer in 2 seconds/,
+    store: /did not answer in 2 seconds/, later: true },
 ];
 
 for (const c of storageCases) {
@@ -259,6 +261,9 @@ for (const c of storageCases) {
     } else {
       assert.deepEqual(journalNotices, []);
     }
+    const diskNotices = (await noticesOf(page)).filter((n) => /not yet on disk/.test(n.text));
+    assert.equal(diskNotices.length, c.disk ? 1 : 0);
+    if (c.disk) assert.match(diskNotices[0].text, c.disk);
     await page.keyboard.press("Escape");
     await page.keyboard.press("0");
     await answerFileName(page, "kept.txt");
