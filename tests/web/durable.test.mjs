@@ -104,37 +104,69 @@ function bandColours(rgb) {
   return counts;
 }
 
-const runs = [
-  { name: "a single test", start: (page) => page.keyboard.press("2").then(() => page.keyboard.press(" ")) },
-  {
-    name: "a continuous test",
-    start: async (page) => {
-      await page.keyboard.press("3");
-      await page.keyboard.press("1");
-      await page.keyboard.press("Enter");
-      await page.keyboard.press(" ");
-    },
+const startSingle = async (page) => {
+  await page.keyboard.press("2");
+  await page.keyboard.press(" ");
+};
+const startContinuous = async (page) => {
+  await page.keyboard.press("3");
+  await page.keyboard.press("1");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press(" ");
+};
+
+// Ways a page goes unseen: behind another tab (the browser says so), or its
+// timers held back with no word (as a browser may throttle a page it does
+// not show): the next timer of the page fires 1.5 s late.
+const behindTab = {
+  hide: async (page) => {
+    const other = await page.browser().newPage();
+    await other.bringToFront();
   },
+  show: (page) => page.bringToFront(),
+};
+const heldTimers = {
+  hide: (page) => page.evaluate(() => {
+    window.zerathHoldNextTimer = true;
+  }),
+  show: async () => {},
+};
+function holdableTimers() {
+  const setTimer = window.setTimeout;
+  window.setTimeout = (work, ms, ...rest) => {
+    const late = window.zerathHoldNextTimer ? 1500 : 0;
+    window.zerathHoldNextTimer = false;
+    return setTimer(work, ms + late, ...rest);
+  };
+}
+
+const runs = [
+  { name: "a single test hidden behind another tab", start: startSingle, unseen: behindTab },
+  { name: "a continuous test hidden behind another tab", start: startContinuous, unseen: behindTab },
+  { name: "a single test whose timers are held back", start: startSingle, unseen: heldTimers },
 ];
 
 for (const run of runs) {
-  test(`${run.name} hidden behind another tab pauses; its ticks are the time it was shown`, async () => {
+  test(`${run.name} pauses; its ticks are the time it was shown`, async () => {
     const browser = await launchBrowser();
     try {
-      const page = await openPage(browser, server.url, "?seed=5");
+      const page = await browser.newPage();
+      page.errors = [];
+      page.on("pageerror", (error) => page.errors.push(String(error)));
+      await page.evaluateOnNewDocument(holdableTimers);
+      await page.goto(`${server.url}?seed=5`);
       await toMenu(page);
       await run.start(page);
       await page.waitForFunction(() => zerathTest.lastTick?.run === 1 && zerathTest.lastTick.tick >= 200,
         { timeout: 30000 });
-      const other = await browser.newPage();
       const hiddenAt = await page.evaluate(() => performance.now());
-      await other.bringToFront();
+      await run.unseen.hide(page);
       await page.waitForFunction(() => zerathTest.pauses === 1, { timeout: 10000 });
       const pausedTick = await page.evaluate(() => zerathTest.lastTick.tick);
       await sleep(5000);
-      assert.equal(await page.evaluate(() => zerathTest.lastTick.tick), pausedTick, "no tick while hidden");
+      assert.equal(await page.evaluate(() => zerathTest.lastTick.tick), pausedTick, "no tick while paused");
 
-      await page.bringToFront();
+      await run.unseen.show(page);
       await page.waitForFunction(() => zerathTest.waiting && zerathTest.painted, { timeout: 10000 });
       const sky = await canvasRgb(page);
       assert.equal(sky.length, 640 * 480 * 3);
