@@ -175,6 +175,14 @@ class ProgramLife {
     if (this.wait === wait) this.resume(wait.wake, value);
   }
 
+  // Ends the wait without waking the program; returns it (its wake is the
+  // caller's to call).
+  takeWait() {
+    const { wait } = this;
+    this.wait = null;
+    return wait;
+  }
+
   // Wakes the program when it waits in a wait of this kind.
   wakeIn(kind, value) {
     if (this.waitsIn(kind)) this.wake(value);
@@ -649,8 +657,7 @@ function goingAway() {
   journal.touch();
   if (life.waitsIn(Wait.line)) {
     // The prompt is answered as any prompt is while the page goes.
-    const { wake } = life.wait;
-    life.wait = null;
+    const { wake } = life.takeWait();
     consoleInput.hidden = true;
     life.wokeAt = performance.now();
     consoleReadLine(wake);
