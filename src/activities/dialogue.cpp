@@ -1,5 +1,6 @@
 #include "activities/dialogue.h"
 
+#include "activities/results_block.h"
 #include "activities/results_log.h"
 #include "display/stars.h"
 #include "display/text.h"
@@ -19,12 +20,13 @@ void redrawSky(World& world) {
 void recordEstimate(World& world, int index, double estimated) {
   TestResult& result = world.results[static_cast<size_t>(index - 1)];
   result.estimated = estimated;
-  result.relative_error = (estimated - result.simulated) / result.simulated;
+  result.relative_error = relativeError(result.simulated, estimated);
   result.complete = true;
   world.trace("result", {{"index", index},
                          {"simulated", result.simulated},
                          {"estimated", result.estimated},
                          {"relative_error", result.relative_error}});
+  if (world.audience) world.audience->estimateRecorded(index, result.simulated, estimated);
   keepResults(world);
 }
 

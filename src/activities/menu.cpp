@@ -26,9 +26,10 @@ int readMenuDigit(Keyboard& keyboard) {
 MenuChoice showMenu(World& world) {
   world.raster().ClearViewPort();
   drawDialogueText(world, 20, kMenuText);
-  if (world.audience) world.audience->screenUp(world, KeyScreen::Menu);
+  if (world.audience) world.audience->menuShown();
   const int digit = readMenuDigit(world.platform.keyboard);
   world.trace("menu", {{"key", digit}});
+  if (world.audience) world.audience->menuChosen(digit);
   switch (digit) {
     case 1: world.activity = Activity::Training; return MenuChoice::Training;
     case 2:

@@ -109,6 +109,7 @@ double askNumber(World& world, std::string_view prompt, int16_t y, int16_t field
   double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX, maxLength,
                              kind, accept, [&] {
                                world.trace("prompt", {{"text", text}});
+                               if (world.audience) world.audience->promptShown(text);
                              });
   world.trace("accept", {{"value", value}});
   return value;

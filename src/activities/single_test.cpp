@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "activities/activities.h"
@@ -46,9 +47,14 @@ void startSingleTest(World& world) {
 }
 
 void singleTestEstimate(World& world) {
-  const int key = world.audience ? world.audience->collectSingleTest(world) : estimateAlone(world);
+  const int number = world.testCount;
+  std::optional<int> key;
+  if (world.audience)
+    key = world.audience->collectSingleTest(
+        world, number, world.results[static_cast<size_t>(number - 1)].simulated);
+  if (!key) key = estimateAlone(world);
   world.raster().ClearViewPort();
-  if (key == kKeyEscape) {
+  if (*key == kKeyEscape) {
     world.activity = Activity::Menu;
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's one pseudo-random generator, with explicit state so that a
 // seed gives the same sky everywhere.
+#include <array>
 #include <cstdint>
 
 namespace zerath {
@@ -13,6 +14,8 @@ class Random {
   double uniform();
   // An integer from 0 to n - 1 (0 when n <= 0).
   int randomBelow(int n);
+  // The whole state, so that a run can be drawn again from its start.
+  std::array<uint64_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
 
  private:
   uint64_t next();

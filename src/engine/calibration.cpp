@@ -45,7 +45,7 @@ void finishCalibration(World& world) {
   Raster& raster = world.raster();
   raster.ClearViewPort();
   showScreen(Screen::Instructions, raster, world.platform.console);
-  if (world.audience) world.audience->screenUp(world, KeyScreen::Instructions);
+  if (world.audience) world.audience->calibrationDone(world.startDate, world.startTime);
   waitForKey(world.platform.keyboard);
   world.activity = Activity::Menu;
 }

@@ -2,6 +2,7 @@
 // The steps of one engine tick, each in the file named for it.  Only the
 // engine's own files and its tests include this.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/world.h"
@@ -41,8 +42,11 @@ void traceMeteor(World& world, const char* event, const char* pool, const Meteor
 void traceSlowObject(World& world, const char* event, const SlowObject& o);
 
 // Ends the run: pools emptied, arrival ticks carried over, screen cleared.
-// how names the ending in the trace (nullptr: no run_end event).
-void endRun(World& world, const char* how);
+// how is told to the trace and the audience (nothing: the calibration,
+// which reports no run end).
+void endRun(World& world, std::optional<RunEnding> how);
+// The ending's name in the trace.
+const char* runEndingName(RunEnding how);
 // The last step of a tick: ends the run on a key, Escape or the planned
 // length.  calibrationEnded: this tick finished the calibration.
 void endOfRunTest(World& world, bool calibrationEnded);

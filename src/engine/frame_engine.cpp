@@ -3,7 +3,9 @@
 #include "engine/frame_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 
 #include "display/stars.h"
 #include "engine/engine_steps.h"
@@ -30,6 +32,41 @@ void repairStar(World& world) {
   if (n > 0) drawStar(world.stars, world.currentTick % n + 1, world.raster());
 }
 
+double entryRate(const World& world, int entry) {
+  const size_t at = static_cast<size_t>(entry - 1);
+  return entry > 0 && at < world.results.size() ? world.results[at].simulated : 0;
+}
+
+// The run as it starts, for the audience.
+RunStart describeRun(const World& world, const std::array<uint64_t, 4>& randomState) {
+  RunStart start;
+  start.run = world.run;
+  start.randomState = randomState;
+  start.options = world.options;
+  start.meanInterval = world.meanInterval;
+  start.tickDelay = world.tickDelay;
+  if (world.activity == Activity::Training) {
+    start.kind = RunKind::Training;
+    start.rate = 100.0 / (world.options.speed * world.meanInterval);
+  } else if (world.activity == Activity::SingleTest) {
+    start.kind = RunKind::SingleTest;
+    start.firstEntry = world.testCount;
+    start.rate = entryRate(world, start.firstEntry);
+  } else {
+    start.kind = RunKind::ContinuousTest;
+    start.firstEntry = world.testCount + 1;
+    for (int i = 0; i < world.runMinutes; ++i)
+      start.minuteRates.push_back(entryRate(world, start.firstEntry + i));
+    const size_t profileLength =
+        std::min(world.activityProfile.size(), static_cast<size_t>(world.runMinutes) + 2);
+    start.profile.assign(
+        world.activityProfile.begin(),
+        world.activityProfile.begin() + static_cast<std::ptrdiff_t>(profileLength));
+    start.rate = start.minuteRates.empty() ? 0 : start.minuteRates.front();
+  }
+  return start;
+}
+
 }  // namespace
 
 void engineTick(World& world) {
@@ -49,12 +86,14 @@ void engineTick(World& world) {
   else
     pauseWhileHidden(world);
   world.platform.observer.tickDone(world.run, world.currentTick);
+  if (world.audience) world.audience->tickDone(world.run, world.currentTick);
   endOfRunTest(world, calibrating && !world.calibrating());
 }
 
 void startRun(World& world) {
   if (world.activity == Activity::Menu) return;
   ++world.run;
+  const std::array<uint64_t, 4> randomState = world.random.state();
   double mean = world.meanInterval;
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, mean);
   Pools& p = world.pools;
@@ -64,6 +103,7 @@ void startRun(World& world) {
   world.trace("run_start", {{"activity", static_cast<int>(world.activity)},
                             {"mean_interval", world.meanInterval},
                             {"tick_delay", world.tickDelay}});
+  if (world.audience) world.audience->runStarted(describeRun(world, randomState));
   engineTick(world);
 }
 

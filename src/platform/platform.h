@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/observer.h"
+#include "platform/results_files.h"
 #include "platform/session_store.h"
 #include "platform/speaker.h"
 
@@ -21,6 +22,7 @@ struct Platform {
   Console& console;
   Observer& observer;
   SessionStore& store = SessionStore::none();
+  ResultsFiles& files = ResultsFiles::none();
 };
 
 // Thrown to end the program with an exit status; caught by runProgram.

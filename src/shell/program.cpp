@@ -1,6 +1,7 @@
 #include "shell/program.h"
 
 #include <memory>
+#include <optional>
 
 #include "activities/activities.h"
 #include "activities/results_log.h"
@@ -85,7 +86,7 @@ void startUp(World& world, const std::vector<std::string>& args) {
   traceStart(world, seed);
   openGraphics(world);
   showScreen(Screen::Welcome, p.raster, p.console);
-  if (world.audience) world.audience->screenUp(world, KeyScreen::Welcome);
+  if (world.audience) world.audience->welcomeShown(world.options);
   waitForKey(p.keyboard);
   p.raster.ClearViewPort();
   loadGreyPalette(p.raster);
@@ -110,9 +111,10 @@ void startUp(World& world, const std::vector<std::string>& args) {
   world.platform.display.close();
   // Only complete results count: a test whose estimate was not accepted is
   // left out, and with nothing complete no file name is asked for.
-  if (world.audience) {
-    int stored = world.audience->storeResults(world);
-    if (stored != 0) status = stored;
+  const std::optional<int> taken =
+      world.audience ? world.audience->storeResults() : std::optional<int>();
+  if (taken) {
+    if (*taken != 0) status = *taken;
   } else if (completeResultCount(world) > 0) {
     int saved = writeResultsLog(world, nobodyToAsk);
     if (saved != 0) status = saved;

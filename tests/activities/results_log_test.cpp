@@ -237,6 +237,52 @@ TEST_F(LogFiles, StandardErrorIsTheLastResort) {
   EXPECT_EQ(readFile(err), formatResultsBlock(w.world));
 }
 
+// Results files that live nowhere but here: every block goes through the
+// platform's files, named or not.
+class RecordingFiles : public ResultsFiles {
+ public:
+  std::vector<std::string> tried, shown;
+  std::string appended;
+  bool append(const std::string& name, std::string_view block, std::string& why) override {
+    tried.push_back(name);
+    if (name == "full") {
+      why = "no room";
+      return false;
+    }
+    appended = block;
+    return true;
+  }
+  bool showOnStandardOutput(std::string_view block, std::string&) override {
+    shown.emplace_back(block);
+    return true;
+  }
+};
+
+TEST(ResultsThroughThePlatform, TheBlockGoesWhereThePlatformsFilesPutIt) {
+  ExampleWorld example;
+  test_support::TestPlatform& tp = example.tp;
+  RecordingFiles files;
+  Platform platform{tp.raster,  tp.display,  tp.keyboard,          tp.clock, tp.speaker,
+                    tp.console, tp.observer, SessionStore::none(), files};
+  World world{platform};
+  world.startTime = example.world.startTime;
+  world.startDate = example.world.startDate;
+  world.results = example.world.results;
+  world.testCount = example.world.testCount;
+  tp.console.input = {"full", "", "kept.txt"};
+  // The empty name shows the block and ends the question.
+  EXPECT_EQ(writeResultsLog(world), 0);
+  EXPECT_EQ(files.tried, std::vector<std::string>{"full"});
+  ASSERT_EQ(files.shown.size(), 1u);
+  EXPECT_EQ(files.shown[0], formatResultsBlock(world));
+  EXPECT_NE(tp.console.output.find("Cannot write the results to full: no room"), std::string::npos);
+
+  tp.console.input = {"kept.txt"};
+  EXPECT_EQ(writeResultsLog(world), 0);
+  EXPECT_EQ(files.appended, formatResultsBlock(world));
+  EXPECT_EQ(files.tried.back(), "kept.txt");
+}
+
 // A store that names the files it is given and records what it is asked.
 class RecordingStore : public SessionStore {
  public:
@@ -262,8 +308,8 @@ struct StoreWorld {
   ExampleWorld example;
   test_support::TestPlatform& tp = example.tp;
   RecordingStore store;
-  Platform platform{tp.raster,  tp.display, tp.keyboard, tp.clock,
-                    tp.speaker, tp.console, tp.observer, store};
+  Platform platform{tp.raster,  tp.display,  tp.keyboard, tp.clock, tp.speaker,
+                    tp.console, tp.observer, store,       tp.files};
   World world{platform};
 };
 

@@ -21,6 +21,7 @@
 #include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/posix/posix_results_files.h"
 #include "shell/program.h"
 
 namespace zerath::test_support {
@@ -101,7 +102,9 @@ inline ArrivalLog runSession(const std::vector<std::string>& args, const std::st
   StringConsole console;
   console.input = std::move(consoleLines);
   ArrivalLog log;
-  Platform platform{raster, display, keyboard, clock, speaker, console, log};
+  PosixResultsFiles files;
+  Platform platform{raster, display, keyboard, clock, speaker, console, log, SessionStore::none(),
+                    files};
   EXPECT_EQ(runProgram(platform, args), 0) << console.output;
   return log;
 }

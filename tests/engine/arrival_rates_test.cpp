@@ -110,7 +110,8 @@ TEST(OtherArrivals, BrightSporadicAndSlowObjectsArriveAtTheirMeans) {
   o.num_stars = 0;
   TestPlatform tp(withNeverKey({}));
   ArrivalLog log;
-  Platform platform{tp.raster, tp.display, tp.keyboard, tp.clock, tp.speaker, tp.console, log};
+  Platform platform{tp.raster,  tp.display, tp.keyboard,          tp.clock, tp.speaker,
+                    tp.console, log,        SessionStore::none(), tp.files};
   World world(platform);
   world.random.reseed(5);
   world.options = o;
@@ -131,7 +132,7 @@ TEST(OtherArrivals, BrightSporadicAndSlowObjectsArriveAtTheirMeans) {
       createArrivals(world);
       emptyPools(world);
     }
-    endRun(world, "key");
+    endRun(world, RunEnding::Key);
   }
   long bright = 0, sporadic = 0, slow = 0;
   for (auto& [number, run] : log.runs) {

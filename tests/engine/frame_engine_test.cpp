@@ -321,7 +321,7 @@ TEST(EndOfRun, AFlashStillOnIsSwitchedOff) {
   ASSERT_TRUE(s.world.sky_flash);
   ASSERT_EQ(s.tp.raster.shownColour(0), (Rgb6{2, 2, 2}));
   int32_t last = s.world.currentTick;
-  endRun(s.world, "key");
+  endRun(s.world, RunEnding::Key);
   EXPECT_FALSE(s.world.sky_flash);
   EXPECT_EQ(s.tp.raster.shownColour(0), (Rgb6{0, 0, 0}));
   // Traced like any flash's end, in the run's last tick.

@@ -94,7 +94,8 @@ void CountingObserver::restartPeaks() {
 LeanPlatform::LeanPlatform(const Keys& keys, int64_t trailingHoldMicros, uint64_t seed)
     : clock(int64_t{21} * 3600 * kSecond, Date{2026, 12, 22}, seed),
       keyboard(clock, keys.keys(), trailingHoldMicros),
-      platform{raster, display, keyboard, clock, speaker, console, observer} {}
+      platform{raster, display, keyboard, clock, speaker, console, observer, SessionStore::none(),
+               files} {}
 
 std::vector<Row> resultRows(const std::string& block) {
   std::vector<Row> rows;

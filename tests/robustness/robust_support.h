@@ -19,6 +19,7 @@
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_results_files.h"
 
 namespace zerath::robust {
 
@@ -92,6 +93,7 @@ struct LeanPlatform {
   SilentSpeaker speaker;
   StringConsole console;
   CountingObserver observer;
+  PosixResultsFiles files;
   Platform platform;
 };
 

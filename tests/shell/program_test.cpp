@@ -62,7 +62,8 @@ struct Ending {
 };
 
 Ending endingOf(TestPlatform& tp, Keyboard& keyboard, std::vector<std::string> args = {}) {
-  Platform platform{tp.raster, tp.display, keyboard, tp.clock, tp.speaker, tp.console, tp.observer};
+  Platform platform{tp.raster,   tp.display,           keyboard, tp.clock, tp.speaker, tp.console,
+                    tp.observer, SessionStore::none(), tp.files};
   Ending e;
   e.status = runProgram(platform, args);
   const auto& end = tp.observer.events.back();

@@ -9,6 +9,7 @@
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_results_files.h"
 
 namespace zerath::test_support {
 
@@ -47,7 +48,7 @@ struct TestPlatform {
   explicit TestPlatform(std::deque<ScriptedKey> keys = {}, uint64_t seed = 1)
       : clock(int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, seed),
         keyboard(clock, std::move(keys)),
-        platform{raster, display, keyboard, clock, speaker, console, observer, journal} {}
+        platform{raster, display, keyboard, clock, speaker, console, observer, journal, files} {}
   Raster raster;
   HeadlessDisplay display;
   VirtualClock clock;
@@ -56,6 +57,7 @@ struct TestPlatform {
   StringConsole console;
   RecordingObserver observer;
   KeptBlocks journal;
+  PosixResultsFiles files;
   Platform platform;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/headless/virtual_clock.h"
 #include "platform/headless/watchdog.h"
 #include "platform/posix/posix_console.h"
+#include "platform/posix/posix_results_files.h"
 #include "platform/posix/quit_signal.h"
 #include "platform/posix/real_clock.h"
 #include "platform/posix/xdg_session_store.h"
@@ -96,7 +97,9 @@ int runHeadless(const ToolOptions& options) {
   PosixConsole console;
   HeadlessObserver observer(trace, shots);
   XdgSessionStore store(options.journal);
-  Platform platform{raster, display, keyboard, clocks.clock(), speaker, console, observer, store};
+  PosixResultsFiles files;
+  Platform platform{raster,  display,  keyboard, clocks.clock(), speaker,
+                    console, observer, store,    files};
 
   double timeout = options.timeoutSeconds;
   Watchdog watchdog(timeout, [&trace, timeout] {

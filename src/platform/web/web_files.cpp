@@ -1,18 +1,10 @@
-// Results files on the page: the browser's storage keeps each file as the
-// blocks appended to it, so "appending" hands the block to the page and
-// waits for the storage's answer.  Standard output and standard error are
-// the page console.
+#include "platform/web/web_files.h"
+
 #include <string>
 
-#include "platform/posix/files.h"
 #include "platform/web/page_bridge.h"
 
 namespace zerath {
-
-bool appendToFile(const std::string& path, std::string_view data, std::string& why) {
-  why = page::storeBlock(path, data);
-  return why.empty();
-}
 
 namespace {
 
@@ -28,12 +20,17 @@ bool writeToConsole(std::string_view data) {
 
 }  // namespace
 
-bool writeToStandardOutput(std::string_view data, std::string& /*why*/) {
-  return writeToConsole(data);
+bool WebResultsFiles::append(const std::string& name, std::string_view block, std::string& why) {
+  why = page::storeBlock(name, block);
+  return why.empty();
 }
 
-bool writeToStandardError(std::string_view data, std::string& /*why*/) {
-  return writeToConsole(data);
+bool WebResultsFiles::showOnStandardOutput(std::string_view block, std::string& /*why*/) {
+  return writeToConsole(block);
+}
+
+bool WebResultsFiles::showOnStandardError(std::string_view block, std::string& /*why*/) {
+  return writeToConsole(block);
 }
 
 }  // namespace zerath

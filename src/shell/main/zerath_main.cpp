@@ -18,6 +18,7 @@
 #include "platform/observer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_console.h"
+#include "platform/posix/posix_results_files.h"
 #include "platform/posix/quit_signal.h"
 #include "platform/posix/real_clock.h"
 #include "platform/posix/xdg_session_store.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   PosixConsole console;
   Observer observer;
   XdgSessionStore store(true);
-  Platform platform{raster, host, host, clock, host, console, observer, store};
+  PosixResultsFiles files;
+  Platform platform{raster, host, host, clock, host, console, observer, store, files};
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return runProgram(platform, args);
 }

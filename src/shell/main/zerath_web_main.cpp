@@ -2,7 +2,7 @@
 // console (src/platform/web).  The words of the command line come from the
 // page address (?args=); for tests, ?seed=N fixes the random seed as
 // ZERATH_SEED does for the window.  Results files live in the browser's
-// storage (src/platform/web/web_files.cpp); the program starts without
+// storage (src/platform/web/web_files.h); the program starts without
 // waiting for it.
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_clock.h"
 #include "platform/web/web_console.h"
+#include "platform/web/web_files.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_observer.h"
 #include "shell/main/seed_text.h"
@@ -39,7 +40,8 @@ int run(const std::vector<std::string>& args) {
   WebClock clock(seed);
   WebObserver observer;
   WebSessionStore journal;
-  Platform platform{raster, host, host, clock, host, console, observer, journal};
+  WebResultsFiles files;
+  Platform platform{raster, host, host, clock, host, console, observer, journal, files};
   return runProgram(platform, args);
 }
 

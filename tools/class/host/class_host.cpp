@@ -1,10 +1,10 @@
 #include "class/host/class_host.h"
 
+#include <optional>
 #include <unordered_map>
 
 #include "activities/dialogue.h"
 #include "activities/prompt.h"
-#include "engine/world.h"
 #include "platform/keyboard.h"
 
 namespace zerath::classroom {
@@ -15,19 +15,6 @@ namespace {
 // room: short enough that an answer is acknowledged at once.
 constexpr int kIdleMillis = 5;
 constexpr size_t kEntryLength = 5;
-
-const TraceField* field(std::initializer_list<TraceField> fields, const char* key) {
-  for (const TraceField& f : fields)
-    if (std::string_view(f.key) == key) return &f;
-  return nullptr;
-}
-
-double number(const TraceField* f) {
-  if (f == nullptr) return 0;
-  if (auto* i = std::get_if<int64_t>(&f->value)) return static_cast<double>(*i);
-  if (auto* d = std::get_if<double>(&f->value)) return *d;
-  return 0;
-}
 
 }  // namespace
 
@@ -53,25 +40,6 @@ class ClassHost::Keys : public Keyboard {
   Keyboard& inner_;
 };
 
-// The observer tells the room what the program does.
-class ClassHost::Watcher : public Observer {
- public:
-  Watcher(ClassHost& host, Observer& inner) : host_(host), inner_(inner) {}
-  void event(const char* name, int32_t run, int32_t tick,
-             std::initializer_list<TraceField> fields) override {
-    inner_.event(name, run, tick, fields);
-    host_.onEvent(name, fields);
-  }
-  void tickDone(int32_t run, int32_t tick) override {
-    inner_.tickDone(run, tick);
-    host_.onTick();
-  }
-
- private:
-  ClassHost& host_;
-  Observer& inner_;
-};
-
 ClassHost::ClassHost(Platform& base, Room& room, Mailbox& mailbox, JoinSign sign,
                      std::string folder)
     : base_(base),
@@ -80,9 +48,8 @@ ClassHost::ClassHost(Platform& base, Room& room, Mailbox& mailbox, JoinSign sign
       sign_(std::move(sign)),
       folder_(std::move(folder)),
       keys_(std::make_unique<Keys>(*this, base.keyboard)),
-      watcher_(std::make_unique<Watcher>(*this, base.observer)),
-      platform_{base.raster,  base.display, *keys_,   base.clock,
-                base.speaker, base.console, *watcher_} {
+      platform_{base.raster,  base.display, *keys_,       base.clock,
+                base.speaker, base.console, base.observer} {
   mailbox_.publish(room_);
 }
 
@@ -109,53 +76,68 @@ void ClassHost::redrawLive() {
   if (live_ == Live::Answers) drawAnswerCount(raster, room_.answersToCurrent(), room_.joined());
 }
 
-void ClassHost::onEvent(const std::string& name, std::initializer_list<TraceField> fields) {
-  if (world_ == nullptr) return;
-  World& w = *world_;
-  if (name == "menu" || name == "prompt") live_ = Live::None;
-  if (name == "run_start") {
-    if (w.activity == Activity::Training)
-      room_.training(100.0 / (w.options.speed * w.meanInterval));
-    if (w.activity == Activity::SingleTest) room_.watch();
-    if (w.activity == Activity::ContinuousRun) {
-      std::vector<double> rates;
-      for (int i = 0; i < w.runMinutes; ++i)
-        rates.push_back(w.results[static_cast<size_t>(w.testCount + i)].simulated);
-      room_.startContinuous(w.testCount + 1, rates);
-    }
-  }
-  if (name == "run_end" && w.activity == Activity::Training) room_.watch();
-  if (name == "result" &&
-      (w.activity == Activity::SingleTest || w.activity == Activity::ContinuousRun))
-    room_.trainerAnswer(static_cast<int>(number(field(fields, "index"))),
-                        number(field(fields, "estimated")));
-  mailbox_.publish(room_);
-}
-
-void ClassHost::onTick() {
-  live_ = Live::None;
-  if (world_ != nullptr && world_->activity == Activity::ContinuousRun && world_->currentTick > 0 &&
-      world_->calibrationPhase == CalibrationPhase::Calibrated) {
-    // The mark of minute m is at (m - 1):30:00 of the run's clock.
-    const int64_t hundredths = int64_t{world_->options.speed} * world_->currentTick;
-    const int64_t marks = hundredths < 3000 ? 0 : (hundredths - 3000) / 6000 + 1;
-    if (marks > 0 && marks <= world_->runMinutes) room_.reachMark(static_cast<int>(marks));
-  }
-  pump();
-}
-
-void ClassHost::screenUp(World& world, KeyScreen screen) {
-  world_ = &world;
-  if (screen == KeyScreen::Welcome) room_.settings(world.options);
-  if (screen == KeyScreen::Instructions) room_.started(world.startDate, world.startTime);
-  if (screen == KeyScreen::Menu) room_.watch();
+void ClassHost::showSign() {
   live_ = Live::Sign;
   drawJoinSign(base_.raster, sign_, room_.names());
   drawnVersion_ = room_.version();
   mailbox_.publish(room_);
 }
 
-void ClassHost::trainerKey(World& world, int key, std::string& entry, std::string& taken) {
+void ClassHost::welcomeShown(const Options& options) {
+  room_.settings(options);
+  showSign();
+}
+
+void ClassHost::calibrationDone(const Date& date, const TimeOfDay& time) {
+  room_.started(date, time);
+  showSign();
+}
+
+void ClassHost::menuShown() {
+  room_.watch();
+  showSign();
+}
+
+void ClassHost::menuChosen(int) { live_ = Live::None; }
+
+void ClassHost::promptShown(std::string_view) { live_ = Live::None; }
+
+void ClassHost::runStarted(const RunStart& start) {
+  run_ = start.kind;
+  speed_ = start.options.speed;
+  minutes_ = static_cast<int>(start.minuteRates.size());
+  if (start.kind == RunKind::Training) room_.training(start.rate);
+  if (start.kind == RunKind::SingleTest) room_.watch();
+  if (start.kind == RunKind::ContinuousTest)
+    room_.startContinuous(start.firstEntry, start.minuteRates);
+  mailbox_.publish(room_);
+}
+
+void ClassHost::runEnded(int32_t, int32_t, RunEnding) {
+  if (run_ == RunKind::Training) room_.watch();
+  run_.reset();
+  mailbox_.publish(room_);
+}
+
+void ClassHost::estimateRecorded(int index, double, double estimated) {
+  room_.trainerAnswer(index, estimated);
+  mailbox_.publish(room_);
+}
+
+void ClassHost::tickDone(int32_t, int32_t tick) {
+  live_ = Live::None;
+  if (run_ == RunKind::ContinuousTest) {
+    // The mark of minute m is at (m - 1):30:00 of the run's clock.
+    const int64_t hundredths = int64_t{speed_} * tick;
+    const int64_t marks = hundredths < 3000 ? 0 : (hundredths - 3000) / 6000 + 1;
+    if (marks > 0 && marks <= minutes_) room_.reachMark(static_cast<int>(marks));
+    mailbox_.publish(room_);
+  }
+  pump();
+}
+
+void ClassHost::trainerKey(World& world, int number, int key, std::string& entry,
+                           std::string& taken) {
   if (key == kKeyBackspace) {
     if (!entry.empty()) entry.pop_back();
   } else if (key == ',' || key == '.' || (key >= '0' && key <= '9')) {
@@ -163,21 +145,18 @@ void ClassHost::trainerKey(World& world, int key, std::string& entry, std::strin
   } else if (key == kKeyEnter) {
     std::optional<double> value = convertEntry(entry, NumberKind::Decimal);
     if (value && isValidEstimate(*value)) {
-      recordEstimate(world, world.testCount, *value);
+      recordEstimate(world, number, *value);
       taken = entry;
     }
     entry.clear();
   }
-  drawTrainerEntry(world.raster(), entry, taken);
+  drawTrainerEntry(base_.raster, entry, taken);
 }
 
-int ClassHost::collectSingleTest(World& world) {
-  world_ = &world;
-  const int number = world.testCount;
-  const double truth = world.results[static_cast<size_t>(number - 1)].simulated;
+std::optional<int> ClassHost::collectSingleTest(World& world, int number, double truth) {
   room_.openTest(number, number, truth);
   Keyboard& keyboard = platform_.keyboard;
-  drawAnswersScreen(world.raster(), number);
+  drawAnswersScreen(base_.raster, number);
   live_ = Live::Answers;
   redrawLive();
   mailbox_.publish(room_);
@@ -188,20 +167,20 @@ int ClassHost::collectSingleTest(World& world) {
     const bool editing = key == kKeyBackspace || key == kKeyEnter || key == ',' || key == '.' ||
                          (key >= '0' && key <= '9');
     if (!editing) break;
-    trainerKey(world, key, entry, taken);
+    trainerKey(world, number, key, entry, taken);
   }
   // A key without a character is read whole and closes like any other.
   if (key == 0) keyboard.readKey();
   live_ = Live::None;
   room_.closeTest();
   mailbox_.publish(room_);
-  drawClosedScreen(world.raster(), number, truth, room_.answersTo(number), number + 1);
+  drawClosedScreen(base_.raster, number, truth, room_.answersTo(number), number + 1);
   const int next = waitForKey(keyboard);
   return key == kKeyEscape ? kKeyEscape : next;
 }
 
-int ClassHost::storeResults(World&) {
-  world_ = nullptr;
+std::optional<int> ClassHost::storeResults() {
+  run_.reset();
   live_ = Live::None;
   // Whatever waits is taken before the room closes.
   mailbox_.serve(room_);

@@ -3,6 +3,8 @@
 // and whatever the server received is served on the program's own thread,
 // between ticks and while the program waits for the trainer's keys.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "class/host/projector.h"
@@ -23,7 +25,7 @@ class ClassHost : public Audience {
   ~ClassHost() override;
 
   // The platform the program runs on in a class: the base one with the
-  // keyboard and observer that serve the room.
+  // keyboard that serves the room.
   Platform& platform() { return platform_; }
 
   // Serves the requests waiting; called on the program's thread.
@@ -37,18 +39,24 @@ class ClassHost : public Audience {
   const std::vector<PersonResult>& stored() const { return stored_; }
   const Room& room() const { return room_; }
 
-  void screenUp(World& world, KeyScreen screen) override;
-  int collectSingleTest(World& world) override;
-  int storeResults(World& world) override;
+  void welcomeShown(const Options& options) override;
+  void calibrationDone(const Date& date, const TimeOfDay& time) override;
+  void menuShown() override;
+  void menuChosen(int choice) override;
+  void promptShown(std::string_view text) override;
+  void runStarted(const RunStart& start) override;
+  void tickDone(int32_t run, int32_t tick) override;
+  void runEnded(int32_t run, int32_t tick, RunEnding how) override;
+  void estimateRecorded(int index, double simulated, double estimated) override;
+  std::optional<int> collectSingleTest(World& world, int number, double simulated) override;
+  std::optional<int> storeResults() override;
 
  private:
   class Keys;
-  class Watcher;
   enum class Live { None, Sign, Answers };
-  void onEvent(const std::string& name, std::initializer_list<TraceField> fields);
-  void onTick();
+  void showSign();
   void redrawLive();
-  void trainerKey(World& world, int key, std::string& entry, std::string& taken);
+  void trainerKey(World& world, int number, int key, std::string& entry, std::string& taken);
 
   Platform& base_;
   Room& room_;
@@ -56,9 +64,11 @@ class ClassHost : public Audience {
   JoinSign sign_;
   std::string folder_;
   std::unique_ptr<Keys> keys_;
-  std::unique_ptr<Watcher> watcher_;
   Platform platform_;
-  World* world_ = nullptr;
+  // The run in progress, as its start told it.
+  std::optional<RunKind> run_;
+  int speed_ = 1;
+  int minutes_ = 0;
   Live live_ = Live::None;
   uint64_t drawnVersion_ = 0;
   bool pumping_ = false;

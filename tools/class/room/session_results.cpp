@@ -1,54 +1,23 @@
 #include "class/room/session_results.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <memory>
 #include <set>
 
-#include "activities/results_log.h"
+#include "activities/results_block.h"
 #include "class/room/names.h"
-#include "engine/world.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
-#include "platform/headless/virtual_clock.h"
 #include "platform/posix/files.h"
 
 namespace zerath::classroom {
 
 namespace {
 
-// The program's results log writes from a World; this one holds nothing
-// but what the block shows, on devices that are never used.
-class NoKeys : public Keyboard {
- public:
-  bool keyPressed() override { return false; }
-  int readKey() override { return kKeyEscape; }
-};
-
-struct BlockWorld {
-  Raster raster;
-  HeadlessDisplay display{"", {}};
-  NoKeys keyboard;
-  VirtualClock clock;
-  SilentSpeaker speaker;
-  StringConsole console;
-  Observer observer;
-  Platform platform{raster, display, keyboard, clock, speaker, console, observer};
-  World world{platform};
-};
-
-std::vector<TestResult> rows(const SessionRecord& record, const Person& person) {
-  std::vector<TestResult> out;
+// The person's answered entries, in entry order, beside their truths.
+std::vector<ResultRow> rows(const SessionRecord& record, const Person& person) {
+  std::vector<ResultRow> out;
   for (const auto& [entry, estimate] : person.answers) {
     auto truth = record.truths.find(entry);
-    if (truth == record.truths.end()) continue;
-    TestResult r;
-    r.simulated = truth->second;
-    r.estimated = estimate;
-    r.relative_error = (estimate - r.simulated) / r.simulated;
-    r.complete = true;
-    out.push_back(r);
+    if (truth != record.truths.end()) out.push_back({truth->second, estimate});
   }
   return out;
 }
@@ -67,29 +36,18 @@ std::string figure(const char* format, double v) {
 }  // namespace
 
 std::string personBlock(const SessionRecord& record, const Person& person) {
-  auto scratch = std::make_unique<BlockWorld>();
-  World& world = scratch->world;
-  if (record.options) world.options = *record.options;
-  if (record.start) world.startTime = *record.start;
-  if (record.startDate) world.startDate = *record.startDate;
-  world.results = rows(record, person);
-  world.testCount = static_cast<int16_t>(world.results.size());
-  return formatResultsBlock(world);
+  const Options options = record.options.value_or(Options{});
+  const Moment start{record.startDate.value_or(Date{}), record.start.value_or(TimeOfDay{})};
+  return resultsBlock(options, start, rows(record, person));
 }
 
 PersonResult personFigures(const Person& person, const SessionRecord& record) {
   PersonResult result;
   result.name = person.name;
-  double sum = 0, squares = 0;
-  for (const TestResult& r : rows(record, person)) {
-    sum += r.relative_error;
-    squares += r.relative_error * r.relative_error;
-    ++result.answers;
-  }
-  if (result.answers > 0) {
-    result.meanError = 100 * sum / result.answers;
-    result.rmsError = 100 * std::sqrt(squares / result.answers);
-  }
+  const ErrorFigures figures = errorFigures(rows(record, person));
+  result.answers = figures.rows;
+  result.meanError = figures.meanError;
+  result.rmsError = figures.rmsError;
   return result;
 }
 

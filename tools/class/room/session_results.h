@@ -18,7 +18,7 @@ struct PersonResult {
 };
 
 // The results block of one person: their answered entries in entry order,
-// written by the program's results log.
+// in the layout of the program's results file.
 std::string personBlock(const SessionRecord& record, const Person& person);
 // One person's figures (no file name yet).
 PersonResult personFigures(const Person& person, const SessionRecord& record);

@@ -1,0 +1,41 @@
+#pragma once
+// Where the blocks of the results log go: the file the user names (the
+// block appended, the file never truncated), standard output and standard
+// error.  Each backend brings its own: files of the system, the page's
+// storage in the browser.
+//
+// This base has no file system: it refuses every file and shows nothing.
+// Tests and backends that keep no files use it as it is.
+#include <string>
+#include <string_view>
+
+namespace zerath {
+
+class ResultsFiles {
+ public:
+  virtual ~ResultsFiles() = default;
+  // Appends the block to the named file, creating it when missing.  On
+  // failure returns false and says why.
+  virtual bool append(const std::string& /*name*/, std::string_view /*block*/, std::string& why) {
+    why = "no results files here";
+    return false;
+  }
+  // Shows the block on standard output (flushed), or on standard error, the
+  // last place a block can go; false with the reason when it cannot.
+  virtual bool showOnStandardOutput(std::string_view /*block*/, std::string& why) {
+    why = "no standard output here";
+    return false;
+  }
+  virtual bool showOnStandardError(std::string_view /*block*/, std::string& why) {
+    why = "no standard error here";
+    return false;
+  }
+
+  // The files that are none.
+  static ResultsFiles& none() {
+    static ResultsFiles nothing;
+    return nothing;
+  }
+};
+
+}  // namespace zerath
