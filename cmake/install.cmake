@@ -27,6 +27,20 @@ add_custom_command(OUTPUT ${zerath_icon_files}
   COMMENT "Drawing the zerath icon")
 add_custom_target(zerath_icons ALL DEPENDS ${zerath_icon_files})
 
+# --- the screenshot of the metainfo, drawn by the headless tool ------------------------
+# Shower meteors over the star field, 15 simulated seconds into a training
+# run at 8 meteors per second; published where the metainfo's <image> says.
+if(TARGET zerath-headless)
+  set(zerath_screenshot ${CMAKE_BINARY_DIR}/screenshots/training.png)
+  add_custom_command(OUTPUT ${zerath_screenshot}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/screenshots
+    COMMAND zerath-headless --seed 5 --keys "Space +1 Space +1 1 \"8\" Enter Space +30 Space \"0\" Enter 0"
+            --shot-at-tick 1:1500:${zerath_screenshot} < /dev/null > /dev/null
+    DEPENDS zerath-headless
+    COMMENT "Drawing the screenshot of the metainfo")
+  add_custom_target(zerath_screenshot ALL DEPENDS ${zerath_screenshot})
+endif()
+
 # --- the licence, the changelog and the manual pages, as Debian keeps them ---------
 # The copyright file in Debian's machine-readable form, made from LICENSE.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
@@ -95,6 +109,8 @@ install(FILES ${zerath_doc_dir}/copyright ${zerath_doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zerath)
 install(FILES ${CMAKE_SOURCE_DIR}/share/applications/zerath.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/share/metainfo/org.example.zerath.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size ${ZERATH_ICON_SIZES})
   install(FILES ${zerath_icon_dir}/zerath-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zerath.png)
@@ -121,6 +137,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The Depends come from the shared libraries the programs link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# zerath-class draws participants' names with DejaVu Sans (Latin, Greek,
+# Cyrillic, Hebrew, Arabic); it is read from Debian's font path, not linked.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 # The menu entry runs zerath in a terminal.  GLib's launchers (gio launch,
 # GNOME's menus) look only for the terminals of their own list, so the
 # first choices are from that list; x-terminal-emulator serves the others.

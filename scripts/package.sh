@@ -9,6 +9,10 @@
 #
 # Prints the path of the package, BUILD-DIR/deb/zerath_VERSION_ARCH.deb.
 set -euo pipefail
+# The folders cpack makes for the package take their modes from the umask
+# (077 would give drwx------ in the .deb); as dpkg-buildpackage does, the
+# package is built under 022, so that its bytes do not depend on the builder's.
+umask 022
 cd "$(dirname "$0")/.."
 dir=${1:-build-package}
 ./scripts/setup.sh

@@ -4,14 +4,16 @@
 # dpkg-deb.  Checks that every file is in place, that the manual pages
 # render without a warning and name every option the programs take, that
 # the desktop entry is valid, that the icons have their sizes and a
-# transparent ground, that the licence is there, that the package depends on
+# transparent ground, that the AppStream metainfo is valid, that the
+# licence is there, that the package depends on
 # the shared libraries the programs use, that lintian finds no error and no
-# warning in it, that a second build in another folder gives the same bytes,
+# warning in it, that a second build in another folder and a third under
+# umask 077 give the same bytes,
 # and that the installed programs run.
 #
 #   scripts/package_test.sh [BUILD-DIR]      (default: build)
 #
-# Needs man-db, desktop-file-utils, dpkg-dev, file and lintian
+# Needs man-db, desktop-file-utils, appstream, dpkg-dev, file and lintian
 # (scripts/setup.sh installs them).  The work folder is
 # BUILD-DIR/package-test/, the package's two builds are made in it.
 set -uo pipefail
@@ -27,7 +29,7 @@ fail() {
 }
 say() { printf '  %s\n' "$*"; }
 
-for tool in man desktop-file-validate dpkg-deb dpkg-shlibdeps file cpack lintian; do
+for tool in man desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps file cpack lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
@@ -35,7 +37,7 @@ rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
 # Every file the install puts down, relative to the prefix.
 expected_files() {
   printf '%s\n' bin/zerath bin/zerath-headless bin/zerath-stats bin/zerath-class share/man/man6/zerath-class.6.gz \
-    share/applications/zerath.desktop share/doc/zerath/copyright share/doc/zerath/changelog.gz \
+    share/applications/zerath.desktop share/metainfo/org.example.zerath.metainfo.xml share/doc/zerath/copyright share/doc/zerath/changelog.gz \
     share/man/man1/zerath-headless.1.gz share/man/man1/zerath-stats.1.gz share/man/man6/zerath.6.gz
   local s
   for s in "${SIZES[@]}"; do printf 'share/icons/hicolor/%sx%s/apps/zerath.png\n' "$s" "$s"; done
@@ -82,13 +84,27 @@ check_tree() {
 
   # The desktop entry: valid, and naming a program and an icon that exist.
   local entry=$root/share/applications/zerath.desktop report
+  # Not even a hint (one main category only).
   report=$(desktop-file-validate "$entry" 2>&1) || fail "$what: desktop-file-validate: $report"
-  grep -qE '(error|warning):' <<<"$report" && fail "$what: desktop-file-validate: $report"
-  grep -qx 'Categories=Education;Science;Astronomy;' "$entry" || fail "$what: the entry's categories"
+  [[ -z $report ]] || fail "$what: desktop-file-validate: $report"
+  grep -qx 'Categories=Education;Astronomy;' "$entry" || fail "$what: the entry's categories"
   grep -qx 'Terminal=true' "$entry" || fail "$what: the entry does not ask for a terminal"
-  grep -qx 'Exec=zerath' "$entry" || fail "$what: the entry does not start zerath"
+  # The terminal stays open to show where the results went.
+  grep -qx 'Exec=zerath --wait-at-end' "$entry" || fail "$what: the entry does not start zerath --wait-at-end"
   grep -qx 'Icon=zerath' "$entry" || fail "$what: the entry's icon is not zerath"
   say "$what: the desktop entry is valid"
+
+  # The metainfo of software centres: valid to the last hint (without the
+  # network, which would fetch the screenshot), launching the desktop entry,
+  # of the changelog's version.
+  local metainfo=$root/share/metainfo/org.example.zerath.metainfo.xml
+  report=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) ||
+    fail "$what: appstreamcli validate --pedantic: $report"
+  grep -q '<launchable type="desktop-id">zerath.desktop</launchable>' "$metainfo" ||
+    fail "$what: the metainfo does not launch zerath.desktop"
+  grep -q "<release version=\"$(dpkg-parsechangelog -l share/doc/changelog -S Version)\" date=\"$(date -u -d "$(dpkg-parsechangelog -l share/doc/changelog -S Date)" +%F)\"" "$metainfo" ||
+    fail "$what: the metainfo's release is not the changelog's last entry"
+  say "$what: the metainfo is valid (appstreamcli validate --pedantic)"
 
   # The icons: PNG pictures of their sizes.
   local s png
@@ -177,7 +193,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) =~ ^(games|science)$ ]] || fail "the package's section is $(field Section)"
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "the package has no maintainer or description"
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libqrencode4; do
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libqrencode4 libfreetype6 libharfbuzz0b \
+           libfribidi0 libutf8proc2 fonts-dejavu-core; do
   tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$lib" ||
     fail "the package does not depend on $lib: $depends"
 done
@@ -204,6 +221,18 @@ if ! cmp -s "$deb" "$OUT/package-b/deb/$(basename "$deb")"; then
   fail "a second build gives another package: $(diff -rq "$OUT/unpacked-a" "$OUT/unpacked-b" | head -n 5)"
 fi
 say "a second build in another folder gives the same bytes"
+# And a third under the umask 077 (folders would be drwx------).
+(umask 077 && package "$OUT/package-c")
+cmp -s "$deb" "$OUT/package-c/deb/$(basename "$deb")" ||
+  fail "built under umask 077 the package differs: $(dpkg-deb -c "$OUT/package-c/deb/"zerath_*.deb | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/' | head -n 5)"
+say "a build under umask 077 gives the same bytes"
+modes=$(dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x)$/')
+[[ -z $modes ]] || fail "files of the package with other modes than 0755 and 0644: $modes"
+say "folders 0755, files 0644 or 0755"
+# The screenshot the metainfo names, drawn by the build.
+file -b "$BIN/screenshots/training.png" | grep -q '^PNG image data, 640 x 480,' ||
+  fail "the build drew no 640 x 480 screenshot: $(file -b "$BIN/screenshots/training.png")"
+say "the metainfo's screenshot is drawn: $BIN/screenshots/training.png"
 # Every file of the package lies under /usr, as the install put it.
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sed 's|^\./usr/||' | sort)
 [[ $listed == "$(expected_files | sort)" ]] ||

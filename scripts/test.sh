@@ -11,6 +11,7 @@ dir=build
 [[ ${1:-} == --sanitize ]] && dir=build-sanitize
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
 [[ ${1:-} == --sanitize ]] || ./scripts/window_test.sh "$dir"
+[[ ${1:-} == --sanitize ]] || ./scripts/desktop_test.sh "$dir"  # the menu entry in xterm, a lost display
 [[ ${1:-} == --sanitize ]] || ./scripts/window_fit_test.sh "$dir"  # the framed window on a desktop
 [[ ${1:-} == --sanitize ]] || ./scripts/web_test.sh "$dir"
 [[ ${1:-} == --sanitize ]] || ./scripts/class_page_test.sh "$dir"  # the class page on phones

@@ -59,6 +59,7 @@ void continuousSetup(World& world) {
                 NumberKind::Whole, [](double v) { return v >= 1 && v <= 59; });
   world.runMinutes = static_cast<int32_t>(minutes);
   drawInstructions(world);
+  if (world.audience) world.audience->continuousStartShown();
   waitForKey(world.platform.keyboard);
   redrawSky(world);
   buildProfile(world);

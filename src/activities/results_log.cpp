@@ -20,6 +20,19 @@ void forEachComplete(const World& world, Visit visit) {
     if (world.results[i].complete) visit(world.results[i]);
 }
 
+// Appends the block to the first of the store's files that takes it,
+// saying why each one before it did not.  Returns the file, nothing when
+// none took it.
+std::optional<std::string> appendToStoreFile(Console& console, SessionStore& store,
+                                             ResultsFiles& files, const std::string& block) {
+  std::string why;
+  for (const std::string& candidate : store.unattendedFiles()) {
+    if (files.append(candidate, block, why)) return candidate;
+    console.writeLine("Cannot write the results to " + candidate + ": " + why);
+  }
+  return std::nullopt;
+}
+
 // The block, when nobody is there to name a file (a hang-up, a termination
 // request, an input that has ended): appended to the first of the store's
 // files that takes it, and shown on standard output as well where that is
@@ -27,15 +40,8 @@ void forEachComplete(const World& world, Visit visit) {
 // stored ("" for standard output only), nothing when it went nowhere.
 std::optional<std::string> storeUnattended(Console& console, SessionStore& store,
                                            ResultsFiles& files, const std::string& block) {
-  std::optional<std::string> file;
+  std::optional<std::string> file = appendToStoreFile(console, store, files, block);
   std::string why;
-  for (const std::string& candidate : store.unattendedFiles()) {
-    if (files.append(candidate, block, why)) {
-      file = candidate;
-      break;
-    }
-    console.writeLine("Cannot write the results to " + candidate + ": " + why);
-  }
   const bool shown = files.showOnStandardOutput(block, why);
   if (file) {
     console.writeLine("The results were appended to " + *file + ".");
@@ -60,23 +66,33 @@ std::optional<Stored> saveBlock(Platform& platform, const std::string& block, bo
   Console& console = platform.console;
   ResultsFiles& files = platform.files;
   while (!nobodyToAsk) {
+    console.discardTypeAhead();
     console.write(kFilePrompt);
-    std::optional<std::string> name = console.readLine();
+    std::optional<std::string> answer = console.readLine();
     std::string why;
-    if (!name) {
+    if (!answer) {
       console.write("\n");
       break;
     }
-    if (name->empty()) {
-      if (files.showOnStandardOutput(block, why)) return Stored{"", true};
-      console.writeLine("Cannot write the results to standard output: " + why);
+    const std::string name = files.typedName(*answer);
+    if (name.empty()) {
+      // Shown as asked, and kept in the default results file as well: an
+      // Enter pressed by habit must not throw the session away.
+      const bool shown = files.showOnStandardOutput(block, why);
+      if (!shown) console.writeLine("Cannot write the results to standard output: " + why);
+      if (std::optional<std::string> file =
+              appendToStoreFile(console, platform.store, files, block)) {
+        console.writeLine("The results were appended to " + *file + ".");
+        return Stored{*file, true};
+      }
+      if (shown) return Stored{"", true};
       continue;
     }
-    if (files.append(*name, block, why)) {
-      console.writeLine("The results were appended to " + *name + ".");
-      return Stored{*name, true};
+    if (files.append(name, block, why)) {
+      console.writeLine("The results were appended to " + name + ".");
+      return Stored{name, true};
     }
-    console.writeLine("Cannot write the results to " + *name + ": " + why);
+    console.writeLine("Cannot write the results to " + files.shownName(name) + ": " + why);
   }
   std::optional<std::string> where = storeUnattended(console, platform.store, files, block);
   if (!where) return std::nullopt;

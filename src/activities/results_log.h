@@ -15,7 +15,9 @@ std::string formatResultsBlock(const World& world);
 // accepted estimate), so that no way of ending loses it.
 void keepResults(World& world);
 // Asks for the file name on the console and appends the block (an empty
-// name writes it to standard output).  When nobody can answer (nobodyToAsk,
+// name writes it to standard output and to the store's default results
+// file; blanks around a name are dropped and a leading "~/" is the home
+// folder).  When nobody can answer (nobodyToAsk,
 // or the input ends or fails at the prompt) the block goes, without a
 // question, to the store's default results file and to standard output.
 // Returns the exit status: 0 unless the block could not be written

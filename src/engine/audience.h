@@ -61,6 +61,9 @@ class Audience {
   // The menu is drawn and waits for its key; then the choice (0 to 3).
   virtual void menuShown() {}
   virtual void menuChosen(int /*choice*/) {}
+  // The continuous test's start screen is drawn and waits for its key (an
+  // audience may tell the room there how the estimates are asked).
+  virtual void continuousStartShown() {}
   // A prompt for a number is drawn and waits for its entry.
   virtual void promptShown(std::string_view /*text*/) {}
   virtual void runStarted(const RunStart& /*start*/) {}

@@ -20,6 +20,11 @@ class Console {
   }
   // One line without its line end; nothing at the end of input.
   virtual std::optional<std::string> readLine() = 0;
+  // Throws away what was typed before a question is asked (an Enter that
+  // waited in a terminal while the window had not yet taken the keys), so
+  // that only an answer typed after the question answers it.  Input that is
+  // no terminal (a file, a pipe) is a prepared answer and is kept.
+  virtual void discardTypeAhead() {}
   // Waits for one key (one byte when the input is no terminal); the end of
   // input counts as a key, so nothing ever hangs in a script.
   virtual void waitKey() = 0;

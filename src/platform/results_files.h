@@ -31,6 +31,19 @@ class ResultsFiles {
     return false;
   }
 
+  // The name a typed answer means: the blanks and tabs around it dropped
+  // (nobody means a file " results.txt").  A file system with a home folder
+  // reads a leading "~/" as that folder too.
+  virtual std::string typedName(std::string_view typed) {
+    constexpr std::string_view kBlanks = " \t";
+    const size_t first = typed.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return "";
+    return std::string(typed.substr(first, typed.find_last_not_of(kBlanks) - first + 1));
+  }
+  // The name as a message shows it: where it lies in full (a file system's
+  // whole path, not one relative to a working folder nobody sees).
+  virtual std::string shownName(const std::string& name) { return name; }
+
   // The files that are none.
   static ResultsFiles& none() {
     static ResultsFiles nothing;

@@ -8,6 +8,7 @@
 //
 // This base keeps nothing and knows no file: tests and backends without a
 // file system use it as it is.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@ struct EarlierSession {
   std::string file;  // where its block was to go
   bool stored = false;
   std::string why;  // the system's reason when it was not
+};
+
+// A folder of the store that cannot be written, and the system's reason.
+struct FolderTrouble {
+  std::string folder;
+  std::string why;
 };
 
 class SessionStore {
@@ -36,6 +43,11 @@ class SessionStore {
   // default results file; a journal that cannot be stored stays for the
   // next start.
   virtual std::vector<EarlierSession> storeEarlierSessions() { return {}; }
+  // Looked at once at start, without making anything: the journal's folder
+  // (when journals are kept) and the default results file's folder, each
+  // when it cannot be written.
+  virtual std::optional<FolderTrouble> journalFolderTrouble() { return std::nullopt; }
+  virtual std::optional<FolderTrouble> resultsFolderTrouble() { return std::nullopt; }
 
   // The store that keeps nothing.
   static SessionStore& none() {

@@ -153,4 +153,15 @@ ParseOutcome parseOptionWords(const std::vector<std::string>& words, Options& op
   return ParseOutcome::Valid;
 }
 
+std::vector<std::string> preferredThenGiven(const std::vector<std::string>& fileWords,
+                                            const std::vector<std::string>& given,
+                                            bool& fileValid) {
+  Options check;
+  fileValid = parseOptionWords(fileWords, check) == ParseOutcome::Valid;
+  if (!fileValid) return given;
+  std::vector<std::string> words = fileWords;
+  words.insert(words.end(), given.begin(), given.end());
+  return words;
+}
+
 }  // namespace zerath

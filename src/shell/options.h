@@ -21,4 +21,11 @@ bool parseRealWord(const std::string& word, double& value);
 // output, and the radiant is not yet converted.
 ParseOutcome parseOptionWords(const std::vector<std::string>& words, Options& options);
 
+// The words a program runs with: the settings file's first, then the
+// command line's, so that an option on the command line wins (the last
+// occurrence of an option counts).  The file's words count only when they
+// are valid options by themselves; fileValid says whether they were.
+std::vector<std::string> preferredThenGiven(const std::vector<std::string>& fileWords,
+                                            const std::vector<std::string>& given, bool& fileValid);
+
 }  // namespace zerath

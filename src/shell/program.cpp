@@ -75,12 +75,29 @@ void storeEarlierSessions(Console& console, SessionStore& store) {
   }
 }
 
+// Said before the window opens, one line each, where the store cannot work
+// as it should: the user learns it now rather than when the results are lost.
+void warnOfFolders(Console& console, SessionStore& store) {
+  auto cannot = [](const char* what, const FolderTrouble& t) {
+    return std::string(what) + (t.folder.empty() ? "" : " " + t.folder) + " cannot be written (" +
+           t.why + "): ";
+  };
+  if (const std::optional<FolderTrouble> t = store.journalFolderTrouble())
+    console.writeLine(cannot("The journal folder", *t) +
+                      "estimates are not kept on disk until the results are stored.");
+  if (const std::optional<FolderTrouble> t = store.resultsFolderTrouble())
+    console.writeLine(cannot("The default results folder", *t) +
+                      "where no file can be named, the results go to zerath-results.txt in the "
+                      "working folder.");
+}
+
 void startUp(World& world, const std::vector<std::string>& args) {
   Platform& p = world.platform;
   p.console.clear();
   readCommandLine(world, args);
   p.console.clear();
   storeEarlierSessions(p.console, p.store);
+  warnOfFolders(p.console, p.store);
   uint64_t seed = p.clock.randomSeed();
   world.random.reseed(seed);
   traceStart(world, seed);

@@ -361,7 +361,8 @@ TEST_F(LogFiles, NobodyToAskTakesTheFirstFileThatWritesAndShowsTheBlock) {
 }
 
 // The end of input at the prompt is the same as nobody to ask; a name
-// typed, or the empty name that asks for standard output, is the user's choice.
+// typed, or the empty name that asks for standard output (and the store's
+// file), is the user's choice.
 TEST_F(LogFiles, TheJournalGoesOnceTheBlockIsWhereTheUserOrTheStoreSaid) {
   const std::string named = (dir / "named.txt").string(), fallback = (dir / "default.txt").string();
   struct Case {
@@ -371,7 +372,8 @@ TEST_F(LogFiles, TheJournalGoesOnceTheBlockIsWhereTheUserOrTheStoreSaid) {
   };
   const Case cases[] = {
       {"a name", {named}, named},
-      {"the empty name", {""}, ""},
+      // Shown, and kept in the store's file too.
+      {"the empty name", {""}, fallback},
       {"the end of input", {}, fallback},
   };
   for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 
 #include "activities/results_log.h"
 #include "class/host/session_folder.h"
+#include "display/text.h"
 #include "engine/world.h"
 #include "gated_keyboard.h"
 #include "meteors/radiant.h"
@@ -62,6 +63,17 @@ class RunCounter : public Observer {
   }
 };
 
+// Whether row y of the picture shows the text at x 20, in the program's font.
+bool showsText(const Raster& raster, int y, const std::string& text) {
+  Raster expected;
+  expected.SetColor(15);
+  drawText(expected, 20, static_cast<int16_t>(y), text);
+  for (int row = y; row < y + 8; ++row)
+    for (int x = 20; x < 20 + 8 * static_cast<int>(text.size()); ++x)
+      if (raster.GetPixel(x, row) != expected.GetPixel(x, row)) return false;
+  return true;
+}
+
 // The program of a class on memory devices, on a thread of its own.
 struct Session {
   Raster raster;
@@ -78,6 +90,8 @@ struct Session {
   int status = -1;
   // The program holds at this mark of a continuous test while the phones answer.
   std::atomic<int> holdAtMark{0};
+  // The continuous test's start screen told the room that the phones ask.
+  std::atomic<bool> phonesAskShown{false};
   std::promise<void> stored;
   std::promise<void> fetched;
   std::atomic<bool> fetchedSet{false};
@@ -93,6 +107,8 @@ struct Session {
     SessionHooks hooks;
     hooks.ready = [this](int p, ClassHost& host) {
       host.setAfterPump([this, &host] {
+        if (!phonesAskShown && showsText(raster, 65, "from 00:30:00! Your phone asks for the"))
+          phonesAskShown = true;
         const Room& room = host.room();
         while (holdAtMark != 0 && room.phase() == Phase::Mark && room.marks() == holdAtMark) {
           host.pump();
@@ -187,8 +203,9 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   Phone annAgain(port);
   annAgain.token = ann.token;
   EXPECT_NE(annAgain.state().find("\"answer\":\"20\""), std::string::npos);
-  // The trainer's own estimate, then any key closes.
-  s.keys.type("15\r ");
+  // A stray key closes nothing; the trainer's own estimate, then Enter closes.
+  // (Had the stray key closed the test, the trainer's 15 would not be test 1's.)
+  s.keys.type("x15\r\r");
   const std::string closed = ann.waitFor("Test 1 closed: the rate was ");
   ASSERT_NE(closed, "");
   EXPECT_NE(closed.find("you said 20 ("), std::string::npos) << closed;
@@ -210,6 +227,7 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   s.holdAtMark = 1;
   s.keys.type("32\r ");
   ASSERT_NE(ann.waitFor("mark 00:30:00"), "");
+  EXPECT_TRUE(s.phonesAskShown);
   EXPECT_EQ(ann.answer("11").first, 200);
   EXPECT_EQ(bob.answer("12").first, 200);
   EXPECT_EQ(cy.answer("13").first, 200);
@@ -222,14 +240,19 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   // (during the run the program reads keys and drops them).
   ASSERT_TRUE(s.observer.waitFor(3));
   s.keys.type("7\r8\r");
+  const std::string marks = ann.waitFor("\"marks\"");
+  EXPECT_NE(marks.find("01:30:00: the rate was "), std::string::npos) << marks;
+  EXPECT_NE(marks.find("you said 21 ("), std::string::npos) << marks;
   const std::string told = bob.waitFor("\"message\"");
   EXPECT_NE(told.find("1 minute had no answer and was left out of your results."),
             std::string::npos)
       << told;
   EXPECT_EQ(ann.state().find("\"message\""), std::string::npos);
 
-  s.keys.type("0");
+  // The plot of the marks until a key, the menu's quit, the standings until a key.
+  s.keys.type(" 0 ");
   ASSERT_EQ(s.stored.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_NE(ann.state().find("you are placed "), std::string::npos) << ann.state();
   httplib::Response block = ann.get("/api/results");
   EXPECT_EQ(block.status, 200);
   EXPECT_EQ(dan.get("/api/results").status, 404);
@@ -254,15 +277,68 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   std::vector<Figures> people;
   for (const auto& [name, own] : rows) people.push_back(figures(r, name, own));
   std::sort(people.begin(), people.end(), [](auto& a, auto& b) { return a.rms < b.rms; });
-  std::string summary = "participant              | answers | mean error | mean squared error\r\n";
+  // Four tests and marks: everyone with two answers or more has a place.
+  std::string summary =
+      "Ranked by mean squared error: those who answered at least half of the 4 tests and marks "
+      "(2 or more); the others after them.\r\n"
+      "place | participant              | answers | mean error | mean squared error\r\n";
+  int place = 0;
   for (const Figures& f : people) {
     char line[160];
-    std::snprintf(line, sizeof line, "%-24s | %7d | %9.1f%% | %17.1f%%\r\n", f.name.c_str(),
-                  f.answers, f.mean, f.rms);
+    std::snprintf(line, sizeof line, "%5d | %-24s | %7d | %9.1f%% | %17.1f%%\r\n", ++place,
+                  f.name.c_str(), f.answers, f.mean, f.rms);
     summary += line;
   }
-  summary += "Dan                      |       0 |          - |                  -\r\n";
+  summary += "    - | Dan                      |       0 |          - |                  -\r\n";
   EXPECT_EQ(readFile(folder / "summary.txt"), summary);
+  fs::remove_all(folder);
+}
+
+TEST(ClassSession, TheRoomScreenTakesOneOutAndHandsANameOnAndATestReopens) {
+  const fs::path folder = freshFolder("room-screen");
+  Session s(folder);
+  const int port = s.start();
+  Phone ann(port), bob(port), annsNewPhone(port), later(port);
+  ASSERT_EQ(ann.join("Ann"), 200);
+  ASSERT_EQ(bob.join("Bob"), 200);
+  // Welcome, instructions; at the menu R, Down to Bob, X and Y take him out.
+  const std::string down = std::string(1, '\0') + "\x50", up = std::string(1, '\0') + "\x48";
+  s.keys.type("  r" + down + "xy");
+  const std::string told = bob.waitFor("taken you out of the room");
+  ASSERT_NE(told, "");
+  EXPECT_NE(told.find("\"joined\":false"), std::string::npos);
+  EXPECT_EQ(bob.answer("3").first, 401);
+  EXPECT_EQ(later.join("bob"), 200);  // the name is free again
+  // Up to Ann, H and Y: her name waits for her new phone.
+  s.keys.type(up + "hy");
+  ASSERT_NE(ann.waitFor("handed to another device"), "");
+  ASSERT_EQ(annsNewPhone.join("ann"), 200);
+  EXPECT_NE(annsNewPhone.state().find("\"name\":\"Ann\""), std::string::npos);
+  // Back at the menu: a single test, then quit and the standings.
+  s.keys.type(
+      "\x1b"
+      "2  ");
+  ASSERT_NE(annsNewPhone.waitFor("Test 1: your estimate"), "");
+  EXPECT_EQ(annsNewPhone.answer("9").first, 200);
+  EXPECT_EQ(ann.answer("9").first, 401);
+  // Enter closes; R on the closed screen opens the answers again, the phones told.
+  s.keys.type("\r");
+  ASSERT_NE(annsNewPhone.waitFor("Test 1 closed: "), "");
+  EXPECT_EQ(annsNewPhone.answer("10").first, 409);
+  s.keys.type("r");
+  const std::string reopened = annsNewPhone.waitFor("opened the answers of test 1 again");
+  EXPECT_NE(reopened.find("Test 1: your estimate"), std::string::npos) << reopened;
+  EXPECT_EQ(annsNewPhone.answer("10").first, 200);
+  s.keys.type("\r\x1b 0 ");
+  ASSERT_EQ(s.stored.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_NE(annsNewPhone.state().find("you are placed 1 of 1"), std::string::npos)
+      << annsNewPhone.state();
+  s.join();
+  EXPECT_EQ(s.status, 0);
+  EXPECT_NE(readFile(folder / "Ann.txt").find("|   10.0    |"), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder / "Bob.txt"));
+  const std::string journal = readFile(folder / "journal.txt");
+  EXPECT_NE(journal.find("remove 2\n"), std::string::npos) << journal;
   fs::remove_all(folder);
 }
 
@@ -295,13 +371,15 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
   ::close(keyPipe[0]);
   int port = 0;
   ASSERT_EQ(::read(portPipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-  Phone ann(port), bob(port);
+  Phone ann(port), bob(port), named(port);
   ASSERT_EQ(ann.join("Ann"), 200);
   ASSERT_EQ(bob.join("Bob"), 200);
+  ASSERT_EQ(named.join("journal"), 200);  // the session's own file's name
   ASSERT_EQ(::write(keyPipe[1], "  2  ", 5), 5);
   ASSERT_NE(ann.waitFor("Test 1: your estimate"), "");
   ASSERT_EQ(ann.answer("12.5").first, 200);
   ASSERT_EQ(bob.answer("3").first, 200);
+  ASSERT_EQ(named.answer("4").first, 200);
   ::kill(child, SIGKILL);
   int wstatus = 0;
   ::waitpid(child, &wstatus, 0);
@@ -314,7 +392,13 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
   const std::string bobBlock = readFile(folder / "Bob.txt");
   EXPECT_NE(annBlock.find("|   12.5    |"), std::string::npos) << annBlock;
   EXPECT_NE(bobBlock.find("|    3.0    |"), std::string::npos) << bobBlock;
+  EXPECT_NE(readFile(folder / "journal-2.txt").find("|    4.0    |"), std::string::npos);
   EXPECT_NE(readFile(folder / "summary.txt").find("Ann "), std::string::npos);
+  EXPECT_NE(out.find("3 results files"), std::string::npos) << out;
+  // The journal is the session's alone, and still reads whole.
+  int unreadable = -1;
+  replayJournal(readFile(folder / "journal.txt"), unreadable);
+  EXPECT_EQ(unreadable, 0);
   ::close(keyPipe[1]);
   fs::remove_all(folder);
 }

@@ -134,7 +134,8 @@ TEST(ClassHttp, TheResultsBlockIsTheParticipantsOwnAfterTheEnd) {
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body, "ANN'S BLOCK");
   EXPECT_EQ(r.contentType, "text/plain; charset=utf-8");
-  EXPECT_EQ(s.header(r, "Content-Disposition"), "attachment; filename=\"Ann.txt\"");
+  EXPECT_EQ(s.header(r, "Content-Disposition"),
+            "attachment; filename=\"A_n_n.txt\"; filename*=UTF-8''A_n_n.txt");
   EXPECT_EQ(s.send("GET", "/api/results", bob).status, 404);
   EXPECT_NE(s.send("GET", "/api/state", ann).body.find("\"results\":true"), std::string::npos);
 }

@@ -3,50 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "class/room/estimate.h"
-#include "class/room/names.h"
 #include "room_fixture.h"
 
 namespace zerath::classroom {
 namespace {
 
 using test_support::RoomFixture;
-
-TEST(ClassNames, CheckedTrimmedAndKeyedWithoutCase) {
-  struct Case {
-    std::string raw;
-    std::optional<std::string> clean;
-  } cases[] = {
-      {"Ann", "Ann"},
-      {"  Ann Lee \t", "Ann Lee"},
-      {"José", "José"},
-      {std::string(24, 'x'), std::string(24, 'x')},
-      {std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y'),
-       std::string(12, 'x') + "\xc3\xa9" + std::string(11, 'y')},
-      {std::string(25, 'x'), std::nullopt},
-      {"", std::nullopt},
-      {"   ", std::nullopt},
-      {"A\nB", std::nullopt},
-      {"A\x7f", std::nullopt},
-      {"\xc3", std::nullopt},          // cut UTF-8
-      {"\xc0\xaf", std::nullopt},      // over-long slash
-      {"\xed\xa0\x80", std::nullopt},  // surrogate
-      {"a\xc2\x85", std::nullopt},     // C1 control
-  };
-  for (const Case& c : cases) EXPECT_EQ(cleanName(c.raw), c.clean) << c.raw;
-  EXPECT_EQ(nameKey("Ann"), nameKey("aNN"));
-  EXPECT_EQ(projectorName("José"), "Jos?");
-}
-
-TEST(ClassNames, ResultsFileNamesAreSafeAndUnique) {
-  std::set<std::string> taken;
-  EXPECT_EQ(resultsFileName("Ann", taken), "Ann.txt");
-  EXPECT_EQ(resultsFileName("ann", taken), "ann-2.txt");
-  EXPECT_EQ(resultsFileName("../etc/passwd", taken), "_._etc_passwd.txt");
-  EXPECT_EQ(resultsFileName(".hidden", taken), "_hidden.txt");
-  EXPECT_EQ(resultsFileName("a\\b:c", taken), "a_b_c.txt");
-  EXPECT_EQ(resultsFileName("summary", taken), "summary-2.txt");
-  EXPECT_EQ(resultsFileName("Ann-2", taken), "Ann-2-2.txt");
-}
 
 TEST(ClassEstimates, ReadAsTheProgramReadsThem) {
   struct Case {
@@ -228,6 +190,135 @@ TEST(ClassRoom, TheJournalReplaysToTheSameRecord) {
   const std::string cut = f.journal.text + "answer 2 1 9";
   replayJournal(cut, unreadable);
   EXPECT_EQ(unreadable, 1);
+}
+
+}  // namespace
+}  // namespace zerath::classroom
+
+namespace zerath::classroom {
+namespace {
+
+using test_support::RoomFixture;
+
+TEST(ClassRoomTrainer, RemovingFreesTheSeatAndTheNameAndTellsThePhone) {
+  RoomFixture f;
+  const std::string ann = f.join("Ann"), bob = f.join("Bob");
+  f.room.openTest(1, 1, 10);
+  ASSERT_EQ(f.answer(ann, "9").status, 200);
+  EXPECT_EQ(f.room.notAnswered(), std::vector<std::string>{"Bob"});
+  f.room.remove(1);
+  EXPECT_EQ(f.room.joined(), 1);
+  EXPECT_EQ(f.room.names(), std::vector<std::string>{"Bob"});
+  EXPECT_TRUE(f.room.answersTo(1).empty());  // the strip shows only who is in the room
+  EXPECT_EQ(f.answer(ann, "8").status, 401);
+  const std::string told = f.room.stateJson(ann);
+  EXPECT_NE(told.find("\"joined\":false"), std::string::npos);
+  EXPECT_NE(told.find("taken you out of the room"), std::string::npos) << told;
+  // The name is free for someone else, who is another participant.
+  const std::string newAnn = f.join("ann");
+  ASSERT_FALSE(newAnn.empty());
+  EXPECT_EQ(f.room.seats().back().answers, 0);
+  // The journal keeps the answer, marked: a replay gives the same room.
+  std::string why;
+  ASSERT_TRUE(f.room.flush(why));
+  EXPECT_NE(f.journal.text.find("answer 1 1 9\nremove 1\njoin 3 ann\n"), std::string::npos)
+      << f.journal.text;
+  int unreadable = -1;
+  const SessionRecord replayed = replayJournal(f.journal.text, unreadable);
+  EXPECT_EQ(unreadable, 0);
+  ASSERT_EQ(replayed.people.size(), 4u);
+  EXPECT_TRUE(replayed.people[1].removed);
+  EXPECT_EQ(replayed.people[1].answers.at(1), 9);
+  EXPECT_FALSE(replayed.people[3].removed);
+}
+
+TEST(ClassRoomTrainer, AHandedBackNameGoesToTheNextDeviceWithItsAnswers) {
+  RoomFixture f;
+  const std::string ann = f.join("Ann");
+  f.room.openTest(1, 1, 10);
+  ASSERT_EQ(f.answer(ann, "9").status, 200);
+  int status = 0;
+  f.join("Ann", &status);
+  EXPECT_EQ(status, 409);  // not before the trainer hands it back
+  f.room.handBack(1);
+  EXPECT_TRUE(f.room.seats().front().handedBack);
+  EXPECT_EQ(f.answer(ann, "8").status, 401);  // the old device no longer answers
+  EXPECT_NE(f.room.stateJson(ann).find("handed to another device"), std::string::npos);
+  const std::string phone = f.join("ANN", &status);
+  ASSERT_EQ(status, 200);
+  EXPECT_NE(phone, ann);
+  EXPECT_EQ(f.room.joined(), 1);
+  const std::string state = f.room.stateJson(phone);
+  EXPECT_NE(state.find("\"name\":\"Ann\""), std::string::npos) << state;
+  EXPECT_NE(state.find("\"answer\":\"9\""), std::string::npos) << state;
+  EXPECT_EQ(f.answer(phone, "7").status, 200);
+  EXPECT_EQ(f.room.record().people[1].answers.at(1), 7);
+  f.join("Ann", &status);
+  EXPECT_EQ(status, 409);  // taken again
+}
+
+TEST(ClassRoomTrainer, TheLastClosedTestReopensUntilTheNextStarts) {
+  RoomFixture f;
+  const std::string ann = f.join("Ann");
+  EXPECT_FALSE(f.room.reopenTest());
+  f.room.openTest(1, 1, 10);
+  f.room.closeTest();
+  EXPECT_EQ(f.answer(ann, "9").status, 409);
+  ASSERT_TRUE(f.room.reopenTest());
+  const std::string state = f.room.stateJson(ann);
+  EXPECT_NE(state.find("Test 1: your estimate"), std::string::npos);
+  EXPECT_NE(state.find("opened the answers of test 1 again"), std::string::npos) << state;
+  EXPECT_EQ(f.answer(ann, "9").status, 200);
+  f.room.closeTest();
+  f.room.startContinuous(2, {5});
+  EXPECT_FALSE(f.room.reopenTest());
+}
+
+TEST(ClassRoomTrainer, AfterAContinuousTestEachPhoneHasItsMarks) {
+  RoomFixture f;
+  const std::string ann = f.join("Ann"), bob = f.join("Bob");
+  f.room.startContinuous(1, {10, 20});
+  f.room.reachMark(1);
+  f.answer(ann, "12");
+  f.answer(bob, "8");
+  f.room.reachMark(2);
+  f.answer(ann, "20");
+  f.room.endContinuous(2);
+  ASSERT_EQ(f.room.lastMarks().size(), 2u);
+  EXPECT_EQ(f.room.lastMarks()[0].answers, (std::vector<double>{12, 8}));
+  EXPECT_EQ(f.room.lastMarks()[1].truth, 20);
+  EXPECT_NE(
+      f.room.stateJson(ann).find("\"marks\":[\"00:30:00: the rate was 10.0, you said 12 (+20 %)\","
+                                 "\"01:30:00: the rate was 20.0, you said 20 (0 %)\"]"),
+      std::string::npos)
+      << f.room.stateJson(ann);
+  const std::string bobs = f.room.stateJson(bob);
+  EXPECT_NE(bobs.find("01:30:00: the rate was 20.0, you gave no answer"), std::string::npos);
+  EXPECT_NE(bobs.find("1 minute had no answer"), std::string::npos);
+  f.room.openTest(3, 3, 5);  // the next test clears them
+  EXPECT_EQ(f.room.stateJson(ann).find("\"marks\""), std::string::npos);
+}
+
+TEST(ClassRoomTrainer, EachPhoneIsToldItsPlaceAtTheEnd) {
+  RoomFixture f;
+  const std::string ann = f.join("Ann"), bob = f.join("Bob"), cy = f.join("Cy"),
+                    dan = f.join("Dan");
+  for (int t = 1; t <= 3; ++t) {
+    f.room.openTest(t, t, 10);
+    f.answer(ann, "11");
+    f.answer(bob, "11");
+    if (t == 1) f.answer(cy, "10");
+    f.room.closeTest();
+  }
+  f.room.end({{ann, "A"}});
+  EXPECT_NE(f.room.stateJson(ann).find("you are placed 1 of 2; your results are ready"),
+            std::string::npos)
+      << f.room.stateJson(ann);
+  EXPECT_NE(f.room.stateJson(bob).find("you are placed 1 of 2"), std::string::npos);
+  EXPECT_NE(f.room.stateJson(cy).find("with 1 of 3 answers (fewer than half) you have no place"),
+            std::string::npos)
+      << f.room.stateJson(cy);
+  EXPECT_NE(f.room.stateJson(dan).find("you gave no answers"), std::string::npos);
 }
 
 }  // namespace

@@ -58,16 +58,31 @@ TEST(ClassResults, APersonsBlockHoldsTheirRowsInTheProgramsLayout) {
             "\r\n");
 }
 
-TEST(ClassResults, TheSummaryIsOrderedByRmsError) {
-  const SessionRecord r = threeTests();
+TEST(ClassResults, TheStandingsRankThoseWithHalfTheAnswersAndShareTies) {
+  SessionRecord r = threeTests();
+  r.people.push_back(Person{"Eve", r.people[1].answers});  // Ann's answers exactly
+  r.people.push_back(Person{"Fay", {{1, 12.345}, {2, 3.21}}});
+  r.people.push_back(Person{"Gil", {{1, 1}, {2, 1}, {3, 1}}, true});  // removed: no answers count
+  // Entry 4 has no answer from anyone: three tests count, two answers earn a place.
+  EXPECT_EQ(answeredEntries(r), 3);
   std::vector<PersonResult> people;
-  for (const Person& p : r.people) people.push_back(personFigures(p, r));
-  EXPECT_EQ(summaryText(people),
-            "participant              | answers | mean error | mean squared error\r\n"
-            "Bob                      |       1 |       0.0% |               0.0%\r\n"
-            "Ann                      |       3 |      -3.6% |              20.3%\r\n"
-            "Cy                       |       0 |          - |                  -\r\n"
-            "trainer                  |       0 |          - |                  -\r\n");
+  for (const Person& p : r.people)
+    if (!p.removed) people.push_back(personFigures(p, r));
+  EXPECT_EQ(summaryText(people, answeredEntries(r)),
+            "Ranked by mean squared error: those who answered at least half of the 3 tests and "
+            "marks (2 or more); the others after them.\r\n"
+            "place | participant              | answers | mean error | mean squared error\r\n"
+            "    1 | Fay                      |       2 |       0.0% |               0.0%\r\n"
+            "    2 | Ann                      |       3 |      -3.6% |              20.3%\r\n"
+            "    2 | Eve                      |       3 |      -3.6% |              20.3%\r\n"
+            "    - | Bob                      |       1 |       0.0% |               0.0%\r\n"
+            "    - | Cy                       |       0 |          - |                  -\r\n"
+            "    - | trainer                  |       0 |          - |                  -\r\n");
+  struct Case {
+    int answers, entries;
+    bool place;
+  } cases[] = {{1, 1, true}, {1, 2, true}, {1, 3, false}, {2, 3, true}, {0, 0, false}};
+  for (const Case& c : cases) EXPECT_EQ(earnsPlace(c.answers, c.entries), c.place);
 }
 
 class ClassFolder : public ::testing::Test {
@@ -93,6 +108,17 @@ TEST_F(ClassFolder, StoresAFilePerParticipantWithAnswersAndTheSummary) {
   EXPECT_FALSE(fs::exists(folder / "Cy.txt"));       // no answers, no block
   EXPECT_FALSE(fs::exists(folder / "trainer.txt"));  // nor for the trainer
   EXPECT_NE(readFile(folder / "summary.txt").find("Cy "), std::string::npos);
+}
+
+TEST_F(ClassFolder, ARemovedParticipantHasNoFileAndNoLine) {
+  SessionRecord r = threeTests();
+  r.people[1].removed = true;
+  std::vector<PersonResult> stored;
+  std::string why;
+  ASSERT_TRUE(storeSessionResults(r, folder.string(), stored, why)) << why;
+  EXPECT_FALSE(fs::exists(folder / "Ann.txt"));
+  EXPECT_EQ(readFile(folder / "summary.txt").find("Ann"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "Bob.txt"));
 }
 
 TEST_F(ClassFolder, RebuildsFromTheJournalOnceAndOnlyOnce) {

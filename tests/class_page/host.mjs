@@ -63,8 +63,8 @@ export async function startHost(binary) {
       opened = true;
       type("  2  ");
     },
-    // Any key closes the answers.
-    closeTest: () => type(" "),
+    // Enter closes the answers.
+    closeTest: () => type("\r"),
     // The next mark of a continuous test of two minutes: the first ends the
     // single tests (Escape) and starts it from the menu, and the program
     // holds at the mark; each further one lets the program go on from the
@@ -81,9 +81,10 @@ export async function startHost(binary) {
       await said("run_end", before + 1);
       type("7\r8\r");
     },
-    // The trainer quits and the results are written.
+    // A key ends the plot of the marks; the trainer quits, a key ends the
+    // standings, and the results are written.
     end: async () => {
-      type("0");
+      type(" 0 ");
       await said("stored", 1);
     },
     // The participant's results file, as the program wrote it.

@@ -159,12 +159,17 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
       await waitText(phone, "#message", told);
       await waitText(phone, "#state", "Watch the sky");
     }
+    // Each mark's truth and the phone's own estimate, one line each.
+    await waitText(ann, "#marks", /01:30:00: the rate was \d+\.\d, you gave no answer/);
+    const annsMarks = await ann.$$eval("#marks li", (items) => items.map((item) => item.textContent));
+    assert.equal(annsMarks.length, 2);
+    assert.match(annsMarks[0], /^00:30:00: the rate was \d+\.\d, you said 12/);
   });
 
   await t.test("at the end a phone with answers offers its own results", async () => {
     await room.end();
     for (const [phone, name, said] of [[ann, "Ann", ["31.0", "12.0"]], [bea, null, ["1.5", "7.0"]]]) {
-      await waitText(phone, "#state", "The session has ended: your results are ready");
+      await waitText(phone, "#state", /^The session has ended: (.*; )?your results are ready$/);
       await waitText(phone, "#my-results", "Download your results");
       assert.equal(await isVisible(phone, "#my-results"), true);
       const link = await phone.$eval("#my-results", (a) => ({ href: a.getAttribute("href"), download: a.hasAttribute("download") }));
@@ -174,7 +179,7 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
       assert.deepEqual(rows(block).map(([, estimate]) => estimate), said);
       assert.equal(rows(block)[0][0], truth);
     }
-    await waitText(cy, "#state", "The session has ended");
+    await waitText(cy, "#state", /^The session has ended(: .*)?$/);
     assert.equal(await cy.$("#my-results"), null);
     await waitText(cy, "#message", kTwoMissed);
     assert.equal(await isVisible(ann, "#estimate"), false);

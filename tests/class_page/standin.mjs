@@ -71,6 +71,7 @@ export async function startStandIn(siteDir) {
       results: hasBlock(participant), version: room.version + participant.version,
     };
     if (participant.message) state.message = participant.message;
+    if (participant.marks) state.marks = participant.marks;
     return state;
   }
 
@@ -192,6 +193,12 @@ export async function startStandIn(siteDir) {
         for (let m = 1; m <= room.mark; ++m) missing += participant.answers[`m${m}`] === undefined;
         if (missing === 1) participant.message = "1 minute had no answer and was left out of your results.";
         if (missing > 1) participant.message = `${missing} minutes had no answer and were left out of your results.`;
+        participant.marks = [];
+        for (let m = 1; m <= room.mark; ++m) {
+          const said = participant.answers[`m${m}`];
+          participant.marks.push(`0${m - 1}:30:00: the rate was 10.0, ` +
+            (said === undefined ? "you gave no answer" : `you said ${said}`));
+        }
       }
       change({ phase: "watch" });
     },

@@ -1,3 +1,5 @@
+#include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,36 @@ TEST_F(ConsoleTest, WaitKeyTakesOneByteAndReturnsAtEndOfInput) {
   console.waitKey();  // end of input: returns instead of hanging
   console.waitKey();
   EXPECT_EQ(console.readLine(), std::nullopt);
+}
+
+// An Enter (and more) typed into the terminal before the question is thrown
+// away; what is typed after it is the answer.  A pipe's input is a prepared
+// answer and stays.
+TEST_F(ConsoleTest, TypeAheadIsDiscardedOnATerminalOnly) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  auto typeInto = [&](const std::string& text) {
+    ASSERT_EQ(::write(master, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  // A whole line waits once the terminal says it can be read.
+  auto lineWaits = [&](int timeoutMillis) {
+    pollfd p{slave, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMillis) == 1;
+  };
+  PosixConsole console(slave, out[1]);
+  typeInto("\rstray\r");
+  ASSERT_TRUE(lineWaits(10000));
+  console.discardTypeAhead();
+  EXPECT_FALSE(lineWaits(0));
+  typeInto("name.txt\r");
+  EXPECT_EQ(console.readLine(), "name.txt");
+  ::close(master);
+  ::close(slave);
+
+  feed("prepared.txt\n");
+  PosixConsole piped(in[0], out[1]);
+  piped.discardTypeAhead();
+  EXPECT_EQ(piped.readLine(), "prepared.txt");
 }
 
 TEST_F(ConsoleTest, WritesTextAsItIsAndClearsNoPipe) {

@@ -74,6 +74,10 @@ TEST_F(FilesTest, ReadOnlyFolderIsRefused) {
   std::string why;
   EXPECT_FALSE(appendToFile(dir + "/results.txt", "data", why));
   EXPECT_EQ(why, "Permission denied");
+  // A folder that cannot be made there: the cause and the folder, not
+  // "No such file or directory".
+  EXPECT_FALSE(appendToFile(dir + "/zerath/results.txt", "data", why));
+  EXPECT_EQ(why, "Permission denied at " + dir);
 }
 
 // Runs writeToStandardOutput with standard output on fd for the call.

@@ -86,7 +86,8 @@ TEST_F(XdgFolders, UnattendedFilesAreTheDefaultFileInAMadeFolderThenTheWorkingFo
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0], (dir / "data" / "zerath" / "results.txt").string());
   EXPECT_TRUE(fs::is_directory(dir / "data" / "zerath"));
-  EXPECT_EQ(files[1], "zerath-results.txt");
+  // The whole path, so that a message naming it says where it is.
+  EXPECT_EQ(files[1], (fs::current_path() / "zerath-results.txt").string());
   // Without journaling nothing is kept and nothing is looked for.
   EXPECT_TRUE(store.keep("block\r\n"));
   EXPECT_TRUE(store.storeEarlierSessions().empty());
@@ -113,6 +114,24 @@ TEST_F(XdgFolders, TheJournalHoldsTheLastBlockUntilForgotten) {
 // The lock tells a running session from one that is gone: flock conflicts
 // between two opens of the same file in one process as well, so two
 // stores here stand for two programs.
+// The ending of a lost display stores the block kept last, once: its journal
+// goes with it, so that the next start does not store it again.
+TEST_F(XdgFolders, TheKeptBlockIsStoredOnceWhenAskedTo) {
+  XdgSessionStore store(true);
+  EXPECT_EQ(store.storeKept().block, "");  // nothing kept: nothing stored
+  EXPECT_FALSE(fs::exists(dir / "data" / "zerath" / "results.txt"));
+  ASSERT_TRUE(store.keep("first\r\n"));
+  ASSERT_TRUE(store.keep("second\r\n"));
+  const XdgSessionStore::KeptStored stored = store.storeKept();
+  EXPECT_EQ(stored.block, "second\r\n");
+  EXPECT_EQ(stored.file, (dir / "data" / "zerath" / "results.txt").string());
+  EXPECT_TRUE(stored.refusals.empty());
+  EXPECT_EQ(readFile(stored.file), "second\r\n");
+  EXPECT_EQ(sessionFiles(), std::vector<std::string>{});
+  EXPECT_EQ(store.storeKept().block, "");
+  EXPECT_EQ(readFile(stored.file), "second\r\n");
+}
+
 TEST_F(XdgFolders, OnlyTheJournalsOfSessionsThatAreGoneAreStored) {
   const fs::path results = dir / "data" / "zerath" / "results.txt";
   {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -272,6 +273,32 @@ TEST_F(Endings, SigintStillAsksForTheName) {
   EXPECT_EQ(child.finish(), 0);
   EXPECT_EQ(readFile(dir / "named.txt"), block);
   EXPECT_FALSE(fs::exists(defaultResultsFile(dir)));
+}
+
+// At a terminal, only what is typed after the question answers it: an Enter
+// pressed while the window had the focus (here: typed during a run, before
+// Ctrl-C brings the question) waited in the terminal and is thrown away.
+// A name typed with "~/" and blanks around it is a file in the home folder.
+TEST_F(Endings, TypeAheadDoesNotAnswerTheQuestion) {
+  const std::string block = referenceBlock();
+  const char* savedHome = std::getenv("HOME");
+  const std::string home = savedHome ? savedHome : "";
+  ::setenv("HOME", dir.c_str(), 1);
+  Child child(toolWords(kThenARun), dir, Console::Terminal);
+  EXPECT_TRUE(child.waitFor([&] { return child.traced("\"event\":\"run_start\",\"run\":2,"); }));
+  const size_t before = child.output().size();
+  child.type("\r");
+  // The terminal echoes the Enter once it holds it in its input.
+  EXPECT_TRUE(
+      child.waitFor([&] { return child.output().find('\n', before) != std::string::npos; }));
+  child.signal(SIGINT);
+  EXPECT_TRUE(child.waitFor([&] { return child.output().find(kPrompt) != std::string::npos; }));
+  child.type(" ~/tilde.txt \r");
+  EXPECT_EQ(child.finish(), 0);
+  if (savedHome) ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(readFile(dir / "tilde.txt"), block);
+  EXPECT_FALSE(fs::exists(defaultResultsFile(dir)));
+  EXPECT_EQ(child.output().find(kPrompt), child.output().rfind(kPrompt)) << child.output();
 }
 
 // A killed session leaves its journal; the next start stores it and says so.

@@ -3,13 +3,19 @@
 // its end.  In every case the block reaches the file or standard output
 // whole, the console names what it could not write and why, and the
 // program ends with status 0.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "robust_support.h"
+#include "support/child_process.h"
 #include "tool_process.h"
 
 namespace zerath::robust {
@@ -58,7 +64,8 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
       {"a missing folder, then blanks and non-ASCII letters",
        Stdin::text("no-such-folder/r.txt\n" + odd + "\n"),
        odd,
-       {"Cannot write the results to no-such-folder/r.txt: No such file or directory"}},
+       {"Cannot write the results to " + (dir / "no-such-folder/r.txt").string() +
+        ": No such file or directory"}},
       {"/proc, then the end of input",
        Stdin::text("/proc/zerath-robust.txt\n"),
        "",
@@ -73,7 +80,7 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
        Stdin::text(dir.string() + "\n.\nplain.txt\n"),
        "plain.txt",
        {"Cannot write the results to " + dir.string() + ": Is a directory",
-        "Cannot write the results to .: Is a directory"}},
+        "Cannot write the results to " + dir.string() + ": Is a directory"}},
       {"a full disk, then the end of input",
        Stdin::text("/dev/full\n"),
        "",
@@ -83,10 +90,12 @@ TEST_F(ResultsFile, BlockAlwaysArrivesWholeAndTheConsoleSaysWhatFailed) {
       {"a name too long for the system",
        Stdin::text(tooLong + "\nplain.txt\n"),
        "plain.txt",
-       {"Cannot write the results to " + tooLong + ": File name too long"}},
+       {"Cannot write the results to " + (dir / tooLong).string() + ": File name too long"}},
       {"standard input closed", Stdin::closed(), "", {}, "", true},
       {"standard input at its end", Stdin::path("/dev/null"), "", {}, "", true},
-      {"an empty name", Stdin::text("\n"), "", {}},
+      // Shown as asked, and kept in the default results file too.
+      {"an empty name", Stdin::text("\n"), "", {}, "", true},
+      {"blanks around a name", Stdin::text("  plain.txt \t\n"), "plain.txt", {}},
       // The console is lost, the file is not.
       {"standard output on a full disk", Stdin::text("plain.txt\n"), "plain.txt", {}, "/dev/full"},
   };
@@ -140,6 +149,79 @@ TEST_F(ResultsFile, AppendsBehindTheBlocksOfEarlierSessions) {
   for (int session = 1; session <= 3; ++session)
     EXPECT_EQ(runHeadless(oneTestThenQuit(), dir, Stdin::text(odd + "\n")).status, 0);
   EXPECT_EQ(readFile(dir / odd), block + block + block);
+}
+
+// In a mount namespace of the child's own, folder becomes an empty
+// read-only file system (a home on a read-only medium).  Root makes the
+// namespace directly; anyone else through a user namespace where it is root.
+// False when the system allows neither.
+bool readOnlyMountNamespace(const fs::path& folder) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (::unshare(CLONE_NEWNS) != 0) {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+      const int fd = ::open(file, O_WRONLY);
+      const bool ok =
+          fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      return ok;
+    };
+    if (!put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("zerath-test", folder.c_str(), "tmpfs", MS_RDONLY, nullptr) == 0;
+}
+
+// A home on a read-only file system: the start says that neither journal nor
+// default results file can be kept there, and why; the empty answer's block
+// goes to the working folder, named whole, after the read-only default file
+// was named with its real cause.
+TEST_F(ResultsFile, AReadOnlyHomeIsToldAtStartAndNamedAsTheCause) {
+  const fs::path ro = dir / "ro";
+  fs::create_directories(ro);
+  const std::string out = (dir / "stdout.txt").string();
+  { std::ofstream(dir / "answer.txt") << "\n"; }
+  std::vector<std::string> words = {ZERATH_HEADLESS_BIN, "--journal"};
+  for (const std::string& w : oneTestThenQuit()) words.push_back(w);
+  std::vector<char*> argv = test_support::execArray(words);
+  std::vector<std::string> env;
+  for (const std::string& e : test_support::childEnvironment(dir))
+    if (e.rfind("XDG_DATA_HOME=", 0) != 0 && e.rfind("XDG_STATE_HOME=", 0) != 0) env.push_back(e);
+  env.push_back("XDG_DATA_HOME=" + (ro / "data").string());
+  env.push_back("XDG_STATE_HOME=" + (ro / "state").string());
+  std::vector<char*> envp = test_support::execArray(env);
+  const std::string in = (dir / "answer.txt").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (!readOnlyMountNamespace(ro)) ::_exit(125);
+    const int fdIn = ::open(in.c_str(), O_RDONLY);
+    const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fdIn < 0 || fdOut < 0 || ::dup2(fdIn, 0) < 0 || ::dup2(fdOut, 1) < 0 ||
+        ::chdir(dir.c_str()) != 0)
+      ::_exit(126);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  const int status = test_support::waitChild(pid);
+  if (status == 125) GTEST_SKIP() << "no mount namespace can be made here";
+  ASSERT_EQ(status, 0);
+  const std::string said = readFile(out);
+  const std::string cause = "Read-only file system at " + ro.string();
+  for (const std::string& line :
+       {"The journal folder " + (ro / "state" / "zerath").string() + " cannot be written (" +
+            cause + "): ",
+        "The default results folder " + (ro / "data" / "zerath").string() + " cannot be written (" +
+            cause + "): ",
+        "Cannot write the results to " + (ro / "data" / "zerath" / "results.txt").string() + ": " +
+            cause + "\n",
+        "The results were appended to " + (dir / "zerath-results.txt").string() + ".\n"})
+    EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+  EXPECT_LT(said.find("The default results folder"), said.find(kPrompt)) << said;
+  EXPECT_EQ(resultRows(readFile(dir / "zerath-results.txt")).size(), 1u);
 }
 
 }  // namespace

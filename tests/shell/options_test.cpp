@@ -124,6 +124,31 @@ TEST(Options, CommandLineTable) {
 }
 
 // A line that turns out invalid is not half-applied.
+// The settings file's options come first, so the command line wins; a file
+// that is not valid by itself is left out whole, and "-help" still helps.
+TEST(Options, PreferredOptionsThenTheCommandLine) {
+  bool fileValid = false;
+  Options o;
+  ASSERT_EQ(parseOptionWords(
+                preferredThenGiven({"-s", "2", "-r", "2.5", "-b"}, {"-r", "3"}, fileValid), o),
+            ParseOutcome::Valid);
+  EXPECT_TRUE(fileValid);
+  EXPECT_EQ(o.speed, 2);
+  EXPECT_EQ(o.r, 3.0);
+  EXPECT_TRUE(o.beep);
+
+  const std::vector<std::string> given = {"-v", "20"};
+  EXPECT_EQ(preferredThenGiven({"-s", "9"}, given, fileValid), given);
+  EXPECT_FALSE(fileValid);
+  EXPECT_EQ(preferredThenGiven({"-help"}, given, fileValid), given);
+  EXPECT_FALSE(fileValid);
+  Options help;
+  EXPECT_EQ(parseOptionWords(preferredThenGiven({"-s", "2"}, {"-help"}, fileValid), help),
+            ParseOutcome::Help);
+  EXPECT_EQ(preferredThenGiven({}, given, fileValid), given);
+  EXPECT_TRUE(fileValid);
+}
+
 TEST(Options, InvalidLineLeavesTheRecordAlone) {
   Options o;
   o.speed = 2;

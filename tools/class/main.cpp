@@ -7,10 +7,12 @@
 #include "core/raster.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
+#include "platform/posix/options_file.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/quit_signal.h"
 #include "platform/posix/real_clock.h"
 #include "platform/sdl/sdl_host.h"
+#include "shell/options.h"
 
 int main(int argc, char** argv) {
   using namespace zerath;
@@ -23,6 +25,18 @@ int main(int argc, char** argv) {
     console.writeLine("zerath-class: " + why);
     console.write(kClassUsage);
     return 2;
+  }
+  // The preferred options of the settings file, before the command line's.
+  if (const std::string path = optionsFilePath(); !path.empty()) {
+    std::vector<std::string> fileWords;
+    bool fileValid = false;
+    if (!readOptionsFile(path, fileWords, why))
+      console.writeLine("zerath-class: the settings file " + path + " cannot be read (" + why +
+                        "); it is left out.");
+    else if (options.programWords = preferredThenGiven(fileWords, options.programWords, fileValid);
+             !fileValid)
+      console.writeLine("zerath-class: the settings file " + path +
+                        " holds options that are not valid; it is left out.");
   }
   installQuitSignals();
   Raster raster;

@@ -13,7 +13,41 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
+// The folder of path ("." for a bare name, "/" for a name at the root).
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A file that cannot be made because its folder is missing: the folder was
+// not made either, most often because the folder above cannot be written
+// (a read-only file system, no permission).  That is the cause to report,
+// with the folder it concerns; "No such file or directory" only where the
+// folder above could take a new one.
+std::string whyNoFolder(const std::string& path) {
+  std::string why;
+  if (!folderWritable(folderOf(path), why)) return why;
+  return std::strerror(ENOENT);
+}
+
 }  // namespace
+
+bool folderWritable(const std::string& folder, std::string& why) {
+  std::string existing = folder;
+  struct stat st {};
+  while (::stat(existing.c_str(), &st) != 0) {
+    if (existing == "." || existing == "/") {
+      why = std::strerror(ENOENT);
+      return false;
+    }
+    existing = folderOf(existing);
+  }
+  if (::access(existing.c_str(), W_OK | X_OK) == 0) return true;
+  why = reason();
+  if (existing != folder) why += " at " + existing;
+  return false;
+}
 
 // Short and interrupted writes are retried until all is written.
 bool writeAll(int fd, std::string_view data, std::string& why) {
@@ -39,7 +73,7 @@ bool writeAll(int fd, std::string_view data, std::string& why) {
 bool appendToFile(const std::string& path, std::string_view data, std::string& why) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = reason();
+    why = errno == ENOENT ? whyNoFolder(path) : reason();
     return false;
   }
   // The length before the block, so that a block that fails half way can be

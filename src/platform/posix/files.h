@@ -10,6 +10,11 @@ namespace zerath {
 // checked.  On failure returns false and says why (the system's reason).
 bool appendToFile(const std::string& path, std::string_view data, std::string& why);
 
+// Whether a file could be made in folder: the folder, or where it is
+// missing the nearest folder above it that exists, can be written.  False
+// with the system's reason ("... at FOLDER" when it is a folder above).
+bool folderWritable(const std::string& folder, std::string& why);
+
 // Writes all of data to the file descriptor; false with the system's reason
 // when it cannot.
 bool writeAll(int fd, std::string_view data, std::string& why);

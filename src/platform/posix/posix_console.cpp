@@ -1,5 +1,6 @@
 #include "platform/posix/posix_console.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -55,11 +56,13 @@ class RawTerminal {
 void PosixConsole::clear() {
   // A file or pipe gets no escape codes: they would only litter a log.
   if (isatty(out_)) write("\x1b[2J\x1b[H");
+  showsText_ = false;
 }
 
 void PosixConsole::write(std::string_view text) {
   std::string ignored;  // the console is gone; there is no one left to tell
   writeAll(out_, text, ignored);
+  if (!text.empty()) showsText_ = true;
 }
 
 // Reads byte by byte, so that nothing beyond the line is taken from the
@@ -77,11 +80,24 @@ std::optional<std::string> PosixConsole::readLine() {
   return line;  // the last line of an input without a final line end
 }
 
+void PosixConsole::discardTypeAhead() {
+  if (isatty(in_)) tcflush(in_, TCIFLUSH);
+}
+
 // On a terminal one key press is enough (no Enter); elsewhere one byte.
 void PosixConsole::waitKey() {
   RawTerminal raw(in_);  // does nothing when the input is no terminal
   char byte = 0;
   readByte(in_, byte);
+}
+
+bool PosixConsole::waitKeyFor(int millis) {
+  RawTerminal raw(in_);
+  pollfd wanted{in_, POLLIN, 0};
+  // A signal ends the wait as it ends a key wait: the user asked to stop.
+  if (::poll(&wanted, 1, millis) != 1 || (wanted.revents & POLLIN) == 0) return false;
+  char byte = 0;
+  return readByte(in_, byte) == ReadResult::Byte;
 }
 
 }  // namespace zerath

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_results_files.h"
 
 #include "platform/posix/files.h"
+#include "platform/posix/typed_path.h"
 
 namespace zerath {
 
@@ -15,5 +16,9 @@ bool PosixResultsFiles::showOnStandardOutput(std::string_view block, std::string
 bool PosixResultsFiles::showOnStandardError(std::string_view block, std::string& why) {
   return writeToStandardError(block, why);
 }
+
+std::string PosixResultsFiles::typedName(std::string_view typed) { return typedPath(typed); }
+
+std::string PosixResultsFiles::shownName(const std::string& name) { return absolutePath(name); }
 
 }  // namespace zerath

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 
 #include "platform/posix/files.h"
+#include "platform/posix/typed_path.h"
 
 namespace zerath {
 
@@ -22,16 +22,6 @@ constexpr std::string_view kJournal = ".journal";
 constexpr std::string_view kLock = ".lock";
 constexpr std::string_view kNew = ".new";  // a file being written, not yet in place
 constexpr const char* kWorkingFolderFile = "zerath-results.txt";
-
-std::string homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  passwd entry{};
-  passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-    return found->pw_dir;
-  return "";
-}
 
 bool endsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -148,13 +138,34 @@ XdgSessionStore::~XdgSessionStore() {
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
+namespace {
+
+std::optional<FolderTrouble> troubleOf(const std::string& folder, const char* unknown) {
+  if (folder.empty()) return FolderTrouble{"", unknown};
+  std::string why;
+  if (folderWritable(folder, why)) return std::nullopt;
+  return FolderTrouble{folder, why};
+}
+
+}  // namespace
+
+std::optional<FolderTrouble> XdgSessionStore::journalFolderTrouble() {
+  if (!journaling_) return std::nullopt;
+  return troubleOf(journalFolder_, "no home folder and no XDG_STATE_HOME");
+}
+
+std::optional<FolderTrouble> XdgSessionStore::resultsFolderTrouble() {
+  return troubleOf(defaultFile_.empty() ? "" : parentOf(defaultFile_),
+                   "no home folder and no XDG_DATA_HOME");
+}
+
 std::vector<std::string> XdgSessionStore::unattendedFiles() {
   std::vector<std::string> files;
   if (!defaultFile_.empty()) {
     makeFolders(parentOf(defaultFile_));  // a failure shows when the file is written
     files.push_back(defaultFile_);
   }
-  files.emplace_back(kWorkingFolderFile);
+  files.push_back(absolutePath(kWorkingFolderFile));
   return files;
 }
 
@@ -187,6 +198,8 @@ bool XdgSessionStore::openSession() {
 }
 
 bool XdgSessionStore::keep(std::string_view block) {
+  std::lock_guard lock(mutex_);
+  kept_ = block;
   if (!journaling_) return true;
   if (lockFd_ < 0 && !openSession()) return false;
   return replaceWhole(journalPath_, block);
@@ -195,6 +208,29 @@ bool XdgSessionStore::keep(std::string_view block) {
 // The journal goes before the lock: whoever takes the lock afterwards finds
 // no journal to store a second time.
 void XdgSessionStore::forget() {
+  std::lock_guard lock(mutex_);
+  forgetJournal();
+}
+
+XdgSessionStore::KeptStored XdgSessionStore::storeKept() {
+  std::lock_guard lock(mutex_);
+  KeptStored stored;
+  stored.block = kept_;
+  if (kept_.empty()) return stored;
+  for (const std::string& candidate : unattendedFiles()) {
+    std::string why;
+    if (appendToFile(candidate, kept_, why)) {
+      stored.file = candidate;
+      forgetJournal();
+      return stored;
+    }
+    stored.refusals.push_back(candidate + ": " + why);
+  }
+  return stored;
+}
+
+void XdgSessionStore::forgetJournal() {
+  kept_.clear();
   if (lockFd_ < 0) return;
   ::unlink(journalPath_.c_str());
   ::unlink((journalPath_ + std::string(kNew)).c_str());

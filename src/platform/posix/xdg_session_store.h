@@ -14,7 +14,9 @@
 // lock can be taken belongs to a session that is no longer running.  The
 // lock is on a file of its own because the journal's own file is replaced
 // by every rename.
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/session_store.h"
 
@@ -37,12 +39,28 @@ class XdgSessionStore : public SessionStore {
   bool keep(std::string_view block) override;
   void forget() override;
   std::vector<EarlierSession> storeEarlierSessions() override;
+  std::optional<FolderTrouble> journalFolderTrouble() override;
+  std::optional<FolderTrouble> resultsFolderTrouble() override;
 
   // The default results file ("" when no folder is known).
   const std::string& defaultFile() const { return defaultFile_; }
 
+  // For an ending that the program above cannot see through (the display
+  // lost under the window): the block kept last is stored now in the first
+  // of the unattended files that takes it, and then forgotten.  May be
+  // called on any thread.
+  struct KeptStored {
+    std::string block;                  // "" when nothing was kept
+    std::string file;                   // "" when no file took it (it stays in the journal)
+    std::vector<std::string> refusals;  // "FILE: why" for each file that did not
+  };
+  KeptStored storeKept();
+
  private:
   bool openSession();
+  void forgetJournal();
+  std::mutex mutex_;  // keep, forget and storeKept may come from two threads
+  std::string kept_;  // the block kept last, also when no journal is kept
   bool journaling_;
   std::string defaultFile_;
   std::string journalFolder_;

@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_scale.h"
+#include "platform/sdl/x_errors.h"
 
 namespace zerath {
 
@@ -105,6 +106,7 @@ struct SdlHost::Impl : FrameScreen {
   SdlAudio audio;
   int iconSize = 0;
   std::vector<uint8_t> iconPixels;  // RGBA
+  std::function<void()> displayLost;
   std::deque<int> keys;
   bool windowClosed = false;
   bool mustShow = true;  // the window needs drawing whole (exposed, resized)
@@ -167,6 +169,7 @@ bool SdlHost::Impl::openWindow(const char* acceleration, bool& videoStarts, std:
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
+  if (displayLost) installXErrorHandlers(displayLost);
   if (!startVideo(why)) {
     SDL_Quit();
     return false;
@@ -375,6 +378,8 @@ void SdlHost::setIcon(int size, std::vector<uint8_t> rgba) {
   impl_->iconSize = size;
   impl_->iconPixels = std::move(rgba);
 }
+
+void SdlHost::onDisplayLost(std::function<void()> lost) { impl_->displayLost = std::move(lost); }
 
 bool SdlHost::open(std::string& why) { return impl_->open(why); }
 

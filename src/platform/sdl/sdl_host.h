@@ -2,6 +2,7 @@
 // The real machine's window, keyboard and speaker, on SDL2.  The SDL types
 // stay inside the implementation, so nothing outside this folder sees SDL.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ class SdlHost : public Display, public Keyboard, public Speaker {
   // The picture the window manager and the task bar show for the window:
   // size x size pixels, RGBA row by row.  Given before open.
   void setIcon(int size, std::vector<uint8_t> rgba);
+  // What to do when the display goes away under the window (the X server
+  // ended, a log-out): `lost` stores what must be kept and ends the process;
+  // it may be called on any thread.  Given before open; without it the
+  // window system's libraries end the process as they do by themselves.
+  void onDisplayLost(std::function<void()> lost);
 
   // Display: a window titled "zerath" at the largest integer scale that
   // fits the desktop; F11 switches full screen.

@@ -28,6 +28,16 @@ class ClassHost::Keys : public Keyboard {
   }
   int readKey() override {
     for (;;) {
+      const int key = readInner();
+      // The second code of an extended key is a scan code, not a character.
+      const bool scanCode = host_.afterZero_;
+      host_.afterZero_ = key == 0 && !scanCode;
+      if (scanCode || !host_.menuKey(key)) return key;
+    }
+  }
+  // The next key, serving the room meanwhile.
+  int readInner() {
+    for (;;) {
       host_.pump();
       if (inner_.keyPressed()) return inner_.readKey();
       host_.base_.display.present();
@@ -46,10 +56,15 @@ ClassHost::ClassHost(Platform& base, Room& room, Mailbox& mailbox, JoinSign sign
       room_(room),
       mailbox_(mailbox),
       sign_(std::move(sign)),
+      font_(debianNameFonts()),
       folder_(std::move(folder)),
       keys_(std::make_unique<Keys>(*this, base.keyboard)),
       platform_{base.raster,  base.display, *keys_,       base.clock,
                 base.speaker, base.console, base.observer} {
+  if (!font_.real())
+    base.console.writeLine(
+        "zerath-class: no font for names (install fonts-dejavu-core): the projector shows "
+        "characters beyond ASCII as boxes.");
   mailbox_.publish(room_);
 }
 
@@ -72,13 +87,15 @@ void ClassHost::pump() {
 void ClassHost::redrawLive() {
   drawnVersion_ = room_.version();
   Raster& raster = base_.raster;
-  if (live_ == Live::Sign) drawJoinSign(raster, sign_, room_.names());
-  if (live_ == Live::Answers) drawAnswerCount(raster, room_.answersToCurrent(), room_.joined());
+  if (live_ == Live::Sign) drawJoinSign(raster, sign_, room_.names(), font_);
+  if (live_ == Live::Answers)
+    drawAnswerCount(raster, room_.answersToCurrent(), room_.joined(), room_.notAnswered(), font_);
+  if (live_ == Live::Room) drawRoomScreen(raster, room_.seats(), roomSelected_, roomStatus_, font_);
 }
 
 void ClassHost::showSign() {
   live_ = Live::Sign;
-  drawJoinSign(base_.raster, sign_, room_.names());
+  drawJoinSign(base_.raster, sign_, room_.names(), font_);
   drawnVersion_ = room_.version();
   mailbox_.publish(room_);
 }
@@ -95,10 +112,21 @@ void ClassHost::calibrationDone(const Date& date, const TimeOfDay& time) {
 
 void ClassHost::menuShown() {
   room_.watch();
+  // After a continuous test, and after the trainer's own estimates, the room sees the marks.
+  marksPlot();
+  atMenu_ = true;
   showSign();
 }
 
-void ClassHost::menuChosen(int) { live_ = Live::None; }
+void ClassHost::continuousStartShown() {
+  drawClassContinuousStart(base_.raster);
+  showSign();
+}
+
+void ClassHost::menuChosen(int) {
+  live_ = Live::None;
+  atMenu_ = false;
+}
 
 void ClassHost::promptShown(std::string_view) { live_ = Live::None; }
 
@@ -155,28 +183,24 @@ void ClassHost::trainerKey(World& world, int number, int key, std::string& entry
 
 std::optional<int> ClassHost::collectSingleTest(World& world, int number, double truth) {
   room_.openTest(number, number, truth);
-  Keyboard& keyboard = platform_.keyboard;
-  drawAnswersScreen(base_.raster, number);
-  live_ = Live::Answers;
-  redrawLive();
-  mailbox_.publish(room_);
   std::string entry, taken;
-  int key = 0;
   for (;;) {
-    key = keyboard.readKey();
-    const bool editing = key == kKeyBackspace || key == kKeyEnter || key == ',' || key == '.' ||
-                         (key >= '0' && key <= '9');
-    if (!editing) break;
-    trainerKey(world, number, key, entry, taken);
+    drawAnswersScreen(base_.raster, number);
+    drawTrainerEntry(base_.raster, entry, taken);
+    live_ = Live::Answers;
+    redrawLive();
+    mailbox_.publish(room_);
+    const bool escape = answerLoop(world, number, entry, taken);
+    live_ = Live::None;
+    room_.closeTest();
+    mailbox_.publish(room_);
+    drawClosedScreen(base_.raster, number, truth, room_.answersTo(number), number + 1);
+    bool extended = false;
+    const int next = readWhole(extended);
+    // R opens the answers again; any other key goes on as the screen says.
+    if (!extended && (next == 'r' || next == 'R') && room_.reopenTest()) continue;
+    return escape ? kKeyEscape : next;
   }
-  // A key without a character is read whole and closes like any other.
-  if (key == 0) keyboard.readKey();
-  live_ = Live::None;
-  room_.closeTest();
-  mailbox_.publish(room_);
-  drawClosedScreen(base_.raster, number, truth, room_.answersTo(number), number + 1);
-  const int next = waitForKey(keyboard);
-  return key == kKeyEscape ? kKeyEscape : next;
 }
 
 std::optional<int> ClassHost::storeResults() {
@@ -189,7 +213,8 @@ std::optional<int> ClassHost::storeResults() {
   const bool saved = storeSessionResults(record, folder_, stored_, why);
   std::unordered_map<std::string, std::string> blocks;
   for (size_t id = 1; id < record.people.size(); ++id)
-    if (!record.people[id].answers.empty())
+    if (!record.people[id].answers.empty() && !record.people[id].removed &&
+        !room_.tokenOf(static_cast<int>(id)).empty())
       blocks[room_.tokenOf(static_cast<int>(id))] = personBlock(record, record.people[id]);
   room_.end(std::move(blocks));
   room_.flush(why);

@@ -42,6 +42,7 @@ class ClassHost : public Audience {
   void welcomeShown(const Options& options) override;
   void calibrationDone(const Date& date, const TimeOfDay& time) override;
   void menuShown() override;
+  void continuousStartShown() override;
   void menuChosen(int choice) override;
   void promptShown(std::string_view text) override;
   void runStarted(const RunStart& start) override;
@@ -53,15 +54,24 @@ class ClassHost : public Audience {
 
  private:
   class Keys;
-  enum class Live { None, Sign, Answers };
+  enum class Live { None, Sign, Answers, Room };
   void showSign();
   void redrawLive();
   void trainerKey(World& world, int number, int key, std::string& entry, std::string& taken);
+  // The trainer's evening, in the host's own screens (trainer_screens.cpp).
+  int readWhole(bool& extended);
+  bool menuKey(int key);
+  void roomScreen();
+  void marksPlot();
+  void standings();
+  // The answers' keys until they close; true when Escape closed them.
+  bool answerLoop(World& world, int number, std::string& entry, std::string& taken);
 
   Platform& base_;
   Room& room_;
   Mailbox& mailbox_;
   JoinSign sign_;
+  NameFont font_;
   std::string folder_;
   std::unique_ptr<Keys> keys_;
   Platform platform_;
@@ -73,6 +83,11 @@ class ClassHost : public Audience {
   uint64_t drawnVersion_ = 0;
   bool pumping_ = false;
   bool inAfterPump_ = false;
+  bool atMenu_ = false;
+  bool afterZero_ = false;
+  int plottedMarks_ = 0;  // the continuous tests whose plot was shown
+  size_t roomSelected_ = 0;
+  std::string roomStatus_;
   std::function<void()> afterPump_, afterStore_;
   std::vector<PersonResult> stored_;
 };

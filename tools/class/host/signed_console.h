@@ -20,6 +20,7 @@ class SignedConsole : public Console {
   }
   void write(std::string_view text) override { inner_.write(text); }
   std::optional<std::string> readLine() override { return inner_.readLine(); }
+  void discardTypeAhead() override { inner_.discardTypeAhead(); }
   void waitKey() override { inner_.waitKey(); }
 
  private:

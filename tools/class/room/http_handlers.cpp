@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "class/room/download_name.h"
 #include "class/room/json_text.h"
 
 namespace zerath::classroom {
@@ -93,13 +94,7 @@ HttpResponse results(Gateway& gateway, const std::string& token) {
   if (!block) return error(404, "Your results are ready when the trainer ends the session.");
   HttpResponse r = json(200, block->second);
   r.contentType = "text/plain; charset=utf-8";
-  // The name goes into a quoted header value: quotes and backslashes and
-  // everything beyond ASCII are left out of it.
-  std::string file;
-  for (char c : block->first)
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '/') file += c;
-  if (file.empty()) file = "results";
-  r.headers.push_back({"Content-Disposition", "attachment; filename=\"" + file + ".txt\""});
+  r.headers.push_back({"Content-Disposition", resultsDisposition(block->first)});
   return r;
 }
 

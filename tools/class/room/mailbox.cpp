@@ -52,8 +52,14 @@ Reply Mailbox::submit(RequestKind kind, const std::string& token, const std::str
 
 std::string Mailbox::state(const std::string& token) {
   std::lock_guard lock(mutex_);
+  return stateOf(token);
+}
+
+std::string Mailbox::stateOf(const std::string& token) const {
   auto it = states_.find(token);
-  return it == states_.end() ? stranger_ : it->second;
+  if (it != states_.end()) return it->second;
+  auto gone = gone_.find(token);
+  return gone == gone_.end() ? stranger_ : gone->second;
 }
 
 bool Mailbox::knows(const std::string& token) {
@@ -72,10 +78,7 @@ std::optional<std::string> Mailbox::waitForChange(const std::string& token,
                                                   const std::string& shown,
                                                   std::chrono::milliseconds wait) {
   std::unique_lock lock(mutex_);
-  auto current = [&] {
-    auto it = states_.find(token);
-    return it == states_.end() ? stranger_ : it->second;
-  };
+  auto current = [&] { return stateOf(token); };
   published_.wait_for(lock, wait, [&] { return closed_ || current() != shown; });
   if (closed_) return std::nullopt;
   return current();
@@ -114,14 +117,16 @@ void Mailbox::publish(Room& room) {
   }
   std::unordered_map<std::string, std::string> states;
   std::unordered_map<std::string, std::pair<std::string, std::string>> results;
-  for (int id = 1; id <= room.joined(); ++id) {
-    const std::string& token = room.tokenOf(id);
+  for (const std::string& token : room.tokens()) {
     states[token] = room.stateJson(token);
     if (auto block = room.resultsBlock(token)) results[token] = {*room.nameOf(token), *block};
   }
+  std::unordered_map<std::string, std::string> gone;
+  for (const std::string& token : room.goneTokens()) gone[token] = room.stateJson(token);
   std::string stranger = room.stateJson("");
   std::lock_guard lock(mutex_);
   states_.swap(states);
+  gone_.swap(gone);
   results_.swap(results);
   stranger_ = std::move(stranger);
   publishedVersion_ = room.version();

@@ -79,7 +79,10 @@ class Mailbox : public Gateway {
   std::condition_variable answered_;
   std::condition_variable published_;
   std::deque<std::shared_ptr<Pending>> queue_;
+  std::string stateOf(const std::string& token) const;
   std::unordered_map<std::string, std::string> states_;
+  // Tokens the trainer took back: not known, but told why.
+  std::unordered_map<std::string, std::string> gone_;
   std::unordered_map<std::string, std::pair<std::string, std::string>> results_;
   std::string stranger_;
   uint64_t publishedVersion_ = 0;

@@ -6,16 +6,18 @@
 #include "class/room/estimate.h"
 #include "class/room/json_text.h"
 #include "class/room/names.h"
+#include "class/room/session_results.h"
 
 namespace zerath::classroom {
 
 namespace {
 
 constexpr const char* kNotJoined = "Join first: this device is not known here.";
-constexpr const char* kBadName = "A name has 1 to 24 printable characters.";
 constexpr const char* kBadEstimate = "An estimate is a number from 0 to below 1000.";
 constexpr const char* kRoomFull = "The room is full (200 participants).";
 constexpr const char* kSessionOver = "The session has ended.";
+constexpr const char* kRemoved = "The trainer has taken you out of the room.";
+constexpr const char* kHandedOn = "Your name was handed to another device by the trainer.";
 
 std::string rateText(double rate) {
   char text[32];
@@ -67,18 +69,84 @@ void Room::commit(const std::string& line) {
 Outcome Room::join(std::string& token, std::string_view rawName) {
   if (byToken_.count(token) > 0) return {};
   if (phase_ == Phase::Ended) return {409, kSessionOver};
-  std::optional<std::string> name = cleanName(rawName);
-  if (!name) return {400, kBadName};
-  if (byName_.count(nameKey(*name)) > 0)
-    return {409, "The name " + *name + " is taken: choose another."};
+  const NameCheck checked = checkName(rawName);
+  if (!checked.name) return {400, checked.why};
+  const std::string& name = *checked.name;
+  auto named = byName_.find(nameKey(name));
+  if (named != byName_.end()) {
+    const int id = named->second;
+    Live& live = people_[static_cast<size_t>(id)];
+    if (id == 0 || !live.token.empty())
+      return {409, "The name " + name + " is taken: choose another."};
+    // A name the trainer handed back: this device takes the participant over.
+    token = newToken_();
+    live.token = token;
+    live.message =
+        "This device answers as " + record_.people[static_cast<size_t>(id)].name + " now.";
+    byToken_[token] = id;
+    changed();
+    return {};
+  }
   if (static_cast<size_t>(joined()) >= kMaxParticipants) return {503, kRoomFull};
   const int id = static_cast<int>(people_.size());
   token = newToken_();
-  commit(joinLine(id, *name));
-  people_.push_back(Live{token, "", "", 0});
+  commit(joinLine(id, name));
+  people_.push_back(Live{token, "", {}, "", "", 0});
   byToken_[token] = id;
-  byName_[nameKey(*name)] = id;
+  byName_[nameKey(name)] = id;
   return {};
+}
+
+int Room::joined() const {
+  int n = 0;
+  for (size_t id = 1; id < record_.people.size(); ++id) n += present(id);
+  return n;
+}
+
+std::vector<std::string> Room::tokens() const {
+  std::vector<std::string> out;
+  for (const auto& [token, id] : byToken_) out.push_back(token);
+  return out;
+}
+
+std::vector<std::string> Room::goneTokens() const {
+  std::vector<std::string> out;
+  for (const auto& [token, why] : goneTokens_) out.push_back(token);
+  return out;
+}
+
+std::vector<Seat> Room::seats() const {
+  std::vector<Seat> out;
+  for (size_t id = 1; id < record_.people.size(); ++id) {
+    if (!present(id)) continue;
+    const Person& p = record_.people[id];
+    out.push_back(Seat{static_cast<int>(id), p.name, static_cast<int>(p.answers.size()),
+                       people_[id].token.empty()});
+  }
+  return out;
+}
+
+void Room::remove(int id) {
+  const auto i = static_cast<size_t>(id);
+  if (i >= people_.size() || !present(i)) return;
+  Live& live = people_[i];
+  if (!live.token.empty()) {
+    goneTokens_[live.token] = kRemoved;
+    byToken_.erase(live.token);
+    live.token.clear();
+  }
+  byName_.erase(nameKey(record_.people[i].name));
+  commit(removeLine(id));
+}
+
+void Room::handBack(int id) {
+  const auto i = static_cast<size_t>(id);
+  if (i >= people_.size() || !present(i) || people_[i].token.empty()) return;
+  Live& live = people_[i];
+  goneTokens_[live.token] = kHandedOn;
+  byToken_.erase(live.token);
+  live.token.clear();
+  changed();
 }
 
 Outcome Room::answer(const std::string& token, std::string_view text) {
@@ -127,7 +195,10 @@ void Room::openTest(int number, int entry, double simulated) {
   entry_ = entry;
   testNumber_ = number;
   lastWasMark_ = false;
-  for (Live& p : people_) p.message.clear();
+  for (Live& p : people_) {
+    p.message.clear();
+    p.report.clear();
+  }
 }
 
 void Room::trainerAnswer(int entry, double estimate) {
@@ -141,6 +212,16 @@ void Room::closeTest() {
   changed();
 }
 
+bool Room::reopenTest() {
+  if (phase_ != Phase::Closed || lastWasMark_) return false;
+  phase_ = Phase::Answer;
+  for (size_t id = 1; id < people_.size(); ++id)
+    people_[id].message =
+        "The trainer opened the answers of test " + std::to_string(testNumber_) + " again.";
+  changed();
+  return true;
+}
+
 void Room::startContinuous(int firstEntry, const std::vector<double>& simulated) {
   for (size_t i = 0; i < simulated.size(); ++i)
     commit(entryLine(firstEntry + static_cast<int>(i), simulated[i]));
@@ -148,7 +229,10 @@ void Room::startContinuous(int firstEntry, const std::vector<double>& simulated)
   marks_ = 0;
   phase_ = Phase::Watch;
   shared_ = "Continuous test: watch the sky";
-  for (Live& p : people_) p.message.clear();
+  for (Live& p : people_) {
+    p.message.clear();
+    p.report.clear();
+  }
   changed();
 }
 
@@ -163,7 +247,9 @@ void Room::reachMark(int minute) {
 
 void Room::endContinuous(int minutes) {
   if (continuousFirst_ == 0) return;
+  reportMarks(minutes);
   for (size_t id = 1; id < people_.size(); ++id) {
+    if (!present(id)) continue;
     const auto& answers = record_.people[id].answers;
     int missing = 0;
     for (int m = 0; m < minutes; ++m) missing += answers.count(continuousFirst_ + m) == 0;
@@ -179,33 +265,98 @@ void Room::endContinuous(int minutes) {
   changed();
 }
 
+// Each mark's truth with the room's answers, and each device's own line per mark.
+void Room::reportMarks(int minutes) {
+  lastMarks_.clear();
+  ++continuousEnded_;
+  for (int m = 1; m <= minutes; ++m) {
+    const int entry = continuousFirst_ + m - 1;
+    MarkFigures mark{m, record_.truths.at(entry), {}};
+    for (size_t id = 1; id < record_.people.size(); ++id) {
+      if (!present(id)) continue;
+      auto a = record_.people[id].answers.find(entry);
+      std::string line = markText(m) + ": the rate was " + rateText(mark.truth) + ", ";
+      if (a == record_.people[id].answers.end()) {
+        line += "you gave no answer";
+      } else {
+        mark.answers.push_back(a->second);
+        line +=
+            "you said " + estimateText(a->second) + " (" + errorText(a->second, mark.truth) + ")";
+      }
+      people_[id].report.push_back(line);
+    }
+    lastMarks_.push_back(mark);
+  }
+}
+
 void Room::end(std::unordered_map<std::string, std::string> blocks) {
   if (continuousFirst_ != 0) endContinuous(marks_);
   if (phase_ == Phase::Answer) closeTest();
   blocks_ = std::move(blocks);
+  rankAtEnd();
   commit(endLine());
   phase_ = Phase::Ended;
+}
+
+std::vector<PersonResult> Room::standings() const {
+  std::vector<PersonResult> people;
+  for (size_t id = 0; id < record_.people.size(); ++id) {
+    if (id > 0 && !present(id)) continue;
+    PersonResult r = personFigures(record_.people[id], record_);
+    // The trainer without answers of their own is no participant.
+    if (id == 0 && r.answers == 0) continue;
+    r.id = static_cast<int>(id);
+    people.push_back(r);
+  }
+  rankPeople(people, answeredEntries(record_));
+  return people;
+}
+
+// Each device's place in the standings, as summary.txt gives them.
+void Room::rankAtEnd() {
+  const std::vector<PersonResult> people = standings();
+  const int entries = answeredEntries(record_);
+  int ranked = 0;
+  for (const PersonResult& r : people) ranked += r.place > 0;
+  for (const PersonResult& r : people) {
+    if (r.id == 0) continue;
+    people_[static_cast<size_t>(r.id)].place =
+        r.place > 0 ? "you are placed " + std::to_string(r.place) + " of " + std::to_string(ranked)
+        : r.answers == 0 ? "you gave no answers"
+                         : "with " + std::to_string(r.answers) + " of " + std::to_string(entries) +
+                               " answers (fewer than half) you have no place";
+  }
 }
 
 int Room::answersToCurrent() const {
   int n = 0;
   for (size_t id = 1; id < record_.people.size(); ++id)
-    n += record_.people[id].answers.count(entry_) > 0;
+    n += present(id) && record_.people[id].answers.count(entry_) > 0;
   return n;
 }
 
 std::vector<double> Room::answersTo(int entry) const {
   std::vector<double> out;
-  for (const Person& p : record_.people) {
-    auto it = p.answers.find(entry);
-    if (it != p.answers.end()) out.push_back(it->second);
+  for (size_t id = 0; id < record_.people.size(); ++id) {
+    if (id > 0 && !present(id)) continue;
+    auto it = record_.people[id].answers.find(entry);
+    if (it != record_.people[id].answers.end()) out.push_back(it->second);
   }
   return out;
 }
 
 std::vector<std::string> Room::names() const {
   std::vector<std::string> out;
-  for (size_t id = 1; id < record_.people.size(); ++id) out.push_back(record_.people[id].name);
+  for (size_t id = 1; id < record_.people.size(); ++id)
+    if (present(id)) out.push_back(record_.people[id].name);
+  return out;
+}
+
+std::vector<std::string> Room::notAnswered() const {
+  std::vector<std::string> out;
+  for (size_t id = 1; id < record_.people.size(); ++id)
+    if (present(id) && record_.people[id].answers.count(entry_) == 0)
+      out.push_back(record_.people[id].name);
   return out;
 }
 
@@ -224,20 +375,27 @@ std::string Room::lineFor(int id) const {
       return line + "you said " + estimateText(it->second) + " (" + errorText(it->second, truth) +
              ")";
     }
-    case Phase::Ended:
-      return blocks_.count(people_[static_cast<size_t>(id)].token) > 0
-                 ? "The session has ended: your results are ready"
-                 : "The session has ended";
+    case Phase::Ended: {
+      const Live& live = people_[static_cast<size_t>(id)];
+      const std::string place = live.place.empty() ? "" : ": " + live.place;
+      return blocks_.count(live.token) > 0
+                 ? "The session has ended" + place + "; your results are ready"
+                 : "The session has ended" + place;
+    }
     default: return shared_;
   }
 }
 
 std::string Room::stateJson(const std::string& token) {
   auto it = byToken_.find(token);
-  if (it == byToken_.end())
+  if (it == byToken_.end()) {
+    auto gone = goneTokens_.find(token);
+    const std::string told =
+        gone == goneTokens_.end() ? "" : ",\"message\":" + jsonString(gone->second);
     return std::string("{\"joined\":false,\"phase\":\"") + phaseName(phase_) +
-           "\",\"line\":\"Join the room\",\"open\":false,\"answer\":null,\"results\":false," +
-           "\"version\":0}";
+           "\",\"line\":\"Join the room\",\"open\":false,\"answer\":null,\"results\":false" + told +
+           ",\"version\":0}";
+  }
   const int id = it->second;
   Live& live = people_[static_cast<size_t>(id)];
   const Person& person = record_.people[static_cast<size_t>(id)];
@@ -252,6 +410,12 @@ std::string Room::stateJson(const std::string& token) {
                      ",\"open\":" + (open ? "true" : "false") + ",\"answer\":" + answer +
                      ",\"results\":" + (blocks_.count(token) > 0 ? "true" : "false");
   if (!live.message.empty()) body += ",\"message\":" + jsonString(live.message);
+  if (!live.report.empty()) {
+    body += ",\"marks\":[";
+    for (size_t i = 0; i < live.report.size(); ++i)
+      body += (i > 0 ? "," : "") + jsonString(live.report[i]);
+    body += "]";
+  }
   if (body != live.lastShown) {
     live.lastShown = body;
     ++live.version;

@@ -107,6 +107,14 @@ bool applyAnswer(SessionRecord& record, std::string_view rest) {
   return true;
 }
 
+bool applyRemove(SessionRecord& record, std::string_view rest) {
+  long id = 0;
+  if (!readWhole(word(rest), 1, 100000, id) || !rest.empty()) return false;
+  if (static_cast<size_t>(id) >= record.people.size()) return false;
+  record.people[static_cast<size_t>(id)].removed = true;
+  return true;
+}
+
 }  // namespace
 
 std::string optionsLine(const Options& o) {
@@ -132,6 +140,8 @@ std::string answerLine(int id, int entry, double estimate) {
   return "answer " + whole(id) + " " + whole(entry) + " " + real(estimate);
 }
 
+std::string removeLine(int id) { return "remove " + whole(id); }
+
 std::string endLine() { return "end"; }
 
 bool applyLine(SessionRecord& record, std::string_view line) {
@@ -142,6 +152,7 @@ bool applyLine(SessionRecord& record, std::string_view line) {
   if (kind == "join") return applyJoin(record, rest);
   if (kind == "entry") return applyEntry(record, rest);
   if (kind == "answer") return applyAnswer(record, rest);
+  if (kind == "remove") return applyRemove(record, rest);
   if (kind == "end" && rest.empty()) {
     record.ended = true;
     return true;

@@ -17,6 +17,9 @@ struct Person {
   std::string name;
   // Entry number (as in the program's results, from 1) to estimate.
   std::map<int, double> answers;
+  // Taken out of the room by the trainer: their answers stay in the
+  // journal, but count for no result.
+  bool removed = false;
 };
 
 struct SessionRecord {
@@ -37,6 +40,7 @@ std::string startLine(const Date& d, const TimeOfDay& t);
 std::string joinLine(int id, std::string_view name);
 std::string entryLine(int entry, double simulated);
 std::string answerLine(int id, int entry, double estimate);
+std::string removeLine(int id);
 std::string endLine();
 constexpr std::string_view kJournalHeader = "zerath-class journal 1";
 

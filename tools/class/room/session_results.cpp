@@ -1,11 +1,13 @@
 #include "class/room/session_results.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include "activities/results_block.h"
 #include "class/room/names.h"
+#include "class/room/session_files.h"
 #include "platform/posix/files.h"
 
 namespace zerath::classroom {
@@ -51,16 +53,51 @@ PersonResult personFigures(const Person& person, const SessionRecord& record) {
   return result;
 }
 
-std::string summaryText(std::vector<PersonResult> people) {
-  std::stable_sort(people.begin(), people.end(), [](const PersonResult& a, const PersonResult& b) {
-    if ((a.answers > 0) != (b.answers > 0)) return a.answers > 0;
-    if (a.answers > 0 && a.rmsError != b.rmsError) return a.rmsError < b.rmsError;
+int answeredEntries(const SessionRecord& record) {
+  std::set<int> entries;
+  for (const Person& p : record.people)
+    if (!p.removed)
+      for (const auto& [entry, estimate] : p.answers)
+        if (record.truths.count(entry) > 0) entries.insert(entry);
+  return static_cast<int>(entries.size());
+}
+
+bool earnsPlace(int answers, int entries) { return answers > 0 && 2 * answers >= entries; }
+
+void rankPeople(std::vector<PersonResult>& people, int entries) {
+  // The figure as the summary shows it, so that equal figures are equal.
+  const auto shown = [](const PersonResult& p) { return std::lround(p.rmsError * 10); };
+  std::stable_sort(people.begin(), people.end(), [&](const PersonResult& a, const PersonResult& b) {
+    const bool ra = earnsPlace(a.answers, entries), rb = earnsPlace(b.answers, entries);
+    if (ra != rb) return ra;
+    if (ra && shown(a) != shown(b)) return shown(a) < shown(b);
+    if (!ra && a.answers != b.answers) return a.answers > b.answers;
     return nameKey(a.name) < nameKey(b.name);
   });
-  std::string text =
-      padded("participant", kMaxNameLength) + " | answers | mean error | mean squared error\r\n";
+  for (size_t i = 0; i < people.size(); ++i) {
+    PersonResult& p = people[i];
+    if (!earnsPlace(p.answers, entries)) {
+      p.place = 0;
+      continue;
+    }
+    p.place = i > 0 && people[i - 1].place > 0 && shown(people[i - 1]) == shown(p)
+                  ? people[i - 1].place
+                  : static_cast<int>(i) + 1;
+  }
+}
+
+std::string summaryText(std::vector<PersonResult> people, int entries) {
+  rankPeople(people, entries);
+  const int least = (entries + 1) / 2;
+  std::string text = "Ranked by mean squared error: those who answered at least half of the " +
+                     std::to_string(entries) +
+                     (entries == 1 ? " test and mark" : " tests and marks") + " (" +
+                     std::to_string(std::max(least, 1)) + " or more); the others after them.\r\n";
+  text += "place | " + padded("participant", kMaxNameLength) +
+          " | answers | mean error | mean squared error\r\n";
   for (const PersonResult& p : people) {
-    text += padded(p.name, kMaxNameLength) + " | " + figure("%7.0f", p.answers) + " | ";
+    text += (p.place > 0 ? figure("%5.0f", p.place) : std::string("    -")) + " | " +
+            padded(p.name, kMaxNameLength) + " | " + figure("%7.0f", p.answers) + " | ";
     if (p.answers > 0)
       text += figure("%9.1f%%", p.meanError) + " | " + figure("%17.1f%%", p.rmsError);
     else
@@ -72,10 +109,12 @@ std::string summaryText(std::vector<PersonResult> people) {
 
 bool storeSessionResults(const SessionRecord& record, const std::string& folder,
                          std::vector<PersonResult>& stored, std::string& why) {
-  std::set<std::string> taken;
+  std::set<std::string> taken = takenFileNames(folder);
   stored.clear();
   for (const Person& person : record.people) {
+    if (person.removed) continue;
     PersonResult result = personFigures(person, record);
+    result.id = static_cast<int>(&person - record.people.data());
     // The trainer without answers of their own is no participant.
     if (result.answers == 0 && &person == &record.people.front()) continue;
     if (result.answers > 0) {
@@ -87,7 +126,8 @@ bool storeSessionResults(const SessionRecord& record, const std::string& folder,
     }
     stored.push_back(result);
   }
-  if (!appendToFile(folder + "/" + kSummaryFile, summaryText(stored), why)) {
+  if (!appendToFile(folder + "/" + kSummaryFile, summaryText(stored, answeredEntries(record)),
+                    why)) {
     why = std::string(kSummaryFile) + ": " + why;
     return false;
   }

@@ -16,6 +16,7 @@
   const $ = (id) => document.getElementById(id);
   const stateLine = $("state");
   const messageLine = $("message");
+  const marksList = $("marks");
   const joinForm = $("join-form");
   const nameField = $("name");
   const joinButton = $("join");
@@ -64,6 +65,7 @@
     const message = text(state.message);
     messageLine.textContent = message;
     messageLine.hidden = message === "";
+    showMarks(Array.isArray(state.marks) ? state.marks : []);
 
     const joined = state.joined === true;
     joinForm.hidden = joined;
@@ -79,6 +81,18 @@
       setFeedback(answerNote(state), false);
 
     showResultsLink(joined && state.results === true);
+  }
+
+  // After a continuous test: the truth, the participant's estimate and its
+  // error at each mark, one line each, as the server wrote them.
+  function showMarks(lines) {
+    const items = lines.map((line) => {
+      const item = document.createElement("li");
+      item.textContent = text(line);
+      return item;
+    });
+    marksList.replaceChildren(...items);
+    marksList.hidden = items.length === 0;
   }
 
   function setFeedback(sentence, isError) {
