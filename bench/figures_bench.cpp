@@ -3,9 +3,11 @@
 //   - real seconds per simulated second of a 30 s training run with real
 //     waits, at the lowest rate (0.1/s) and at the highest (100/s);
 //   - the cost of one engine tick at the heaviest load, as a fraction of its
-//     10 ms, without presenting the frame and with presenting it (through the
-//     SDL window when a display is there, else the palette conversion that
-//     every presentation does);
+//     10 ms, without presenting the frame and presented (the picture
+//     converted to colours where it was drawn into, as the page and a
+//     headless screen present it), and presented at 1 meteor per second and
+//     with no shower meteors at all; the cost of converting the whole
+//     surface (a change of the palette, the sky's flash);
 //   - the most shower meteors alive at once in a 10-minute training run at
 //     a mean interval of 1 tick, the highest rate (the pool holds 2000);
 //   - the memory the program holds.
@@ -36,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/colour_frame.h"
 #include "display/stars.h"
 #include "engine/frame_engine.h"
 #include "engine/world.h"
@@ -57,19 +60,22 @@ using Seconds = std::chrono::duration<double>;
 
 double now() { return Seconds(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Presents the raster as the window does, without a window: the palette
-// applied to every pixel.
+// Presents the raster as the page does, without a page: the pixels drawn
+// into converted to colours, every tick; the changed rectangles are taken
+// as a paint would take them.
 class ConvertingDisplay : public HeadlessDisplay {
  public:
   explicit ConvertingDisplay(Raster& raster) : raster_(raster) {}
   void present() override {
-    raster_.toRgb(rgb_);
+    frame_.update(raster_, changed_);
+    changed_ = {};
     HeadlessDisplay::present();
   }
 
  private:
   Raster& raster_;
-  std::vector<uint8_t> rgb_;
+  ColourFrame frame_{ColourLayout::RgbaBytes};
+  ColourFrame::Bands changed_{};
 };
 
 // The settings of every figure, from the command line.
@@ -130,17 +136,18 @@ struct Sky {
   }
 };
 
-// Microseconds per tick of a training run at mean interval 1 in its steady
-// state, on the virtual clock (no waits), averaged over the given number
-// of ticks; the display presents the raster the sky is drawn on.
-double tickMicros(Raster& raster, Display& display, int ticks) {
+// Microseconds per tick of a training run at the given mean interval (1,
+// the default, is the heaviest load) in its steady state, on the virtual
+// clock (no waits), averaged over the given number of ticks; the display
+// presents the raster the sky is drawn on.
+double tickMicros(Raster& raster, Display& display, int ticks, int16_t meanInterval = 1) {
   VirtualClock clock;
   Sky sky(raster, clock, display);
   sky.startUp();
   sky.calibrate();
   World& w = *sky.world;
   w.activity = Activity::Training;
-  w.meanInterval = 1;
+  w.meanInterval = meanInterval;
   sky.keyboard.endAfterPolls(INT_MAX);
   startRun(w);
   for (int i = 0; i < 1000; ++i) engineTick(w);  // the sky fills up
@@ -194,40 +201,58 @@ void realTimeFigures() {
   }
 }
 
-// Presenting costs far more than a bare tick, so fewer ticks are measured.
-constexpr int kBareTicks = 20000;
-constexpr int kPresentedTicks = 3000;
+constexpr int kTicks = 20000;
+
+// Microseconds to convert the whole surface once, averaged.
+double fullConversionMicros() {
+  Raster raster;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) raster.putPixel(x, y, (x * 7 + y * 3) % kColours);
+  std::vector<uint32_t> out;
+  constexpr int kRounds = 2000;
+  double start = now();
+  for (int i = 0; i < kRounds; ++i) {
+    raster.setRgbPalette(0, i % 2 * 2, 2, 2);  // the flash, on and off
+    convertSurface(raster, ColourLayout::Argb, out);
+  }
+  return (now() - start) / kRounds * 1e6;
+}
+
+// The same by the raster's own conversion to three bytes a pixel (the
+// pictures the headless tool writes), for comparison.
+double rgbConversionMicros() {
+  Raster raster;
+  std::vector<uint8_t> out;
+  constexpr int kRounds = 500;
+  double start = now();
+  for (int i = 0; i < kRounds; ++i) raster.toRgb(out);
+  return (now() - start) / kRounds * 1e6;
+}
 
 void tickFigures() {
   Raster bareRaster;
   HeadlessDisplay none;
-  double bare = tickMicros(bareRaster, none, kBareTicks);
+  double bare = tickMicros(bareRaster, none, kTicks);
   std::printf("one tick at the heaviest load, not presented: %7.1f us = %5.2f %% of 10 ms\n", bare,
               bare / 100);
-#ifdef ZERATH_FIGURES_WITH_SDL
-  {
+  // Mean intervals of 1 tick (100 meteors per second), 100 ticks (1 per
+  // second) and the longest there is (no shower meteor in the run: the
+  // clock, the star repair and the rare sporadic meteor).
+  for (const auto& [interval, what] : {std::pair<int16_t, const char*>{1, "at the heaviest load"},
+                                       {100, "at 1 meteor per second"},
+                                       {INT16_MAX, "idle (no shower meteors)"}}) {
     Raster raster;
-    SdlHost host(raster);
-    std::string why;
-    if (host.open(why)) {
-      double micros = tickMicros(raster, host, kPresentedTicks);
-      host.close();
-      std::printf(
-          "one tick at the heaviest load, presented in the SDL window: %7.1f us = %5.2f %% of 10 "
-          "ms\n",
-          micros, micros / 100);
-      return;
-    }
-    std::printf("(no display for the SDL window: %s)\n", why.c_str());
+    ConvertingDisplay converting(raster);
+    const double micros = tickMicros(raster, converting, kTicks, interval);
+    std::printf("one tick %s, presented: %7.1f us = %5.2f %% of 10 ms\n", what, micros,
+                micros / 100);
   }
-#endif
-  Raster raster;
-  ConvertingDisplay converting(raster);
-  double withConversion = tickMicros(raster, converting, kPresentedTicks);
+  const double full = fullConversionMicros();
+  const double rgb = rgbConversionMicros();
   std::printf(
-      "one tick at the heaviest load, palette conversion of every frame: %7.1f us = %5.2f %% of 10 "
-      "ms\n",
-      withConversion, withConversion / 100);
+      "converting the whole surface (a new palette): %7.1f us = %5.2f %% of 10 ms (the byte-wise "
+      "RGB conversion of the pictures: %.1f us)\n",
+      full, full / 100, rgb);
 }
 
 #ifdef ZERATH_FIGURES_WITH_SDL

@@ -193,8 +193,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Section) =~ ^(games|science)$ ]] || fail "the package's section is $(field Section)"
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "the package has no maintainer or description"
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libqrencode4 libfreetype6 libharfbuzz0b \
-           libfribidi0 libutf8proc2 fonts-dejavu-core; do
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 libqrencode4 libmicrohttpd12 libfreetype6 \
+           libharfbuzz0b libfribidi0 libutf8proc2 fonts-dejavu-core; do
   tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$lib" ||
     fail "the package does not depend on $lib: $depends"
 done

@@ -5,6 +5,6 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock
           libbenchmark-dev xvfb xdotool x11-apps x11-utils openbox libx11-dev python3
           clang libclang-rt-14-dev
           xterm dpkg-dev man-db desktop-file-utils file lintian appstream
-          libcpp-httplib-dev libqrencode-dev zbar-tools
+          libmicrohttpd-dev libqrencode-dev zbar-tools
           libutf8proc-dev libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core)
 "$(dirname "$0")/install_missing.sh" "${packages[@]}"

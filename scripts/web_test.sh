@@ -4,7 +4,7 @@
 # (tests/web) with real key events; its canvas and its stored files compared
 # with zerath-headless's pictures and files for the same seed and keys, its
 # score with zerath-stats's words and plot; touch screens, the service worker
-# offline, the sky's sizes.
+# offline, the sky's sizes, axe-core on every screen, the site through nginx.
 #
 #   scripts/web_test.sh [BUILD-DIR]      (default: build, for zerath-headless)
 #   ZERATH_BROWSERS="firefox" scripts/web_test.sh    one browser only
@@ -21,10 +21,10 @@ done
 ./scripts/web_setup.sh --browser
 ./scripts/web.sh --build >/dev/null
 (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-# One test file at a time: the cases measure real time.
+# One test file at a time: the cases measure real time.  The test files
+# are found by node (tests/web/*.test.mjs), as `npm test` there runs them.
 for browser in ${ZERATH_BROWSERS:-chromium firefox}; do
   echo "web test in $browser"
-  ZERATH_BROWSER=$browser ZERATH_SITE=$PWD/build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
-    node --test --test-concurrency=1 tests/web/page.test.mjs tests/web/store.test.mjs tests/web/durable.test.mjs \
-      tests/web/layout.test.mjs tests/web/touch.test.mjs tests/web/offline.test.mjs tests/web/score.test.mjs
+  (cd tests/web && ZERATH_BROWSER=$browser ZERATH_SITE=$PWD/../../build-web/site ZERATH_HEADLESS=$BIN/zerath-headless \
+    npm test --silent)
 done

@@ -53,7 +53,7 @@ std::string minutePrompt(int minute) {
 }  // namespace
 
 void continuousSetup(World& world) {
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
   const double minutes =
       askNumber(world, "How many minutes shall the simulation run [1..59] ? ", 20, 436, 2,
                 NumberKind::Whole, [](double v) { return v >= 1 && v <= 59; });
@@ -71,10 +71,10 @@ void continuousSetup(World& world) {
 // nothing reads it in between, and a quit request half way through then
 // still saves the minutes already estimated.
 void continuousEstimates(World& world) {
-  world.raster().SetColor(15);
+  world.raster().setColor(15);
   const int base = world.testCount;
   for (int i = 1; i <= world.runMinutes; ++i) {
-    if (i % kPageLength == 1) world.raster().ClearViewPort();
+    if (i % kPageLength == 1) world.raster().clearViewPort();
     const int16_t y = static_cast<int16_t>(5 + 15 * ((i - 1) % kPageLength));
     const double estimate =
         askNumber(world, minutePrompt(i), y, 364, 5, NumberKind::Decimal, isValidEstimate);

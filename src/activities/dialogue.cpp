@@ -8,12 +8,13 @@
 namespace zerath {
 
 void drawDialogueText(World& world, int16_t y, std::string_view text) {
-  world.raster().SetColor(15);
+  world.raster().setColor(15);
   drawText(world.raster(), 20, y, text);
+  world.platform.display.say(text);
 }
 
 void redrawSky(World& world) {
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
   drawAllStars(world.stars, world.options.num_stars, world.raster());
 }
 

@@ -24,7 +24,7 @@ int readMenuDigit(Keyboard& keyboard) {
 }  // namespace
 
 MenuChoice showMenu(World& world) {
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
   drawDialogueText(world, 20, kMenuText);
   if (world.audience) world.audience->menuShown();
   const int digit = readMenuDigit(world.platform.keyboard);

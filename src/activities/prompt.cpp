@@ -26,12 +26,12 @@ char entryCharacter(int key) {
 }
 
 void clearField(Raster& raster, int16_t fieldX, int16_t y) {
-  raster.Bar(fieldX, y, fieldX + kFieldWidth - 1, y + kFieldHeight - 1);
+  raster.bar(fieldX, y, fieldX + kFieldWidth - 1, y + kFieldHeight - 1);
 }
 
 void echo(Raster& raster, int16_t fieldX, int16_t y, const std::string& entry) {
   clearField(raster, fieldX, y);
-  raster.SetColor(kTextColour);
+  raster.setColor(kTextColour);
   drawText(raster, fieldX, y, entry);
 }
 
@@ -73,18 +73,20 @@ std::optional<double> convertWhole(const std::string& text) {
 double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, int16_t y,
                    int16_t fieldX, int maxLength, NumberKind kind,
                    const std::function<bool(double)>& accept,
-                   const std::function<void()>& promptDrawn) {
+                   const std::function<void()>& promptDrawn,
+                   const std::function<void(const std::string&)>& echoed) {
   const KeysWanted wanted(keyboard, KeyWanted::Number);
   for (;;) {
     std::string entry;
     clearField(raster, fieldX, y);
-    raster.SetColor(kTextColour);
+    raster.setColor(kTextColour);
     drawText(raster, kPromptX, y, prompt);
     if (promptDrawn) promptDrawn();
     bool enter = false;
     while (!enter) {
       enter = editEntry(keyboard, keyboard.readKey(), entry, maxLength);
       echo(raster, fieldX, y, entry);
+      if (echoed && !enter) echoed(entry);
     }
     std::optional<double> value = convertEntry(entry, kind);
     if (value && accept(*value)) return *value;
@@ -100,17 +102,23 @@ std::optional<double> convertEntry(const std::string& text, NumberKind kind) {
 double promptNumber(Raster& raster, Keyboard& keyboard, std::string_view prompt, int16_t y,
                     int16_t fieldX, int maxLength, NumberKind kind,
                     const std::function<bool(double)>& accept) {
-  return promptCycle(raster, keyboard, prompt, y, fieldX, maxLength, kind, accept, {});
+  return promptCycle(raster, keyboard, prompt, y, fieldX, maxLength, kind, accept, {}, {});
 }
 
 double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX, int maxLength,
                  NumberKind kind, const std::function<bool(double)>& accept) {
   const std::string text(prompt);
+  Display& display = world.platform.display;
+  const auto promptDrawn = [&] {
+    world.trace("prompt", {{"text", text}});
+    if (world.audience) world.audience->promptShown(text);
+    display.say(text);
+  };
+  // The prompt again with the number as typed so far: the words of the
+  // screen while the next key is read.
+  const auto echoed = [&](const std::string& entry) { display.say(text + entry); };
   double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX, maxLength,
-                             kind, accept, [&] {
-                               world.trace("prompt", {{"text", text}});
-                               if (world.audience) world.audience->promptShown(text);
-                             });
+                             kind, accept, promptDrawn, echoed);
   world.trace("accept", {{"value", value}});
   return value;
 }

@@ -26,7 +26,7 @@ void prepareTest(World& world) {
 
 // The estimate typed by the user alone; returns the key that follows it.
 int estimateAlone(World& world) {
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
   const double estimate = askNumber(world, "Number of meteors per second: ", 20, 260, 5,
                                     NumberKind::Decimal, isValidEstimate);
   recordEstimate(world, world.testCount, estimate);
@@ -38,7 +38,7 @@ int estimateAlone(World& world) {
 }  // namespace
 
 void startSingleTest(World& world) {
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
   drawDialogueText(world, 20, "Press any key to start test No. " + nextTestNumber(world) + ".");
   drawDialogueText(world, 35, "If you think you got the number, press again any key!");
   waitForKey(world.platform.keyboard);
@@ -53,7 +53,7 @@ void singleTestEstimate(World& world) {
     key = world.audience->collectSingleTest(
         world, number, world.results[static_cast<size_t>(number - 1)].simulated);
   if (!key) key = estimateAlone(world);
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
   if (*key == kKeyEscape) {
     world.activity = Activity::Menu;
     return;

@@ -20,7 +20,7 @@ std::string boundText(int16_t speed) {
 }  // namespace
 
 void trainingDialogue(World& world) {
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
   const int16_t speed = world.options.speed;
   // The upper limit is the unrounded quotient: 33.3 passes at speed 3.
   const double highest = 100.0 / speed;

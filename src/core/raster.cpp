@@ -40,7 +40,7 @@ uint64_t touchBits(int left, int right) {
 }
 }  // namespace
 
-void Raster::ClearViewPort() {
+void Raster::clearViewPort() {
   pixels_.fill(0);
   touched_.fill(touchBits(0, kScreenWidth - 1));
   ++version_;
@@ -52,9 +52,9 @@ Raster::TouchMarks Raster::takeTouched() {
   return marks;
 }
 
-void Raster::SetColor(int colour) { colour_ = colour & 15; }
+void Raster::setColor(int colour) { colour_ = colour & 15; }
 
-void Raster::SetLineStyle(int thickness) { thickness_ = thickness; }
+void Raster::setLineStyle(int thickness) { thickness_ = thickness; }
 
 // Bresenham along the main axis.  The end points are put in increasing
 // main-axis order first, so a line and its reverse set the same pixels (the
@@ -63,7 +63,7 @@ void Raster::SetLineStyle(int thickness) { thickness_ = thickness; }
 // it is computed directly for the first visible step, so a line that starts
 // far off the surface costs no more than one that starts on it, and only
 // the steps whose main coordinate lies on the surface are walked.
-void Raster::Line(int x1, int y1, int x2, int y2) {
+void Raster::line(int x1, int y1, int x2, int y2) {
   const int64_t adx = std::llabs(int64_t{x2} - x1);
   const int64_t ady = std::llabs(int64_t{y2} - y1);
   const bool xMajor = adx >= ady;
@@ -121,7 +121,7 @@ void Raster::Line(int x1, int y1, int x2, int y2) {
 // neighbours of the centre; radius 2 gives the twelve points (+-2, 0),
 // (0, +-2), (+-2, +-1), (+-1, +-2).  The centre itself is never set
 // (except for radius 0, which sets only the centre).
-void Raster::Circle(int x, int y, int radius) {
+void Raster::circle(int x, int y, int radius) {
   if (radius < 0) return;
   const int64_t cx = x, cy = y;
   if (cx + radius < 0 || cx - radius >= kScreenWidth || cy + radius < 0 ||
@@ -153,7 +153,7 @@ void Raster::Circle(int x, int y, int radius) {
   ++version_;
 }
 
-void Raster::PutPixel(int x, int y, int colour) {
+void Raster::putPixel(int x, int y, int colour) {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return;
   plot(x, y, colour);
   ++version_;
@@ -161,7 +161,7 @@ void Raster::PutPixel(int x, int y, int colour) {
 
 // Set bits of the 8 x 8 pattern take the fill colour, clear bits the
 // background colour 0 (the program always passes the all-ones pattern).
-void Raster::Bar(int x1, int y1, int x2, int y2) {
+void Raster::bar(int x1, int y1, int x2, int y2) {
   const int left = std::max(std::min(x1, x2), 0);
   const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
   const int top = std::max(std::min(y1, y2), 0);
@@ -178,12 +178,12 @@ void Raster::Bar(int x1, int y1, int x2, int y2) {
   ++version_;
 }
 
-void Raster::SetFillPattern(const std::array<uint8_t, 8>& pattern, int colour) {
+void Raster::setFillPattern(const std::array<uint8_t, 8>& pattern, int colour) {
   fillPattern_ = pattern;
   fillColour_ = colour & 15;
 }
 
-void Raster::SetRGBPalette(int entry, int red, int green, int blue) {
+void Raster::setRgbPalette(int entry, int red, int green, int blue) {
   if (!validColour(entry)) return;
   palette_[static_cast<size_t>(entry)] = {static_cast<uint8_t>(red & 63),
                                           static_cast<uint8_t>(green & 63),
@@ -191,13 +191,13 @@ void Raster::SetRGBPalette(int entry, int red, int green, int blue) {
   ++version_;
 }
 
-void Raster::SetPalette(int colour, int entry) {
+void Raster::setPalette(int colour, int entry) {
   if (!validColour(colour) || !validColour(entry)) return;
   colourToEntry_[static_cast<size_t>(colour)] = static_cast<uint8_t>(entry);
   ++version_;
 }
 
-int Raster::GetPixel(int x, int y) const {
+int Raster::getPixel(int x, int y) const {
   if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
   return pixels_[static_cast<size_t>(y) * kScreenWidth + x];
 }

@@ -5,11 +5,11 @@
 //
 // Rules every caller may rely on:
 // - x runs 0..639 left to right, y 0..479 top to bottom.
-// - Line sets both end points and every pixel between them; with thickness 3
+// - line sets both end points and every pixel between them; with thickness 3
 //   it is three pixels wide across its main direction.
 // - Everything outside the surface is clipped away without error.
-// - Bar fills both corners inclusive, in the fill colour.
-// - Circle draws a closed outline of the given radius around the centre.
+// - bar fills both corners inclusive, in the fill colour.
+// - circle draws a closed outline of the given radius around the centre.
 // - The palette is applied only when the surface is presented, so changing
 //   an entry recolours every pixel of that colour at once.
 //
@@ -28,7 +28,7 @@ constexpr int kScreenHeight = 480;
 constexpr int kLastColumn = kScreenWidth - 1;
 constexpr int kLastRow = kScreenHeight - 1;
 constexpr int kColours = 16;
-// The two line thicknesses of SetLineStyle.
+// The two line thicknesses of setLineStyle.
 constexpr int kThinLine = 1;
 constexpr int kThickLine = 3;
 
@@ -45,24 +45,24 @@ class Raster {
   Raster();
   virtual ~Raster() = default;
 
-  virtual void ClearViewPort();
-  virtual void SetColor(int colour);
-  int GetColor() const { return colour_; }
+  virtual void clearViewPort();
+  virtual void setColor(int colour);
+  int getColor() const { return colour_; }
   // Style is always solid; only the thickness (1 or 3) matters.
-  virtual void SetLineStyle(int thickness);
-  int GetLineThickness() const { return thickness_; }
-  virtual void Line(int x1, int y1, int x2, int y2);
-  virtual void Circle(int x, int y, int radius);
-  virtual void PutPixel(int x, int y, int colour);
-  virtual void Bar(int x1, int y1, int x2, int y2);
-  virtual void SetFillPattern(const std::array<uint8_t, 8>& pattern, int colour);
-  virtual void SetRGBPalette(int entry, int red, int green, int blue);
-  virtual void SetPalette(int colour, int entry);
+  virtual void setLineStyle(int thickness);
+  int getLineThickness() const { return thickness_; }
+  virtual void line(int x1, int y1, int x2, int y2);
+  virtual void circle(int x, int y, int radius);
+  virtual void putPixel(int x, int y, int colour);
+  virtual void bar(int x1, int y1, int x2, int y2);
+  virtual void setFillPattern(const std::array<uint8_t, 8>& pattern, int colour);
+  virtual void setRgbPalette(int entry, int red, int green, int blue);
+  virtual void setPalette(int colour, int entry);
 
   // Colour number at (x, y); 0 outside the surface.
-  int GetPixel(int x, int y) const;
+  int getPixel(int x, int y) const;
   const std::array<uint8_t, kScreenWidth * kScreenHeight>& pixels() const { return pixels_; }
-  // The 6-bit colour that colour number c shows with (after SetPalette mapping).
+  // The 6-bit colour that colour number c shows with (after setPalette mapping).
   Rgb6 shownColour(int colour) const;
   // The whole surface with the palette applied: 640*480*3 bytes, RGB, 8 bits each.
   void toRgb(std::vector<uint8_t>& out) const;

@@ -21,15 +21,15 @@ constexpr int kWhite = 15;
 
 // A deep blue sky, a train that warms from the sky's blue to pale yellow.
 void setPalette(Raster& raster) {
-  raster.SetRGBPalette(kSky, 2, 4, 14);
+  raster.setRgbPalette(kSky, 2, 4, 14);
   for (int c = kTrainFaint; c <= kTrainBright; ++c) {
     const double t = double(c) / kTrainBright;
-    raster.SetRGBPalette(c, int(std::lround(2 + 61 * t)), int(std::lround(4 + 57 * t)),
+    raster.setRgbPalette(c, int(std::lround(2 + 61 * t)), int(std::lround(4 + 57 * t)),
                          int(std::lround(14 + 30 * t)));
   }
-  raster.SetRGBPalette(kStarDim, 40, 42, 50);
-  raster.SetRGBPalette(kWhite, 63, 63, 63);
-  for (int c = 0; c < kColours; ++c) raster.SetPalette(c, c);
+  raster.setRgbPalette(kStarDim, 40, 42, 50);
+  raster.setRgbPalette(kWhite, 63, 63, 63);
+  for (int c = 0; c < kColours; ++c) raster.setPalette(c, c);
 }
 
 struct Point {
@@ -48,7 +48,7 @@ int px(double unit, int size) { return int(std::lround(unit * (size - 1))); }
 void fillDisc(Raster& raster, int cx, int cy, int radius, int colour) {
   for (int y = -radius; y <= radius; ++y)
     for (int x = -radius; x <= radius; ++x)
-      if (x * x + y * y <= radius * radius) raster.PutPixel(cx + x, cy + y, colour);
+      if (x * x + y * y <= radius * radius) raster.putPixel(cx + x, cy + y, colour);
 }
 
 void drawStars(Raster& raster, int size) {
@@ -56,12 +56,12 @@ void drawStars(Raster& raster, int size) {
   for (size_t i = 0; i < std::size(kStars); ++i) {
     const int x = px(kStars[i].x, size), y = px(kStars[i].y, size);
     const int colour = i % 2 ? kWhite : kStarDim;
-    raster.PutPixel(x, y, colour);
+    raster.putPixel(x, y, colour);
     for (int d = 1; d <= arm; ++d) {
-      raster.PutPixel(x - d, y, colour);
-      raster.PutPixel(x + d, y, colour);
-      raster.PutPixel(x, y - d, colour);
-      raster.PutPixel(x, y + d, colour);
+      raster.putPixel(x - d, y, colour);
+      raster.putPixel(x + d, y, colour);
+      raster.putPixel(x, y - d, colour);
+      raster.putPixel(x, y + d, colour);
     }
   }
 }
@@ -80,7 +80,7 @@ void drawMeteor(Raster& raster, int size) {
       if (t < 0 || t > 1) continue;
       const double across = std::abs((x - x0) * dy - (y - y0) * dx) / std::sqrt(lengthSquared);
       if (across > 0.5 + (widest - 0.5) * t) continue;
-      raster.PutPixel(x, y, kTrainFaint + std::min(kSteps - 1, int(t * kSteps)));
+      raster.putPixel(x, y, kTrainFaint + std::min(kSteps - 1, int(t * kSteps)));
     }
   }
   fillDisc(raster, int(std::lround(x1)), int(std::lround(y1)), std::max(1, size / 18), kWhite);
@@ -92,15 +92,15 @@ void drawLetter(Raster& raster, int size) {
   const int block = size / 32;
   if (block < 1) return;
   constexpr int kScratchX = 600, kScratchY = 460;  // outside every icon
-  raster.SetColor(kWhite);
+  raster.setColor(kWhite);
   drawText(raster, kScratchX, kScratchY, "z");
   const int left = size - 9 * block, top = size - 10 * block;
   for (int gy = 0; gy < 8; ++gy)
     for (int gx = 0; gx < 8; ++gx)
-      if (raster.GetPixel(kScratchX + gx, kScratchY + gy) == kWhite)
+      if (raster.getPixel(kScratchX + gx, kScratchY + gy) == kWhite)
         for (int dy = 0; dy < block; ++dy)
           for (int dx = 0; dx < block; ++dx)
-            raster.PutPixel(left + gx * block + dx, top + gy * block + dy, kWhite);
+            raster.putPixel(left + gx * block + dx, top + gy * block + dy, kWhite);
 }
 
 // The sky is a tile with rounded corners on a transparent ground, so that
@@ -130,7 +130,7 @@ std::vector<uint8_t> drawIcon(int size) {
   if (size < kSmallest || size > kLargest) throw std::invalid_argument("icon size out of range");
   Raster raster;
   setPalette(raster);
-  raster.ClearViewPort();
+  raster.clearViewPort();
   drawStars(raster, size);
   drawMeteor(raster, size);
   drawLetter(raster, size);

@@ -5,7 +5,7 @@
 namespace zerath {
 
 void setSolidFill(Raster& raster, int colour) {
-  raster.SetFillPattern({255, 255, 255, 255, 255, 255, 255, 255}, colour);
+  raster.setFillPattern({255, 255, 255, 255, 255, 255, 255, 255}, colour);
 }
 
 // Colour numbers become brightness levels: entry i is the grey
@@ -14,24 +14,24 @@ void setSolidFill(Raster& raster, int colour) {
 void loadGreyPalette(Raster& raster) {
   for (int i = 0; i <= 14; ++i) {
     const int grey = roundToInt(i * i / 4.0);
-    raster.SetRGBPalette(i, grey, grey, grey);
-    raster.SetPalette(i, i);
+    raster.setRgbPalette(i, grey, grey, grey);
+    raster.setPalette(i, i);
   }
-  raster.SetRGBPalette(15, 63, 63, 63);
-  raster.SetPalette(15, 15);
+  raster.setRgbPalette(15, 63, 63, 63);
+  raster.setPalette(15, 15);
   setSolidFill(raster);
 }
 
 // The flash recolours the whole sky through entry 0, without redrawing.
 void flashOn(Raster& raster, bool& sky_flash) {
   if (sky_flash) return;
-  raster.SetRGBPalette(0, 2, 2, 2);
+  raster.setRgbPalette(0, 2, 2, 2);
   sky_flash = true;
 }
 
 void flashOff(Raster& raster, bool& sky_flash) {
   if (!sky_flash) return;
-  raster.SetRGBPalette(0, 0, 0, 0);
+  raster.setRgbPalette(0, 0, 0, 0);
   sky_flash = false;
 }
 

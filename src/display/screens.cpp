@@ -82,17 +82,17 @@ void showUsage(Console& console) {
 
 // Drawn over the blank screen right after it opens: no clearing.
 void showWelcome(Raster& raster) {
-  raster.SetColor(15);
+  raster.setColor(15);
   drawText(raster, kTextColumn, kWelcomeTitle.y, kWelcomeTitle.text);
-  raster.Line(20, 30, 344, 30);
+  raster.line(20, 30, 344, 30);
   drawLines(raster, kWelcomeLines);
   drawCredit(raster);
 }
 
 // Shown after the calibration, whose meteors are still on the screen.
 void showInstructions(Raster& raster) {
-  raster.SetColor(15);
-  raster.ClearViewPort();
+  raster.setColor(15);
+  raster.clearViewPort();
   drawLines(raster, kInstructionLines);
 }
 
@@ -101,10 +101,19 @@ void showInstructions(Raster& raster) {
 // A circled "C" with two lines beside it, in the current colour.
 void drawCredit(Raster& raster) {
   drawText(raster, 480, 459, "C");
-  raster.Circle(483, 462, 7);
-  raster.Circle(483, 462, 8);
+  raster.circle(483, 462, 7);
+  raster.circle(483, 462, 8);
   drawText(raster, 500, 452, kCreditFirst);
   drawText(raster, 500, 468, kCreditSecond);
+}
+
+void sayScreen(Screen screen, Display& display) {
+  if (screen == Screen::Welcome) {
+    display.say(kWelcomeTitle.text);
+    for (const ScreenLine& line : kWelcomeLines) display.say(line.text);
+  } else if (screen == Screen::Instructions) {
+    for (const ScreenLine& line : kInstructionLines) display.say(line.text);
+  }
 }
 
 void showScreen(Screen screen, Raster& raster, Console& console) {

@@ -5,6 +5,7 @@
 
 #include "core/raster.h"
 #include "platform/console.h"
+#include "platform/display.h"
 
 namespace zerath {
 
@@ -23,5 +24,7 @@ enum class Screen : int16_t {
 // Shows the screen; a number that names none draws nothing.
 void showScreen(Screen screen, Raster& raster, Console& console);
 void drawCredit(Raster& raster);
+// Says the screen's lines in words (Display::say), as they are drawn.
+void sayScreen(Screen screen, Display& display);
 
 }  // namespace zerath

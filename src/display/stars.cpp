@@ -39,16 +39,16 @@ void drawStar(const StarTable& stars, int i, Raster& raster) {
   const Star& s = stars[static_cast<size_t>(i)];
   const int b = s.brightness;
   const int c = std::min(b + 3, 14);
-  raster.PutPixel(s.x, s.y, c);
+  raster.putPixel(s.x, s.y, c);
   if (b <= 9) return;
-  raster.SetColor(c);
-  raster.Circle(s.x, s.y, 1);
+  raster.setColor(c);
+  raster.circle(s.x, s.y, 1);
   if (b <= 13) return;
-  raster.Circle(s.x, s.y, 2);
-  raster.PutPixel(s.x + 1, s.y + 1, c);
-  raster.PutPixel(s.x - 1, s.y + 1, c);
-  raster.PutPixel(s.x + 1, s.y - 1, c);
-  raster.PutPixel(s.x - 1, s.y - 1, c);
+  raster.circle(s.x, s.y, 2);
+  raster.putPixel(s.x + 1, s.y + 1, c);
+  raster.putPixel(s.x - 1, s.y + 1, c);
+  raster.putPixel(s.x + 1, s.y - 1, c);
+  raster.putPixel(s.x - 1, s.y - 1, c);
 }
 
 void drawAllStars(const StarTable& stars, int num_stars, Raster& raster) {

@@ -22,18 +22,18 @@ constexpr int64_t kHighestColumn = std::numeric_limits<int>::max() / 2;
 void drawGlyph(Raster& raster, int sx, int sy, int code, int colour) {
   for (int k = 0; k < kGlyphWidth; ++k)
     for (int j = 0; j < kGlyphHeight; ++j)
-      if (glyphInk(code, j, k)) raster.PutPixel(sx + k, sy + j, colour);
+      if (glyphInk(code, j, k)) raster.putPixel(sx + k, sy + j, colour);
   // The medium shade repeats its second column in the gap column, so that a
   // run of shades makes one seamless band.
   if (code == kMediumShade)
     for (int j = 0; j < kGlyphHeight; ++j)
-      if (glyphInk(code, j, 1)) raster.PutPixel(sx + kGlyphWidth, sy + j, colour);
+      if (glyphInk(code, j, 1)) raster.putPixel(sx + kGlyphWidth, sy + j, colour);
 }
 
 }  // namespace
 
 void drawText(Raster& raster, int16_t x, int16_t y, std::string_view text) {
-  const int colour = raster.GetColor();
+  const int colour = raster.getColor();
   // (x, y) is the top-left pixel of the first cell.  Positions are kept in
   // 64 bits so that no text length can overflow them.
   int64_t sx = x;

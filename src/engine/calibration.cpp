@@ -43,8 +43,9 @@ void finishCalibration(World& world) {
   emptyShowerPool(world);
   world.currentTick = 0;
   Raster& raster = world.raster();
-  raster.ClearViewPort();
+  raster.clearViewPort();
   showScreen(Screen::Instructions, raster, world.platform.console);
+  sayScreen(Screen::Instructions, world.platform.display);
   if (world.audience) world.audience->calibrationDone(world.startDate, world.startTime);
   waitForKey(world.platform.keyboard);
   world.activity = Activity::Menu;

@@ -22,8 +22,8 @@ void drawClock(World& world) {
   if (!world.options.show_clock) return;
   Raster& raster = world.raster();
   setSolidFill(raster);
-  raster.Bar(10, 470, 73, 477);
-  raster.SetColor(15);
+  raster.bar(10, 470, 73, 477);
+  raster.setColor(15);
   drawText(raster, 10, 470, clockText(world.options.speed * world.currentTick));
 }
 

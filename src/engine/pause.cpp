@@ -31,18 +31,18 @@ Band copyBand(const Raster& raster) {
 void fillBand(Raster& raster, const Band& band) {
   for (int row = 0; row < kBandRows; ++row)
     for (int x = 0; x < kScreenWidth; ++x)
-      raster.PutPixel(x, kBandTop + row, band[static_cast<size_t>(row) * kScreenWidth + x]);
+      raster.putPixel(x, kBandTop + row, band[static_cast<size_t>(row) * kScreenWidth + x]);
 }
 
 // The sentence on a dark band across the sky, in the raster's own font.
 void drawSentence(Raster& raster, const std::string& sentence) {
   fillBand(raster, Band{});
-  const int colour = raster.GetColor();
-  raster.SetColor(kTextColour);
+  const int colour = raster.getColor();
+  raster.setColor(kTextColour);
   const int width = static_cast<int>(sentence.size()) * kCharWidth;
   drawText(raster, static_cast<int16_t>((kScreenWidth - width) / 2),
            static_cast<int16_t>(kBandTop + kTextOffset), sentence);
-  raster.SetColor(colour);
+  raster.setColor(colour);
 }
 
 }  // namespace

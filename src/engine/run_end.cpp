@@ -37,7 +37,7 @@ void endRun(World& world, std::optional<RunEnding> how) {
   }
   emptyPools(world);
   world.currentTick = 0;
-  world.raster().ClearViewPort();
+  world.raster().clearViewPort();
 }
 
 namespace {

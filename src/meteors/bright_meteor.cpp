@@ -62,8 +62,8 @@ void drawAtOffsets(Raster& raster, const Segment& s, std::initializer_list<int> 
 // Black, 3 pixels wide: paints the segment out at the given row offsets
 // when it is on the screen.
 void blackOut(Raster& raster, const Segment& s, std::initializer_list<int> rows) {
-  raster.SetColor(0);
-  raster.SetLineStyle(kThickLine);
+  raster.setColor(0);
+  raster.setLineStyle(kThickLine);
   if (s.visible) drawAtOffsets(raster, s, rows);
 }
 
@@ -101,8 +101,8 @@ void drawBrightMeteor(Meteor& meteor, int32_t tick, Raster& raster, bool& sky_fl
         blackOut(raster, segment, {1, -1});
     }
     if (step == kThinningStep) blackOut(raster, segment, {0});
-    raster.SetColor(step);
-    raster.SetLineStyle(step >= kThickColour ? kThickLine : kThinLine);
+    raster.setColor(step);
+    raster.setLineStyle(step >= kThickColour ? kThickLine : kThinLine);
     // The flash ends whether or not this segment is on the screen.
     if (step == kNarrowingStep && stage.flightOver) flashOff(raster, sky_flash);
     if (!segment.visible) continue;
@@ -112,7 +112,7 @@ void drawBrightMeteor(Meteor& meteor, int32_t tick, Raster& raster, bool& sky_fl
     else
       drawSegment(raster, segment);
   }
-  raster.SetLineStyle(kThinLine);
+  raster.setLineStyle(kThinLine);
 }
 
 }  // namespace zerath

@@ -33,20 +33,20 @@ void drawMeteor(Meteor& meteor, int32_t tick, Raster& raster) {
     if (segmentNumber < 1 || segmentNumber > meteor.duration) continue;
     const Segment segment = pathSegment(meteor, segmentNumber);
     if (step == kBlackOutStep && brightness > kBlackOutStep) {
-      raster.SetColor(0);
-      raster.SetLineStyle(kThickLine);
+      raster.setColor(0);
+      raster.setLineStyle(kThickLine);
       if (segment.visible) drawSegment(raster, segment);
     }
     const double lightFactor = meteor.light_curve[tenthOfPath(segmentNumber, meteor.duration)];
     const int colour = roundToInt(lightFactor * step);
-    raster.SetColor(colour);
-    raster.SetLineStyle(colour >= kThickColour ? kThickLine : kThinLine);
+    raster.setColor(colour);
+    raster.setLineStyle(colour >= kThickColour ? kThickLine : kThinLine);
     if (segment.visible) {
       meteor.drawn = true;
       drawSegment(raster, segment);
     }
   }
-  raster.SetLineStyle(kThinLine);
+  raster.setLineStyle(kThinLine);
 }
 
 }  // namespace zerath

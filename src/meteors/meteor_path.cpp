@@ -50,7 +50,7 @@ Segment pathSegment(const Meteor& m, int e) {
 
 void drawSegment(Raster& raster, const Segment& s, int rows) {
   // The meteor frame has y up; screen rows count down from the top.
-  raster.Line(s.x1, kLastRow - s.y1 + rows, s.x2, kLastRow - s.y2 + rows);
+  raster.line(s.x1, kLastRow - s.y1 + rows, s.x2, kLastRow - s.y2 + rows);
 }
 
 }  // namespace zerath

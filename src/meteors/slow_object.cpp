@@ -58,12 +58,12 @@ void drawSlowObject(SlowObject& o, int32_t tick, int16_t speed, Random& random, 
   const Pixel old = positionAt(o, k - 1);
   const Pixel now = positionAt(o, k);
   if (onScreen(old.x, old.y) && (old.x != now.x || old.y != now.y))
-    raster.PutPixel(old.x, old.y, 0);
+    raster.putPixel(old.x, old.y, 0);
   if (!onScreen(now.x, now.y)) {
     o.active = false;
     return;
   }
-  raster.PutPixel(now.x, now.y, o.brightness < 0 ? 0 : o.brightness);
+  raster.putPixel(now.x, now.y, o.brightness < 0 ? 0 : o.brightness);
 }
 
 }  // namespace zerath

@@ -1,6 +1,7 @@
 #pragma once
 // Presents the raster somewhere: a window, or nowhere at all.
 #include <string>
+#include <string_view>
 
 namespace zerath {
 
@@ -22,6 +23,11 @@ class Display {
   virtual bool shown() { return true; }
   // What the user calls the surface, for the sentence of a paused run.
   virtual const char* surfaceName() const { return "window"; }
+  // The words the surface shows from now on, a line at a time, for whoever
+  // cannot see it (the page's live region for screen readers).  The lines
+  // said between two key reads are the words of one screen.  A window and
+  // the headless twin have no reader.
+  virtual void say(std::string_view /*line*/) {}
 };
 
 }  // namespace zerath

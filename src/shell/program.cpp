@@ -103,9 +103,10 @@ void startUp(World& world, const std::vector<std::string>& args) {
   traceStart(world, seed);
   openGraphics(world);
   showScreen(Screen::Welcome, p.raster, p.console);
+  sayScreen(Screen::Welcome, p.display);
   if (world.audience) world.audience->welcomeShown(world.options);
   waitForKey(p.keyboard);
-  p.raster.ClearViewPort();
+  p.raster.clearViewPort();
   loadGreyPalette(p.raster);
   world.currentTick = 0;
   startupSchedule(world);  // empties the pools too

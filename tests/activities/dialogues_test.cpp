@@ -138,9 +138,9 @@ TEST(ContinuousTest, SetupDrawsSmoothedProfileInOrder) {
 class CountingRaster : public Raster {
  public:
   int clears = 0;
-  void ClearViewPort() override {
+  void clearViewPort() override {
     ++clears;
-    Raster::ClearViewPort();
+    Raster::clearViewPort();
   }
 };
 
@@ -172,7 +172,7 @@ TEST(ContinuousTest, FiftyNineEstimatesOnThreePages) {
   auto inkInRow = [&](int y) {
     for (int yy = y; yy < y + 8; ++yy)
       for (int x = 0; x < kScreenWidth; ++x)
-        if (raster.GetPixel(x, yy) != 0) return true;
+        if (raster.getPixel(x, yy) != 0) return true;
     return false;
   };
   EXPECT_TRUE(inkInRow(5 + 15 * 18));

@@ -98,7 +98,7 @@ TEST(PromptNumber, FieldShowsExactlyTheEntry) {
   promptNumber(w.tp.raster, w.tp.keyboard, "Estimate: ", 40, 300, 5, NumberKind::Decimal,
                [](double) { return true; });
   Raster expected;
-  expected.SetColor(15);
+  expected.setColor(15);
   drawText(expected, 20, 40, "Estimate: ");
   drawText(expected, 300, 40, "8");
   EXPECT_EQ(w.tp.raster.pixels(), expected.pixels());

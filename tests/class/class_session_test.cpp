@@ -2,6 +2,7 @@
 // the participants as scripted phones over real HTTP.
 #include "class/host/class_session.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -66,11 +67,11 @@ class RunCounter : public Observer {
 // Whether row y of the picture shows the text at x 20, in the program's font.
 bool showsText(const Raster& raster, int y, const std::string& text) {
   Raster expected;
-  expected.SetColor(15);
+  expected.setColor(15);
   drawText(expected, 20, static_cast<int16_t>(y), text);
   for (int row = y; row < y + 8; ++row)
     for (int x = 20; x < 20 + 8 * static_cast<int>(text.size()); ++x)
-      if (raster.GetPixel(x, row) != expected.GetPixel(x, row)) return false;
+      if (raster.getPixel(x, row) != expected.getPixel(x, row)) return false;
   return true;
 }
 
@@ -86,6 +87,7 @@ struct Session {
   Platform platform{raster, display, keys, clock, speaker, console, observer};
   ClassOptions options;
   std::promise<int> port;
+  std::string roomCode;
   std::thread program;
   int status = -1;
   // The program holds at this mark of a continuous test while the phones answer.
@@ -120,6 +122,7 @@ struct Session {
         stored.set_value();
         fetched.get_future().wait();
       });
+      roomCode = host.roomCode();
       port.set_value(p);
     };
     program = std::thread([this, hooks] { status = runClassSession(platform, options, hooks); });
@@ -186,11 +189,12 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   const fs::path folder = freshFolder("session");
   Session s(folder);
   const int port = s.start();
-  Phone ann(port), bob(port), cy(port), dan(port);
+  Phone ann(port, s.roomCode), bob(port, s.roomCode), cy(port, s.roomCode), dan(port, s.roomCode);
   ASSERT_EQ(ann.join("Ann"), 200);
   ASSERT_EQ(bob.join("Bob"), 200);
-  EXPECT_EQ(Phone(port).join("bob"), 409);
-  EXPECT_EQ(Phone(port).join("Tom"), 409);  // the trainer's name
+  EXPECT_EQ(Phone(port, s.roomCode).join("bob"), 409);
+  EXPECT_EQ(Phone(port, s.roomCode).join("Tom"), 409);  // the trainer's name
+  EXPECT_EQ(Phone(port, "QQQQQQ").join("Quinn"), 403);  // not this room's code
 
   // Welcome, instructions, menu 2, the start screen, and the run's end.
   s.keys.type("  2  ");
@@ -253,13 +257,14 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   s.keys.type(" 0 ");
   ASSERT_EQ(s.stored.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_NE(ann.state().find("you are placed "), std::string::npos) << ann.state();
-  httplib::Response block = ann.get("/api/results");
+  test_support::Response block = ann.get("/api/results");
   EXPECT_EQ(block.status, 200);
   EXPECT_EQ(dan.get("/api/results").status, 404);
   EXPECT_NE(ann.state().find("\"results\":true"), std::string::npos);
   EXPECT_EQ(bob.answer("5").first, 409);  // the session has ended
   s.join();
   EXPECT_EQ(s.status, 0);
+  EXPECT_NE(s.console.output.find("Room code: " + s.roomCode), std::string::npos);
 
   const SessionRecord& r = s.record;
   ASSERT_EQ(r.truths.size(), 4u);
@@ -298,7 +303,8 @@ TEST(ClassSession, TheRoomScreenTakesOneOutAndHandsANameOnAndATestReopens) {
   const fs::path folder = freshFolder("room-screen");
   Session s(folder);
   const int port = s.start();
-  Phone ann(port), bob(port), annsNewPhone(port), later(port);
+  Phone ann(port, s.roomCode), bob(port, s.roomCode), annsNewPhone(port, s.roomCode),
+      later(port, s.roomCode);
   ASSERT_EQ(ann.join("Ann"), 200);
   ASSERT_EQ(bob.join("Bob"), 200);
   // Welcome, instructions; at the menu R, Down to Bob, X and Y take him out.
@@ -313,7 +319,8 @@ TEST(ClassSession, TheRoomScreenTakesOneOutAndHandsANameOnAndATestReopens) {
   s.keys.type(up + "hy");
   ASSERT_NE(ann.waitFor("handed to another device"), "");
   ASSERT_EQ(annsNewPhone.join("ann"), 200);
-  EXPECT_NE(annsNewPhone.state().find("\"name\":\"Ann\""), std::string::npos);
+  // The room's state for the new device is published on the program's thread.
+  EXPECT_NE(annsNewPhone.waitFor("\"name\":\"Ann\""), "");
   // Back at the menu: a single test, then quit and the standings.
   s.keys.type(
       "\x1b"
@@ -364,14 +371,20 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
     options.port = 0;
     options.folder = folder.string();
     SessionHooks hooks;
-    hooks.ready = [&](int port, ClassHost&) { (void)!::write(portPipe[1], &port, sizeof port); };
+    hooks.ready = [&](int port, ClassHost& host) {
+      (void)!::write(portPipe[1], &port, sizeof port);
+      (void)!::write(portPipe[1], host.roomCode().data(), host.roomCode().size());
+    };
     runClassSession(platform, options, hooks);
     ::_exit(0);
   }
   ::close(keyPipe[0]);
   int port = 0;
   ASSERT_EQ(::read(portPipe[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-  Phone ann(port), bob(port), named(port);
+  char code[6];
+  ASSERT_EQ(::read(portPipe[0], code, sizeof code), static_cast<ssize_t>(sizeof code));
+  const std::string room(code, sizeof code);
+  Phone ann(port, room), bob(port, room), named(port, room);
   ASSERT_EQ(ann.join("Ann"), 200);
   ASSERT_EQ(bob.join("Bob"), 200);
   ASSERT_EQ(named.join("journal"), 200);  // the session's own file's name

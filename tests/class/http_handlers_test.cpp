@@ -7,14 +7,17 @@
 namespace zerath::classroom {
 namespace {
 
+constexpr const char* kServed = "192.168.1.5:8080";
+
 struct Site : test_support::RoomFixture {
   DirectGateway gateway{room};
   int64_t now = 0;
-  RateLimiter limiter{30, 5, [this] { return now; }};
+  Admission admission{AdmissionRules{"K7PX2M"}, [this] { return now; }};
 
-  HttpResponse send(const std::string& method, const std::string& path,
-                    const std::string& token = "", const std::string& body = "",
-                    const std::string& remote = "10.0.0.2") {
+  // A request as the page sends it from its own origin.
+  HttpRequest request(const std::string& method, const std::string& path,
+                      const std::string& token = "", const std::string& body = "",
+                      const std::string& remote = "10.0.0.2") {
     HttpRequest r;
     r.method = method;
     r.path = path;
@@ -22,7 +25,14 @@ struct Site : test_support::RoomFixture {
     r.contentType = "application/x-www-form-urlencoded";
     r.body = body;
     r.remote = remote;
-    return handleRequest(r, gateway, limiter);
+    r.host = r.served = kServed;
+    if (method != "GET") r.origin = std::string("http://") + kServed;
+    return r;
+  }
+  HttpResponse send(const std::string& method, const std::string& path,
+                    const std::string& token = "", const std::string& body = "",
+                    const std::string& remote = "10.0.0.2") {
+    return handleRequest(request(method, path, token, body, remote), gateway, admission);
   }
   std::string header(const HttpResponse& r, const std::string& name) {
     for (const auto& [n, v] : r.headers)
@@ -30,7 +40,7 @@ struct Site : test_support::RoomFixture {
     return "";
   }
   std::string joinByHttp(const std::string& name) {
-    HttpResponse r = send("POST", "/api/join", "", "name=" + name);
+    HttpResponse r = send("POST", "/api/join", "", "name=" + name + "&room=K7PX2M");
     const std::string cookie = header(r, "Set-Cookie");
     return r.status == 200 ? cookieToken(cookie.substr(0, cookie.find(';'))) : "";
   }
@@ -56,7 +66,7 @@ TEST(ClassHttp, CookiesAndFormsAreReadStrictly) {
 
 TEST(ClassHttp, JoinSetsAStrictCookieAndKnowsTheDeviceAgain) {
   Site s;
-  HttpResponse r = s.send("POST", "/api/join", "", "name=Ann");
+  HttpResponse r = s.send("POST", "/api/join", "", "room=K7PX2M&name=Ann");
   ASSERT_EQ(r.status, 200) << r.body;
   const std::string cookie = s.header(r, "Set-Cookie");
   EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
@@ -68,7 +78,7 @@ TEST(ClassHttp, JoinSetsAStrictCookieAndKnowsTheDeviceAgain) {
   EXPECT_NE(s.send("GET", "/api/state", token).body.find("\"name\":\"Ann\""), std::string::npos);
   EXPECT_EQ(s.send("POST", "/api/join", token, "name=Other").status, 200);
   EXPECT_EQ(s.room.joined(), 1);
-  EXPECT_EQ(s.send("POST", "/api/join", "", "name=ANN").status, 409);
+  EXPECT_EQ(s.send("POST", "/api/join", "", "name=ANN&room=K7PX2M").status, 409);
   EXPECT_NE(s.send("GET", "/api/state").body.find("\"joined\":false"), std::string::npos);
 }
 
@@ -116,13 +126,9 @@ TEST(ClassHttp, BadRequestsAreRefusedWithASentence) {
     EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << c.body.substr(0, 20);
     EXPECT_EQ(r.body.rfind("{\"error\":\"", 0), 0u) << r.body;
   }
-  HttpRequest plain;
-  plain.method = "POST";
-  plain.path = "/api/answer";
-  plain.cookie = "zerath_class=" + ann;
+  HttpRequest plain = s.request("POST", "/api/answer", ann, "estimate=3");
   plain.contentType = "text/plain";
-  plain.body = "estimate=3";
-  EXPECT_EQ(handleRequest(plain, s.gateway, s.limiter).status, 400);
+  EXPECT_EQ(handleRequest(plain, s.gateway, s.admission).status, 400);
 }
 
 TEST(ClassHttp, TheResultsBlockIsTheParticipantsOwnAfterTheEnd) {
@@ -165,6 +171,96 @@ TEST(ClassHttp, ThePageIsServedAndNothingElseFromDisk) {
             "default-src 'self'; frame-ancestors 'none'");
   EXPECT_EQ(s.send("GET", "/index.html").status, 404);
   EXPECT_EQ(s.send("GET", "/site/index.html").status, 404);
+}
+
+TEST(ClassHttp, OnlyTheRoomsCodeJoins) {
+  Site s;
+  for (const char* body : {"name=Ann", "name=Ann&room=", "name=Ann&room=K7PX2N",
+                           "name=Ann&room=K7PX2MM", "name=Ann&room=K7PX2M&room=K7PX2M"}) {
+    HttpResponse r = s.send("POST", "/api/join", "", body);
+    EXPECT_EQ(r.status, 403) << body;
+    EXPECT_EQ(
+        r.body,
+        "{\"error\":\"Scan the QR code on the screen to join: it carries the room's code.\"}");
+  }
+  // Typed by hand, in either case.
+  EXPECT_EQ(s.send("POST", "/api/join", "", "name=Ann&room=k7px2m").status, 200);
+  EXPECT_EQ(s.room.joined(), 1);
+  // The room code is made of letters nobody mistakes, and differs with the source.
+  const std::string code = makeRoomCode(0x0123456789abcdefULL);
+  EXPECT_EQ(code.size(), 6u);
+  EXPECT_EQ(code.find_first_of("01ILO"), std::string::npos) << code;
+  EXPECT_NE(makeRoomCode(1), makeRoomCode(2));
+}
+
+TEST(ClassHttp, OneAddressTakesAFewSeatsAndAJoinLoopIsSlowedDown) {
+  Site s;
+  const std::string loop = "10.0.0.66";
+  std::vector<int> statuses;
+  for (int i = 0; i < 14; ++i)
+    statuses.push_back(
+        s.send("POST", "/api/join", "", "room=K7PX2M&name=p" + std::to_string(i), loop).status);
+  // Four seats, then the address is full, then its attempts are limited.
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 403, 403, 403, 403, 403, 403, 429, 429,
+                                        429, 429}));
+  EXPECT_EQ(s.room.joined(), 4);
+  EXPECT_NE(s.send("POST", "/api/join", "", "room=K7PX2M&name=x", loop).body.find("wait a minute"),
+            std::string::npos);
+  // Another address joins; a name refused gives its seat back.
+  const std::string family = "10.0.0.7";
+  EXPECT_EQ(s.send("POST", "/api/join", "", "room=K7PX2M&name=p0", family).status, 409);
+  for (const char* name : {"a", "b", "c", "d"})
+    EXPECT_EQ(
+        s.send("POST", "/api/join", "", std::string("room=K7PX2M&name=") + name, family).status,
+        200)
+        << name;
+  // A device that joined comes back whatever the limits.
+  const std::string first = s.room.tokenOf(1);
+  EXPECT_EQ(s.send("POST", "/api/join", first, "name=p0", loop).status, 200);
+  s.now += 60'000'000;  // a minute later the loop may try again, and is still full
+  EXPECT_EQ(s.send("POST", "/api/join", "", "room=K7PX2M&name=late", loop).status, 403);
+}
+
+TEST(ClassHttp, ChangesFromAnotherOriginAndOtherHostsAreRefused) {
+  Site s;
+  const std::string ann = s.joinByHttp("Ann");
+  s.room.openTest(1, 1, 5);
+  struct Case {
+    std::string host, served, origin, fetchSite;
+    int status;
+  } cases[] = {
+      {kServed, kServed, "http://192.168.1.5:8080", "same-origin", 200},
+      {kServed, kServed, "", "", 200},  // not from a browser's page
+      {kServed, kServed, "http://192.168.1.5:8081", "same-site", 403},
+      {kServed, kServed, "http://192.168.1.5:8081", "", 403},  // another port
+      {kServed, kServed, "http://192.168.1.5", "", 403},
+      {kServed, kServed, "https://192.168.1.5:8080", "", 403},
+      {kServed, kServed, "null", "", 403},
+      {kServed, kServed, "", "cross-site", 403},
+      {"meteors.example:8080", kServed, "http://meteors.example:8080", "same-origin", 421},
+      {"192.168.1.5:8081", kServed, "http://192.168.1.5:8081", "same-origin", 421},
+      {"", kServed, "", "", 421},
+      {"localhost:8080", kServed, "", "", 421},
+      {"localhost:8080", "127.0.0.1:8080", "http://localhost:8080", "same-origin", 200},
+      {"LOCALHOST:8080", "127.0.0.1:8080", "http://localhost:8080", "", 200},
+  };
+  for (const Case& c : cases) {
+    HttpRequest r = s.request("POST", "/api/answer", ann, "estimate=42");
+    r.host = c.host;
+    r.served = c.served;
+    r.origin = c.origin;
+    r.fetchSite = c.fetchSite;
+    const size_t before = s.journal.text.size();
+    HttpResponse response = handleRequest(r, s.gateway, s.admission);
+    EXPECT_EQ(response.status, c.status) << c.host << " " << c.origin << " " << c.fetchSite;
+    if (c.status != 200) {
+      EXPECT_EQ(s.journal.text.size(), before) << c.origin;
+    }
+  }
+  // A wrong Host is refused for reading too.
+  HttpRequest read = s.request("GET", "/api/state", ann);
+  read.host = "meteors.example:8080";
+  EXPECT_EQ(handleRequest(read, s.gateway, s.admission).status, 421);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::vector<int> inkColumns(const Raster& raster, int top, int height) {
   std::vector<int> out;
   for (int x = 0; x < kScreenWidth; ++x)
     for (int y = top; y < top + height; ++y)
-      if (raster.GetPixel(x, y) != 0) {
+      if (raster.getPixel(x, y) != 0) {
         out.push_back(x);
         break;
       }
@@ -42,7 +42,7 @@ TEST(ClassNameFont, NamesOfEveryScriptInGreyLevels) {
   // Edges in between levels: the font is drawn smooth, not in one grey.
   std::set<int> greys;
   for (int py = 0; py < y; ++py)
-    for (int px = 0; px < 200; ++px) greys.insert(raster.GetPixel(px, py));
+    for (int px = 0; px < 200; ++px) greys.insert(raster.getPixel(px, py));
   EXPECT_GT(greys.size(), 5u);
   expectGolden(raster, "class_names.png");
 }
@@ -60,7 +60,7 @@ TEST(ClassNameFont, RightToLeftNamesReadFromTheRight) {
   ASSERT_FALSE(kaf.empty());
   for (int x : kaf)
     for (int y = 0; y < dejaVu().lineHeight(); ++y)
-      ASSERT_EQ(both.GetPixel(x, y), alone.GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(both.getPixel(x, y), alone.getPixel(x, y)) << x << "," << y;
 }
 
 TEST(ClassNameFont, CharactersNoFontHasAreBoxes) {
@@ -73,15 +73,15 @@ TEST(ClassNameFont, CharactersNoFontHasAreBoxes) {
   const std::vector<int> cols = inkColumns(raster, 0, dejaVu().lineHeight());
   ASSERT_GE(cols.size(), 3u);
   int lit = 0;
-  for (int y = 0; y < dejaVu().lineHeight(); ++y) lit += raster.GetPixel(cols.front(), y) != 0;
+  for (int y = 0; y < dejaVu().lineHeight(); ++y) lit += raster.getPixel(cols.front(), y) != 0;
   EXPECT_GT(lit, 5);
   // Without any font file the bitmap font draws, a box for what it lacks.
   NameFont none({"/nonexistent/font.ttf"});
   EXPECT_FALSE(none.real());
   Raster bitmap;
   EXPECT_EQ(none.draw(bitmap, 0, 0, "A\xc3\xa9", 15), 16);
-  EXPECT_EQ(bitmap.GetPixel(9, 0), 15);
-  EXPECT_EQ(bitmap.GetPixel(12, 3), 0);
+  EXPECT_EQ(bitmap.getPixel(9, 0), 15);
+  EXPECT_EQ(bitmap.getPixel(12, 3), 0);
 }
 
 }  // namespace

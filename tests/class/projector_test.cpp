@@ -49,13 +49,19 @@ TEST(ClassProjector, TheQrCodeOnTheInstructionsScreenReadsAsTheAddress) {
   showScreen(Screen::Instructions, raster, console);
   const auto before = raster.pixels();
   const std::string address = "http://192.168.178.23:8080/";
-  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}), {"Ann", "Bob", "José"},
-               dejaVu());
-  EXPECT_EQ(readQrCodes(raster), address + "\n");
+  drawJoinSign(raster, makeJoinSign({address, "http://10.0.0.5:8080/"}, "K7PX2M"),
+               {"Ann", "Bob", "Jos\u00e9"}, dejaVu());
+  // The code carries the room's code; it is written beside the addresses.
+  EXPECT_EQ(readQrCodes(raster), address + "?room=K7PX2M\n");
+  Raster line;
+  line.setColor(15);
+  drawText(line, 200, kJoinSignTop + 82, "Room code: K7PX2M");
+  for (int y = kJoinSignTop + 82; y < kJoinSignTop + 90; ++y)
+    for (int x = 200; x < 470; ++x) ASSERT_EQ(raster.getPixel(x, y) != 0, line.getPixel(x, y) != 0);
   // Nothing of the instructions' own texts is covered.
   for (int y = 0; y < kJoinSignTop; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      ASSERT_EQ(raster.GetPixel(x, y), before[static_cast<size_t>(y) * kScreenWidth + x])
+      ASSERT_EQ(raster.getPixel(x, y), before[static_cast<size_t>(y) * kScreenWidth + x])
           << x << "," << y;
 }
 
@@ -65,12 +71,12 @@ TEST(ClassProjector, TheSignNamesTheLatestInTheNamesFontEachInItsOwnOrder) {
   // as it does alone.
   const std::string hebrew = "\u05d3\u05d5\u05d3";
   Raster shown, alone;
-  drawJoinSign(shown, makeJoinSign({}), {hebrew, "Ann", "Zo\u00eb"}, dejaVu());
+  drawJoinSign(shown, makeJoinSign({}, ""), {hebrew, "Ann", "Zo\u00eb"}, dejaVu());
   const int row = kJoinSignTop + 118;
   const int width = dejaVu().draw(alone, 200, row, hebrew, 15);
   for (int y = row; y < row + dejaVu().lineHeight(); ++y)
     for (int x = 200; x < 200 + width; ++x)
-      ASSERT_EQ(shown.GetPixel(x, y), alone.GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(shown.getPixel(x, y), alone.getPixel(x, y)) << x << "," << y;
 }
 
 TEST(ClassProjector, TheStripsScaleLeavesAnOutlierOut) {
@@ -90,11 +96,11 @@ TEST(ClassProjector, TheStripsScaleLeavesAnOutlierOut) {
   Raster raster;
   drawClosedScreen(raster, 3, 20, {20, 30, 999.9}, 4);
   // The true rate's mark stands across the line; the answers sit above it.
-  EXPECT_NE(raster.GetPixel(answerLineX(20, 40), kAnswerLineY - 100), 0);
-  EXPECT_NE(raster.GetPixel(answerLineX(30, 40), kAnswerLineY - 8), 0);
-  EXPECT_EQ(raster.GetPixel(answerLineX(25, 40), kAnswerLineY - 8), 0);
+  EXPECT_NE(raster.getPixel(answerLineX(20, 40), kAnswerLineY - 100), 0);
+  EXPECT_NE(raster.getPixel(answerLineX(30, 40), kAnswerLineY - 8), 0);
+  EXPECT_EQ(raster.getPixel(answerLineX(25, 40), kAnswerLineY - 8), 0);
   // The joke is an arrow past the line's end.
-  EXPECT_NE(raster.GetPixel(612, kAnswerLineY - 8), 0);
+  EXPECT_NE(raster.getPixel(612, kAnswerLineY - 8), 0);
 }
 
 TEST(ClassProjector, TheStripWithTheTruthAtTheTopKeepsEveryLabelWhole) {
@@ -105,7 +111,7 @@ TEST(ClassProjector, TheStripWithTheTruthAtTheTopKeepsEveryLabelWhole) {
     // The truth's label lies above the mark, clear of the axis labels' rows.
     for (int x = 0; x < kScreenWidth; ++x)
       for (int y = kAnswerLineY + 7; y < kAnswerLineY + 20; ++y)
-        if (raster.GetPixel(x, y) != 0) {
+        if (raster.getPixel(x, y) != 0) {
           const bool axisLabel = x < 40 + 8 || x > 560;
           ASSERT_TRUE(axisLabel) << truth << ": ink at " << x << "," << y;
         }

@@ -17,15 +17,27 @@ namespace zerath::classroom {
 namespace {
 
 using test_support::Phone;
+using test_support::Response;
+
+constexpr const char* kRoom = "K7PX2M";
+
+// Short deadlines, so that nothing here waits long.
+ServerLimits quick() {
+  ServerLimits l;
+  l.requestDeadline = std::chrono::milliseconds(300);
+  l.sweep = std::chrono::milliseconds(10);
+  l.perAddress = 4;
+  return l;
+}
 
 struct Served : test_support::RoomFixture {
   Mailbox mailbox;
-  ClassServer server{mailbox};
+  ClassServer server;
   std::atomic<bool> stop{false};
   std::atomic<bool> openTest{false};
   std::thread program;
   int port = 0;
-  Served() {
+  explicit Served(ServerLimits limits = quick()) : server(mailbox, AdmissionRules{kRoom}, limits) {
     std::string why;
     EXPECT_TRUE(server.start(0, why)) << why;
     port = server.port();
@@ -45,23 +57,24 @@ struct Served : test_support::RoomFixture {
     stop = true;
     program.join();
   }
+  Phone phone() { return Phone(port, kRoom); }
 };
 
 // A plain socket to the server, for requests no browser would send.
 class RawClient {
  public:
-  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  explicit RawClient(int port, int boundSeconds = 60) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    timeval limit{60, 0};  // a bound for a broken server, far beyond its own timeouts
+    timeval limit{boundSeconds, 0};  // a bound for a broken server, far beyond its own timeouts
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   }
   ~RawClient() { ::close(fd_); }
   bool connected() const { return connected_; }
-  void send(const std::string& text) { (void)!::write(fd_, text.data(), text.size()); }
+  void send(const std::string& text) { (void)!::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
   // What arrives until it holds `text` (or the server closes).
   std::string readUntil(const std::string& text) {
     char buffer[4096];
@@ -90,47 +103,139 @@ class RawClient {
   std::string got_;
 };
 
-TEST(ClassServer, ASlowClientIsCutAndDisturbsNobody) {
+TEST(ClassServer, ATrickleFromOneAddressIsCutAndCappedWhileTheRoomAnswers) {
+  // A deadline long enough that the server has taken in all twelve before
+  // the first is cut, however busy the machine.
+  ServerLimits limits = quick();
+  limits.requestDeadline = std::chrono::milliseconds(1000);
+  Served s(limits);
+  // Twelve connections from one address, each sending a request's first
+  // line and then a byte every 20 ms: a request that never ends.
+  std::vector<std::unique_ptr<RawClient>> trickle;
+  for (int i = 0; i < 12; ++i) trickle.push_back(std::make_unique<RawClient>(s.port, 10));
+  std::atomic<bool> trickling{true};
+  std::thread sender([&] {
+    for (auto& t : trickle) t->send("POST /api/join HTTP/1.1\r\n");
+    while (trickling) {
+      for (auto& t : trickle) t->send("X");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  // Meanwhile participants join and answer.
+  std::vector<Phone> phones;
+  for (int i = 0; i < 6; ++i) phones.push_back(s.phone());
+  for (size_t i = 0; i < phones.size(); ++i)
+    EXPECT_EQ(phones[i].join("p" + std::to_string(i)), 200);
+  s.openTest = true;
+  ASSERT_NE(phones[0].waitFor("Test 1: your estimate"), "");
+  for (Phone& p : phones) EXPECT_EQ(p.answer("7").first, 200);
+  // Each trickle is cut at its deadline (told so), or was never let in
+  // beyond the four connections one address may hold.
+  int told = 0;
+  for (auto& t : trickle) {
+    const std::string got = t->readToClose();
+    EXPECT_TRUE(got.empty() || got.rfind("HTTP/1.1 408", 0) == 0) << got;
+    told += !got.empty();
+  }
+  trickling = false;
+  sender.join();
+  EXPECT_GE(told, 1);
+  EXPECT_LE(told, 4);
+  EXPECT_EQ(s.room.answersToCurrent(), 6);
+  EXPECT_EQ(s.room.joined(), 6);
+}
+
+TEST(ClassServer, ABodyThatTricklesIsCutAtTheDeadlineAndAnIdleConnectionClosed) {
   Served s;
-  RawClient slow(s.port);
-  ASSERT_TRUE(slow.connected());
-  slow.send("POST /api/join HTTP/1.1\r\nHost: x\r\nContent-Length: 8\r\n");
-  // While it stalls, everyone else is served.
-  Phone ann(s.port);
-  EXPECT_EQ(ann.join("Ann"), 200);
-  EXPECT_EQ(ann.get("/").status, 200);
-  // The server gives up on it once it has waited its read timeout.
-  const std::string cut = slow.readUntil("\r\n");
-  EXPECT_EQ(cut.rfind("HTTP/1.1 400", 0), 0u) << cut;
-  EXPECT_EQ(s.room.joined(), 1);
+  RawClient slow(s.port, 10), idle(s.port, 10);
+  slow.send("POST /api/join HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port) +
+            "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 20\r\n\r\nna");
+  const std::string cut = slow.readToClose();
+  EXPECT_EQ(cut.rfind("HTTP/1.1 408", 0), 0u) << cut;
+  // A connection that never says anything is closed too.
+  EXPECT_EQ(idle.readToClose().rfind("HTTP/1.1 408", 0), 0u);
+  EXPECT_EQ(s.room.joined(), 0);
 }
 
 TEST(ClassServer, MalformedRequestsGetAnErrorStatus) {
   Served s;
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(s.port) + "\r\n";
   struct Case {
-    std::string request, status;
+    std::string request, status;  // "": closed without an answer
   } cases[] = {
-      {"NONSENSE\r\n\r\n", "HTTP/1.1 400"},
-      {"GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(10000, 'a') + "\r\n\r\n",
-       "HTTP/1.1 400"},
-      {"POST /api/join HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n"
-       "Content-Type: application/x-www-form-urlencoded\r\n\r\nname=x",
+      {"NONSENSE\r\n\r\n", ""},
+      {"GET / HTTP/1.1\r\n\r\n", "HTTP/1.1 421"},  // no Host: not this server
+      {"GET / HTTP/1.1\r\n" + host + "X-Long: " + std::string(20000, 'a') + "\r\n\r\n",
+       "HTTP/1.1 431"},
+      {"POST /api/join HTTP/1.1\r\n" + host +
+           "Content-Length: 100000\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n\r\nname=x",
        "HTTP/1.1 413"},
-      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414"},
+      {"POST /api/join HTTP/1.1\r\n" + host +
+           "Transfer-Encoding: chunked\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n\r\n" +
+           "800\r\n" + std::string(2048, 'a') + "\r\n0\r\n\r\n",
+       "HTTP/1.1 413"},
+      {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 414"},
   };
   for (const Case& c : cases) {
-    RawClient raw(s.port);
+    RawClient raw(s.port, 10);
     raw.send(c.request);
     const std::string reply = raw.readUntil("\r\n");
-    EXPECT_EQ(reply.rfind(c.status, 0), 0u)
+    EXPECT_TRUE(c.status.empty() ? reply.empty() : reply.rfind(c.status, 0) == 0)
         << c.request.substr(0, 40) << " -> " << reply.substr(0, 60);
   }
   EXPECT_EQ(s.room.joined(), 0);
 }
 
+TEST(ClassServer, AnswersFromAnotherOriginOrForAnotherHostAreRefused) {
+  Served s;
+  Phone ann = s.phone();
+  ASSERT_EQ(ann.join("Ann"), 200);
+  s.openTest = true;
+  ASSERT_NE(ann.waitFor("Test 1: your estimate"), "");
+  const std::string own = "127.0.0.1:" + std::to_string(s.port);
+  const std::string otherPort = "127.0.0.1:" + std::to_string(s.port == 65535 ? 1 : s.port + 1);
+  struct Case {
+    std::string headers;
+    int status;
+  } cases[] = {
+      {"Host: " + own + "\r\nOrigin: http://" + otherPort + "\r\n", 403},
+      {"Host: " + own + "\r\nOrigin: http://" + own + "\r\nSec-Fetch-Site: same-site\r\n", 403},
+      {"Host: " + own + "\r\nOrigin: null\r\n", 403},
+      {"Host: meteors.example:" + std::to_string(s.port) + "\r\n", 421},
+      {"Host: " + otherPort + "\r\n", 421},
+      {"", 421},
+  };
+  for (const Case& c : cases) {
+    const std::string body = "estimate=99";
+    const Response r = test_support::parseResponse(test_support::exchange(
+        s.port, ann.address(),
+        "POST /api/answer HTTP/1.1\r\n" + c.headers + "Connection: close\r\nCookie: zerath_class=" +
+            ann.token + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body));
+    EXPECT_EQ(r.status, c.status) << c.headers;
+    EXPECT_EQ(r.body.rfind("{\"error\":\"", 0), 0u) << r.body;
+  }
+  EXPECT_EQ(s.room.answersToCurrent(), 0);
+  EXPECT_EQ(s.journal.text.find("99"), std::string::npos);
+  // The page itself is answered.
+  EXPECT_EQ(ann.answer("5").first, 200);
+}
+
+TEST(ClassServer, APortInUseIsRefusedWithTheReason) {
+  Served s;
+  Mailbox other;
+  ClassServer second(other, AdmissionRules{kRoom}, quick());
+  std::string why;
+  EXPECT_FALSE(second.start(s.port, why));
+  EXPECT_EQ(why,
+            "cannot listen on port " + std::to_string(s.port) + " (is another program using it?)");
+}
+
 TEST(ClassServer, AFloodFromOneParticipantLeavesTheOthersServed) {
   Served s;
-  Phone ann(s.port), bob(s.port);
+  Phone ann = s.phone(), bob = s.phone();
   ASSERT_EQ(ann.join("Ann"), 200);
   ASSERT_EQ(bob.join("Bob"), 200);
   s.openTest = true;
@@ -142,16 +247,20 @@ TEST(ClassServer, AFloodFromOneParticipantLeavesTheOthersServed) {
   EXPECT_EQ(s.room.record().people[2].answers.at(1), 7);
 }
 
-TEST(ClassServer, EventsStreamTheParticipantsState) {
-  Served s;
-  Phone ann(s.port);
+TEST(ClassServer, EventsStreamTheParticipantsStateAndPing) {
+  ServerLimits limits = quick();
+  limits.ping = std::chrono::milliseconds(50);
+  Served s(limits);
+  Phone ann = s.phone();
   ASSERT_EQ(ann.join("Ann"), 200);
   RawClient stream(s.port);
-  stream.send("GET /api/events HTTP/1.1\r\nHost: x\r\nCookie: zerath_class=" + ann.token +
-              "\r\n\r\n");
+  stream.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(s.port) +
+              "\r\nCookie: zerath_class=" + ann.token + "\r\n\r\n");
   const std::string first = stream.readUntil("\"version\":");
   EXPECT_NE(first.find("text/event-stream"), std::string::npos) << first;
   EXPECT_NE(first.find("event: state\ndata: {\"joined\":true"), std::string::npos) << first;
+  // A waiting stream is not cut by the request deadline, and pings.
+  EXPECT_NE(stream.readUntil(": ping").find(": ping"), std::string::npos);
   s.openTest = true;
   const std::string next = stream.readUntil("Test 1: your estimate");
   EXPECT_NE(next.find("Test 1: your estimate"), std::string::npos) << next;

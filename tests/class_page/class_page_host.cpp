@@ -5,7 +5,8 @@
 //
 //   class_page_host FOLDER
 //
-// Writes to standard output "port N" once the server listens, "run_end" at
+// Writes to standard output "port N" and "room CODE" (the room code a join
+// carries) once the server listens, "run_end" at
 // the end of every run and "stored" once the results are written; then
 // serves the participants until standard input is closed. The program holds
 // at each mark of a continuous test, serving the phones, until the test lets
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
-    std::printf("port %d\n", port);
+    std::printf("port %d\nroom %s\n", port, host.roomCode().c_str());
     std::fflush(stdout);
   };
   hooks.afterStore = [] {

@@ -49,13 +49,26 @@ export async function startHost(binary) {
     child.on("exit", (status) => reject(new Error(`class host ended (${status}) before listening`)));
   });
 
+  const room = await new Promise((resolve) => {
+    const check = () => {
+      const found = lines.map((l) => /^room (\w+)$/.exec(l)).find(Boolean);
+      if (!found) return;
+      waiters.delete(check);
+      resolve(found[1]);
+    };
+    waiters.add(check);
+    check();
+  });
+
   const type = (keys) => child.stdin.write(keys);
   const runEnds = () => lines.filter((l) => l === "run_end").length;
   let opened = false;
   let marks = 0;
 
   return {
-    url: `http://127.0.0.1:${port}/`,
+    // The address of the projector's QR code, and the same without the room code.
+    url: `http://127.0.0.1:${port}/?room=${room}`,
+    bareUrl: `http://127.0.0.1:${port}/`,
     // The first single test: welcome, instructions, menu 2, the start
     // screen, and the key that stops its run.
     openTest: () => {

@@ -69,6 +69,14 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
     assert.equal(await isVisible(ann, "#keypad"), true);
   });
 
+  await t.test("a phone without the room code of the projector's QR code cannot join", async () => {
+    const stray = await openPhone(browser, room.bareUrl);
+    await join(stray, "Stray");
+    await waitText(stray, "#join-error", "Scan the QR code on the screen to join: it carries the room's code.");
+    assert.equal(await isVisible(stray, "#join-form"), true);
+    await stray.browserContext().close();
+  });
+
   await t.test("a name taken or too long is refused with the server's sentence; markup in a name stays text", async () => {
     bea = await openPhone(browser, room.url);
     for (const [name, refusal] of [["Ann", "The name Ann is taken: choose another."],

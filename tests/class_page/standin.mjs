@@ -36,6 +36,7 @@ export async function startStandIn(siteDir) {
   // open, and the answers to it.
   const room = { phase: "watch", test: 0, mark: 0, entry: "", truth: 23.4, version: 1 };
   const requests = [];
+  const roomCode = crypto.randomBytes(3).toString("hex").toUpperCase();
 
   function lineFor(participant) {
     if (room.phase === "answer") return `Test ${room.test}: your estimate`;
@@ -101,7 +102,10 @@ export async function startStandIn(siteDir) {
   async function join(request, response) {
     const existing = participantOf(request);
     if (existing) return send(response, 200, { ok: true, state: stateFor(existing) });
-    const name = ((await readForm(request)).get("name") || "").trim();
+    const form = await readForm(request);
+    if (form.get("room") !== roomCode)
+      return send(response, 403, { error: "Scan the QR code on the screen to join: it carries the room's code." });
+    const name = (form.get("name") || "").trim();
     if (!printableName(name)) return send(response, 400, { error: "A name has 1 to 24 printable characters." });
     if (byName.has(name)) return send(response, 409, { error: `The name ${name} is taken: choose another.` });
     const token = crypto.randomBytes(16).toString("hex");
@@ -181,7 +185,8 @@ export async function startStandIn(siteDir) {
   }
 
   return {
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url: `http://127.0.0.1:${server.address().port}/?room=${roomCode}`,
+    bareUrl: `http://127.0.0.1:${server.address().port}/`,
     requests,
     openTest: () => change({ phase: "answer", test: room.test + 1, entry: `t${room.test + 1}` }),
     closeTest: () => change({ phase: "closed" }),

@@ -16,7 +16,7 @@ Points inked(const Raster& r) {
   Points p;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      if (r.GetPixel(x, y) != 0) p.insert({x, y});
+      if (r.getPixel(x, y) != 0) p.insert({x, y});
   return p;
 }
 
@@ -30,8 +30,8 @@ Points rect(int x1, int y1, int x2, int y2) {
 TEST(Raster, StartsBlackWithVgaPaletteAndDefaults) {
   Raster r;
   EXPECT_TRUE(inked(r).empty());
-  EXPECT_EQ(r.GetColor(), 15);
-  EXPECT_EQ(r.GetLineThickness(), 1);
+  EXPECT_EQ(r.getColor(), 15);
+  EXPECT_EQ(r.getLineThickness(), 1);
   EXPECT_EQ(r.shownColour(0), (Rgb6{0, 0, 0}));
   EXPECT_EQ(r.shownColour(1), (Rgb6{0, 0, 42}));
   EXPECT_EQ(r.shownColour(6), (Rgb6{42, 21, 0}));
@@ -69,11 +69,11 @@ TEST(Raster, LinePixelsTable) {
   };
   for (const auto& c : cases) {
     Raster r;
-    r.SetColor(9);
-    r.SetLineStyle(c.thickness);
-    r.Line(c.x1, c.y1, c.x2, c.y2);
+    r.setColor(9);
+    r.setLineStyle(c.thickness);
+    r.line(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(inked(r), c.expected) << c.name;
-    for (const auto& [x, y] : c.expected) EXPECT_EQ(r.GetPixel(x, y), 9) << c.name;
+    for (const auto& [x, y] : c.expected) EXPECT_EQ(r.getPixel(x, y), 9) << c.name;
   }
 }
 
@@ -82,8 +82,8 @@ TEST(Raster, LineAndItsReverseSetTheSamePixels) {
       {3, 4, 100, 37}, {-30, 500, 200, -40}, {10, 10, 12, 300}, {600, 470, 650, 490}};
   for (const auto& l : lines) {
     Raster a, b;
-    a.Line(l[0], l[1], l[2], l[3]);
-    b.Line(l[2], l[3], l[0], l[1]);
+    a.line(l[0], l[1], l[2], l[3]);
+    b.line(l[2], l[3], l[0], l[1]);
     EXPECT_EQ(inked(a), inked(b));
   }
 }
@@ -92,10 +92,10 @@ TEST(Raster, LineAndItsReverseSetTheSamePixels) {
 // walk from its real start would: compare with a line on the surface shifted.
 TEST(Raster, ClippedLineKeepsBresenhamPixels) {
   Raster full, clipped;
-  full.Line(100, 100, 400, 211);
-  clipped.Line(-200, 100 - 111, 100, 100);  // slope 111/300, ends at (100, 100)
+  full.line(100, 100, 400, 211);
+  clipped.line(-200, 100 - 111, 100, 100);  // slope 111/300, ends at (100, 100)
   Raster shifted;
-  shifted.Line(100, 100 - 111, 400, 100);  // same line moved 300 to the right
+  shifted.line(100, 100 - 111, 400, 100);  // same line moved 300 to the right
   Points expect;
   for (const auto& [x, y] : inked(shifted))
     if (x - 300 >= 0) expect.insert({x - 300, y});
@@ -104,16 +104,16 @@ TEST(Raster, ClippedLineKeepsBresenhamPixels) {
 
 TEST(Raster, BarCoversBothCornersWithFillColour) {
   Raster r;
-  r.SetFillPattern({255, 255, 255, 255, 255, 255, 255, 255}, 7);
-  r.Bar(10, 470, 73, 477);
+  r.setFillPattern({255, 255, 255, 255, 255, 255, 255, 255}, 7);
+  r.bar(10, 470, 73, 477);
   EXPECT_EQ(inked(r), rect(10, 470, 73, 477));
   EXPECT_EQ(inked(r).size(), 64u * 8u);
-  EXPECT_EQ(r.GetPixel(73, 477), 7);
+  EXPECT_EQ(r.getPixel(73, 477), 7);
   // Off-screen parts are clipped; a pattern of zeros fills with colour 0.
-  r.Bar(630, 475, 700, 500);
-  EXPECT_EQ(r.GetPixel(639, 479), 7);
-  r.SetFillPattern({}, 7);
-  r.Bar(0, 0, 639, 479);
+  r.bar(630, 475, 700, 500);
+  EXPECT_EQ(r.getPixel(639, 479), 7);
+  r.setFillPattern({}, 7);
+  r.bar(0, 0, 639, 479);
   EXPECT_TRUE(inked(r).empty());
 }
 
@@ -123,7 +123,7 @@ TEST(Raster, CircleOutlinesAreClosedAndSymmetric) {
                      {102, 99}, {102, 101}, {99, 98},  {101, 98},  {99, 102}, {101, 102}};
   for (int radius : {1, 2, 7, 8}) {
     Raster r;
-    r.Circle(100, 100, radius);
+    r.circle(100, 100, radius);
     const Points p = inked(r);
     if (radius == 1) {
       EXPECT_EQ(p, r1);
@@ -157,43 +157,43 @@ TEST(Raster, CircleOutlinesAreClosedAndSymmetric) {
 
 TEST(Raster, DrawingAtTheEdgesIsClipped) {
   Raster r;
-  r.Circle(0, 0, 2);
-  r.Circle(639, 479, 8);
-  r.Circle(-100000, 5, 3);
-  r.PutPixel(-1, 0, 15);
-  r.PutPixel(640, 479, 15);
-  r.PutPixel(0, 480, 15);
-  r.PutPixel(639, 479, 5);
-  EXPECT_EQ(r.GetPixel(2, 0), 15);
-  EXPECT_EQ(r.GetPixel(639, 471), 15);
-  EXPECT_EQ(r.GetPixel(639, 479), 5);  // PutPixel uses its own colour
-  EXPECT_EQ(r.GetPixel(-1, 0), 0);
-  EXPECT_EQ(r.GetPixel(640, 0), 0);
+  r.circle(0, 0, 2);
+  r.circle(639, 479, 8);
+  r.circle(-100000, 5, 3);
+  r.putPixel(-1, 0, 15);
+  r.putPixel(640, 479, 15);
+  r.putPixel(0, 480, 15);
+  r.putPixel(639, 479, 5);
+  EXPECT_EQ(r.getPixel(2, 0), 15);
+  EXPECT_EQ(r.getPixel(639, 471), 15);
+  EXPECT_EQ(r.getPixel(639, 479), 5);  // putPixel uses its own colour
+  EXPECT_EQ(r.getPixel(-1, 0), 0);
+  EXPECT_EQ(r.getPixel(640, 0), 0);
 }
 
 TEST(Raster, PaletteRecoloursWithoutRedrawing) {
   Raster r;
-  r.SetColor(15);
-  r.Line(0, 0, 9, 0);
+  r.setColor(15);
+  r.line(0, 0, 9, 0);
   std::vector<uint8_t> rgb;
   r.toRgb(rgb);
   ASSERT_EQ(rgb.size(), size_t{kScreenWidth} * kScreenHeight * 3);
   EXPECT_EQ(rgb[0], 255);     // (0, 0) white: 63 shows as 255
   EXPECT_EQ(rgb[10 * 3], 0);  // (10, 0) black
   const uint64_t before = r.version();
-  r.SetRGBPalette(0, 2, 2, 2);
+  r.setRgbPalette(0, 2, 2, 2);
   EXPECT_GT(r.version(), before);
-  r.ClearViewPort();  // cleared after the change: still the new entry 0
-  r.PutPixel(5, 5, 15);
+  r.clearViewPort();  // cleared after the change: still the new entry 0
+  r.putPixel(5, 5, 15);
   r.toRgb(rgb);
   EXPECT_EQ(rgb[0], to8Bit(2));
   EXPECT_EQ(rgb[(5 * kScreenWidth + 5) * 3], 255);
   EXPECT_EQ(rgb[(479 * kScreenWidth + 639) * 3 + 2], to8Bit(2));
-  r.SetRGBPalette(0, 0, 0, 0);
+  r.setRgbPalette(0, 0, 0, 0);
   r.toRgb(rgb);
   EXPECT_EQ(rgb[0], 0);
-  // SetPalette maps a colour number to another entry.
-  r.SetPalette(15, 1);
+  // setPalette maps a colour number to another entry.
+  r.setPalette(15, 1);
   EXPECT_EQ(r.shownColour(15), (Rgb6{0, 0, 42}));
 }
 
@@ -208,13 +208,13 @@ TEST(Raster, SixBitToEightBit) {
 TEST(Raster, VersionFollowsPixelChanges) {
   Raster r;
   uint64_t v = r.version();
-  r.SetColor(3);
-  r.SetLineStyle(3);
+  r.setColor(3);
+  r.setLineStyle(3);
   EXPECT_EQ(r.version(), v);
-  r.PutPixel(1, 1, 4);
+  r.putPixel(1, 1, 4);
   EXPECT_GT(r.version(), v);
   v = r.version();
-  r.Line(1, 1, 5, 5);
+  r.line(1, 1, 5, 5);
   EXPECT_GT(r.version(), v);
 }
 
@@ -223,13 +223,13 @@ TEST(Raster, VersionFollowsPixelChanges) {
 TEST(Raster, MarksThePiecesDrawnInto) {
   Raster r;
   r.takeTouched();
-  r.PutPixel(17, 3, 5);
-  r.PutPixel(700, 3, 5);  // outside: nothing
-  r.SetColor(7);
-  r.Line(0, 10, 40, 10);  // pieces 0, 1 and 2 of row 10
-  r.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 0);
-  r.Bar(630, 470, 700, 490);  // the last piece of rows 470 to 479
-  r.Circle(100, 100, 2);      // piece 6 of rows 98 to 102
+  r.putPixel(17, 3, 5);
+  r.putPixel(700, 3, 5);  // outside: nothing
+  r.setColor(7);
+  r.line(0, 10, 40, 10);  // pieces 0, 1 and 2 of row 10
+  r.setFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 0);
+  r.bar(630, 470, 700, 490);  // the last piece of rows 470 to 479
+  r.circle(100, 100, 2);      // piece 6 of rows 98 to 102
   const Raster::TouchMarks marks = r.takeTouched();
   EXPECT_EQ(marks[3], uint64_t{1} << 1);
   EXPECT_EQ(marks[10], uint64_t{7});
@@ -239,7 +239,7 @@ TEST(Raster, MarksThePiecesDrawnInto) {
   for (uint64_t m : marks) rowsMarked += m != 0;
   EXPECT_EQ(rowsMarked, 2 + 10 + 5);
   for (uint64_t m : r.takeTouched()) EXPECT_EQ(m, 0u);
-  r.ClearViewPort();
+  r.clearViewPort();
   for (uint64_t m : r.takeTouched()) EXPECT_EQ(m, (uint64_t{1} << 40) - 1);
 }
 

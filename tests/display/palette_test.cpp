@@ -17,18 +17,18 @@ TEST(Palette, GreyRampTable) {
 
 TEST(Palette, LoadSetsSolidFillInColourZero) {
   Raster r;
-  r.PutPixel(3, 3, 15);
-  r.SetFillPattern({}, 9);
+  r.putPixel(3, 3, 15);
+  r.setFillPattern({}, 9);
   loadGreyPalette(r);
-  r.SetColor(15);
-  r.Bar(0, 0, 7, 7);
-  EXPECT_EQ(r.GetPixel(3, 3), 0);
+  r.setColor(15);
+  r.bar(0, 0, 7, 7);
+  EXPECT_EQ(r.getPixel(3, 3), 0);
   // A solid fill covers every pixel of the bar, whatever the pattern row.
-  r.PutPixel(1, 2, 5);
-  r.PutPixel(6, 7, 5);
-  r.Bar(0, 0, 7, 7);
-  EXPECT_EQ(r.GetPixel(1, 2), 0);
-  EXPECT_EQ(r.GetPixel(6, 7), 0);
+  r.putPixel(1, 2, 5);
+  r.putPixel(6, 7, 5);
+  r.bar(0, 0, 7, 7);
+  EXPECT_EQ(r.getPixel(1, 2), 0);
+  EXPECT_EQ(r.getPixel(6, 7), 0);
 }
 
 TEST(Palette, FlashOnAndOffAreIdempotent) {

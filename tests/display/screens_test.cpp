@@ -25,7 +25,7 @@ void placeText(Raster& r, int x, int y, const std::string& text) {
     for (int row = 0; row < kGlyphHeight; ++row)
       for (int col = 0; col < kGlyphWidth; ++col)
         if (glyphInk(static_cast<unsigned char>(text[i]), row, col))
-          r.PutPixel(x + 8 * static_cast<int>(i) + col, y + row, 15);
+          r.putPixel(x + 8 * static_cast<int>(i) + col, y + row, 15);
 }
 
 void placeRows(Raster& r, const std::vector<Row>& rows) {
@@ -38,7 +38,7 @@ void expectInkInRows(const Raster& r, const std::vector<Row>& rows) {
     int ink = 0;
     for (int y = row.y; y < row.y + kGlyphHeight; ++y)
       for (int x = 20; x < 20 + 8 * static_cast<int>(row.text.size()); ++x)
-        ink += r.GetPixel(x, y) != 0;
+        ink += r.getPixel(x, y) != 0;
     EXPECT_GT(ink, 0) << row.text;
   }
 }
@@ -91,27 +91,27 @@ TEST(Screens, UsageTextByteForByte) {
 
 TEST(Screens, WelcomeScreenPixels) {
   Raster r;
-  r.PutPixel(600, 10, 4);  // the welcome screen draws over what is there
-  r.SetColor(3);
+  r.putPixel(600, 10, 4);  // the welcome screen draws over what is there
+  r.setColor(3);
   StringConsole console;
   showScreen(Screen::Welcome, r, console);
-  EXPECT_EQ(r.GetColor(), 15);
+  EXPECT_EQ(r.getColor(), 15);
   EXPECT_TRUE(console.output.empty());
 
   Raster expected;
-  expected.PutPixel(600, 10, 4);
+  expected.putPixel(600, 10, 4);
   placeRows(expected, kWelcome);
-  for (int x = 20; x <= 344; ++x) expected.PutPixel(x, 30, 15);  // the underline
+  for (int x = 20; x <= 344; ++x) expected.putPixel(x, 30, 15);  // the underline
   placeText(expected, 480, 459, "C");
-  expected.Circle(483, 462, 7);
-  expected.Circle(483, 462, 8);
+  expected.circle(483, 462, 7);
+  expected.circle(483, 462, 8);
   // The credit lines are free text: take whatever ink lies in their area;
   // ink anywhere else would make the comparison below fail.
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool creditText =
           x >= 500 && x < 612 && ((y >= 452 && y < 460) || (y >= 468 && y < 476));
-      if (creditText && r.GetPixel(x, y)) expected.PutPixel(x, y, 15);
+      if (creditText && r.getPixel(x, y)) expected.putPixel(x, y, 15);
     }
   EXPECT_TRUE(r.pixels() == expected.pixels()) << "welcome screen differs";
   expectInkInRows(r, kWelcome);
@@ -119,18 +119,18 @@ TEST(Screens, WelcomeScreenPixels) {
   int line1 = 0, line2 = 0;
   for (int x = 500; x < 612; ++x)
     for (int j = 0; j < 8; ++j)
-      line1 += r.GetPixel(x, 452 + j) != 0, line2 += r.GetPixel(x, 468 + j) != 0;
+      line1 += r.getPixel(x, 452 + j) != 0, line2 += r.getPixel(x, 468 + j) != 0;
   EXPECT_GT(line1, 0);
   EXPECT_GT(line2, 0);
   // The two rings of the circled letter.
-  EXPECT_EQ(r.GetPixel(483 + 7, 462), 15);
-  EXPECT_EQ(r.GetPixel(483 - 8, 462), 15);
-  EXPECT_EQ(r.GetPixel(483, 462 + 8), 15);
+  EXPECT_EQ(r.getPixel(483 + 7, 462), 15);
+  EXPECT_EQ(r.getPixel(483 - 8, 462), 15);
+  EXPECT_EQ(r.getPixel(483, 462 + 8), 15);
 }
 
 TEST(Screens, CreditUsesTheCurrentColour) {
   Raster r;
-  r.SetColor(6);
+  r.setColor(6);
   drawCredit(r);
   int inked = 0;
   for (uint8_t p : r.pixels()) {
@@ -143,12 +143,12 @@ TEST(Screens, CreditUsesTheCurrentColour) {
 
 TEST(Screens, InstructionsScreenClearsFirst) {
   Raster r;
-  r.SetColor(9);
-  r.Line(0, 0, 639, 479);
-  r.PutPixel(600, 400, 14);
+  r.setColor(9);
+  r.line(0, 0, 639, 479);
+  r.putPixel(600, 400, 14);
   StringConsole console;
   showScreen(Screen::Instructions, r, console);
-  EXPECT_EQ(r.GetColor(), 15);
+  EXPECT_EQ(r.getColor(), 15);
   Raster expected;
   placeRows(expected, kInstructions);
   EXPECT_TRUE(r.pixels() == expected.pixels()) << "instructions screen differs";
@@ -159,15 +159,15 @@ TEST(Screens, InstructionsScreenClearsFirst) {
 TEST(Screens, OtherNumbersDrawNothing) {
   for (int16_t n : {int16_t{3}, int16_t{5}, int16_t{-1}, int16_t{32767}}) {
     Raster r;
-    r.PutPixel(1, 1, 7);
-    r.SetColor(4);
+    r.putPixel(1, 1, 7);
+    r.setColor(4);
     const auto before = r.pixels();
     const uint64_t version = r.version();
     StringConsole console;
     showScreen(static_cast<Screen>(n), r, console);
     EXPECT_TRUE(r.pixels() == before) << n;
     EXPECT_EQ(r.version(), version) << n;
-    EXPECT_EQ(r.GetColor(), 4) << n;
+    EXPECT_EQ(r.getColor(), 4) << n;
     EXPECT_TRUE(console.output.empty()) << n;
     EXPECT_EQ(console.keyWaits, 0) << n;
   }

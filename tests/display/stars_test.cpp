@@ -17,7 +17,7 @@ Pixels inked(const Raster& r) {
   Pixels p;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      if (int c = r.GetPixel(x, y)) p[{x, y}] = c;
+      if (int c = r.getPixel(x, y)) p[{x, y}] = c;
   return p;
 }
 
@@ -62,10 +62,10 @@ TEST(Stars, ShapesByBrightness) {
     StarTable stars{};
     stars[1] = {c.x, c.y, c.brightness};
     Raster r;
-    r.SetColor(15);
+    r.setColor(15);
     drawStar(stars, 1, r);
     EXPECT_EQ(inked(r), c.expected) << "brightness " << c.brightness << " at " << c.x << "," << c.y;
-    EXPECT_EQ(r.GetColor(), c.brightness >= 10 ? std::min(c.brightness + 3, 14) : 15);
+    EXPECT_EQ(r.getColor(), c.brightness >= 10 ? std::min(c.brightness + 3, 14) : 15);
   }
 }
 
@@ -106,7 +106,7 @@ TEST(Stars, RedrawOfAnUntouchedFieldChangesNothing) {
   for (int i = 1; i <= 200; ++i) drawStar(stars, i, r);
   EXPECT_EQ(r.pixels(), before);
   // A star painted over comes back.
-  r.ClearViewPort();
+  r.clearViewPort();
   drawAllStars(stars, 200, r);
   EXPECT_EQ(r.pixels(), before);
 }
@@ -124,7 +124,7 @@ TEST(Stars, NoStarsDrawNothingAndBadNumbersAreIgnored) {
   drawStar(stars, 301, r);
   drawStar(stars, -1, r);
   drawAllStars(stars, 5000, r);  // held to the table: draws stars 1..300 only
-  EXPECT_EQ(r.GetPixel(5, 5), 14);
+  EXPECT_EQ(r.getPixel(5, 5), 14);
 }
 
 }  // namespace

@@ -19,10 +19,10 @@ class RecordingRaster : public Raster {
   };
   std::vector<Put> puts;
   int colourAfterFirstPut = -1;
-  void PutPixel(int x, int y, int colour) override {
+  void putPixel(int x, int y, int colour) override {
     puts.push_back({x, y, colour});
-    if (colourAfterFirstPut >= 0 && puts.size() == 1) SetColor(colourAfterFirstPut);
-    Raster::PutPixel(x, y, colour);
+    if (colourAfterFirstPut >= 0 && puts.size() == 1) setColor(colourAfterFirstPut);
+    Raster::putPixel(x, y, colour);
   }
 };
 
@@ -49,8 +49,8 @@ void expectSurface(const Raster& r, const std::vector<int>& expected) {
   int wrong = 0;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      if (r.GetPixel(x, y) != expected[y * kScreenWidth + x] && ++wrong <= 5)
-        ADD_FAILURE() << "pixel " << x << "," << y << " is " << r.GetPixel(x, y) << ", expected "
+      if (r.getPixel(x, y) != expected[y * kScreenWidth + x] && ++wrong <= 5)
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << r.getPixel(x, y) << ", expected "
                       << expected[y * kScreenWidth + x];
   EXPECT_EQ(wrong, 0);
 }
@@ -58,13 +58,13 @@ void expectSurface(const Raster& r, const std::vector<int>& expected) {
 TEST(DrawText, PlacesCharacterCellsEightApartFromTheTopLeft) {
   const std::string text = "Az0 q!";
   Raster r;
-  r.SetColor(15);
+  r.setColor(15);
   drawText(r, 100, 50, text);
   expectSurface(r, expectedSurface(100, 50, text, 15, 0));
   // Character i stays inside columns x+8i..x+8i+6 and rows y..y+7.
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      if (r.GetPixel(x, y) != 0) {
+      if (r.getPixel(x, y) != 0) {
         EXPECT_TRUE(y >= 50 && y <= 57 && x >= 100 && (x - 100) % 8 != 7 && x < 100 + 8 * 6)
             << x << "," << y;
       }
@@ -76,26 +76,26 @@ TEST(DrawText, CodesWithoutGlyphDrawNothingButAdvance) {
   Raster r;
   drawText(r, 10, 10, text);
   expectSurface(r, expectedSurface(10, 10, text, 15, 0));
-  EXPECT_EQ(r.GetPixel(10 + 8 + 3, 10), 15);   // the apex of "A" in the second cell
-  EXPECT_EQ(r.GetPixel(10 + 48, 10 + 3), 15);  // the left stroke of "C" in the seventh cell
+  EXPECT_EQ(r.getPixel(10 + 8 + 3, 10), 15);   // the apex of "A" in the second cell
+  EXPECT_EQ(r.getPixel(10 + 48, 10 + 3), 15);  // the left stroke of "C" in the seventh cell
 }
 
 TEST(DrawText, UsesTheColourOfTheStartAndChangesNoState) {
   RecordingRaster r;
-  r.SetColor(9);
+  r.setColor(9);
   r.colourAfterFirstPut = 4;
   drawText(r, 300, 300, "MW");
   ASSERT_FALSE(r.puts.empty());
   for (const auto& p : r.puts) EXPECT_EQ(p.colour, 9);
-  EXPECT_EQ(r.GetColor(), 4);  // only the test's own change
-  EXPECT_EQ(r.GetLineThickness(), 1);
+  EXPECT_EQ(r.getColor(), 4);  // only the test's own change
+  EXPECT_EQ(r.getLineThickness(), 1);
 }
 
 TEST(DrawText, SetsOnlyInkSoTheBackgroundShowsThrough) {
   Raster r;
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) r.PutPixel(x, y, 6);
-  r.SetColor(12);
+    for (int x = 0; x < kScreenWidth; ++x) r.putPixel(x, y, 6);
+  r.setColor(12);
   drawText(r, 0, 0, "Hello, sky");
   expectSurface(r, expectedSurface(0, 0, "Hello, sky", 12, 6));
 }
@@ -135,7 +135,7 @@ TEST(DrawText, OnlyTheMediumShadeInksTheEighthColumn) {
   Raster r;
   drawText(r, 0, 0, std::string(3, '\xb1'));
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 24; ++x) EXPECT_EQ(r.GetPixel(x, y), (x + y) % 2 ? 15 : 0) << x << "," << y;
+    for (int x = 0; x < 24; ++x) EXPECT_EQ(r.getPixel(x, y), (x + y) % 2 ? 15 : 0) << x << "," << y;
 }
 
 TEST(DrawText, TextOffTheSurfaceIsClipped) {

@@ -123,25 +123,25 @@ TEST(Clock, FirstTickOfARunShowsOneTickOfSimulatedTime) {
     EngineSetup s(o, test_support::typed({'k'}));
     s.calibrated();
     // Something under the clock is wiped before the text is drawn.
-    s.tp.raster.SetColor(7);
-    s.tp.raster.Line(10, 473, 73, 473);
+    s.tp.raster.setColor(7);
+    s.tp.raster.line(10, 473, 73, 473);
     s.world.activity = Activity::Training;
     s.world.meanInterval = 30000;
     startRun(s.world);
     EXPECT_EQ(s.world.currentTick, 0);  // the key ended the run after its first tick
     Raster expected;
-    expected.SetColor(15);
+    expected.setColor(15);
     drawText(expected, 10, 470, text);
     // The run's end clears the screen; redraw the first tick to compare.
     s.world.currentTick = 0;
     s.world.activity = Activity::Training;
     ++s.world.currentTick;
-    s.tp.raster.SetColor(7);
-    s.tp.raster.Line(10, 473, 73, 473);
+    s.tp.raster.setColor(7);
+    s.tp.raster.line(10, 473, 73, 473);
     drawClock(s.world);
     for (int y = 470; y <= 477; ++y)
       for (int x = 10; x <= 73; ++x)
-        ASSERT_EQ(s.tp.raster.GetPixel(x, y), expected.GetPixel(x, y))
+        ASSERT_EQ(s.tp.raster.getPixel(x, y), expected.getPixel(x, y))
             << text << " " << x << "," << y;
   }
 }
@@ -154,7 +154,7 @@ TEST(Clock, NoClockWhenSwitchedOff) {
   s.world.currentTick = 1;
   drawClock(s.world);
   for (int y = 470; y <= 477; ++y)
-    for (int x = 10; x <= 73; ++x) ASSERT_EQ(s.tp.raster.GetPixel(x, y), 0);
+    for (int x = 10; x <= 73; ++x) ASSERT_EQ(s.tp.raster.getPixel(x, y), 0);
 }
 
 // A continuous test of the given minutes on a flat profile.

@@ -62,11 +62,11 @@ TEST(HeadlessCalibration, MidCalibrationShowsMeteorsOnTheStarsAndTheClock) {
   // The clock reads the simulated time of the shot's tick, in white.  (In
   // the idle stretch: under load a meteor drawn after it may cross it.)
   Raster expected;
-  expected.SetColor(15);
+  expected.setColor(15);
   drawText(expected, 10, 470, "00:10:00");
   for (int y = 470; y <= 477; ++y)
     for (int x = 10; x <= 73; ++x)
-      EXPECT_EQ(idle.white(x, y), expected.GetPixel(x, y) == 15) << x << "," << y;
+      EXPECT_EQ(idle.white(x, y), expected.getPixel(x, y) == 15) << x << "," << y;
 
   // The idle stretch shows the stars alone; under load, meteors cross them.
   int stars = 0, added = 0, starsKept = 0;

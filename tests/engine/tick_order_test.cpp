@@ -119,14 +119,14 @@ TEST(StarRepair, OneStarATickInTurnAndNoneWithoutStars) {
   // Tick t brings back star (t mod 5) + 1: ticks 1..5 repair 2, 3, 4, 5, 1.
   const int expected[] = {2, 3, 4, 5, 1};
   for (int t = 1; t <= 5; ++t) {
-    s.tp.raster.ClearViewPort();
+    s.tp.raster.clearViewPort();
     engineTick(s.world);
     Raster alone;
     drawStar(s.world.stars, expected[t - 1], alone);
     EXPECT_EQ(s.tp.raster.pixels(), alone.pixels()) << "tick " << t;
   }
   s.world.options.num_stars = 0;
-  s.tp.raster.ClearViewPort();
+  s.tp.raster.clearViewPort();
   engineTick(s.world);
   for (uint8_t px : s.tp.raster.pixels()) ASSERT_EQ(px, 0);
 }

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   });
   DirectGateway gateway(room);
   int64_t now = 0;
-  RateLimiter limiter(30, 5, [&] { return now; });
+  Admission admission(AdmissionRules{"K7PX2M"}, [&] { return now; });
   // Two known participants; the fuzzer may use their tokens.
   std::string first, second;
   room.join(first, "First");
@@ -73,11 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     r.contentType = std::string(next(data));
     r.body = std::string(next(data));
     r.remote = "10.0.0.1";
+    r.host = r.served = "10.0.0.9:8080";
     now += 100000;
-    HttpResponse res = handleRequest(r, gateway, limiter);
+    HttpResponse res = handleRequest(r, gateway, admission);
     const int s = res.status;
-    check(s == 200 || s == 400 || s == 401 || s == 404 || s == 405 || s == 409 || s == 413 ||
-              s == 429 || s == 503,
+    check(s == 200 || s == 400 || s == 401 || s == 403 || s == 404 || s == 405 || s == 409 ||
+              s == 413 || s == 429 || s == 503,
           "status");
     // What the room says (the page's own files are fixed text).
     if (res.contentType == "application/json" && !echoes) {

@@ -56,7 +56,7 @@ TEST(DrawBrightMeteor, HeadWidensThroughTheFlight) {
       else
         expected = {-2, 0, 2};
       EXPECT_EQ(offsets(m, raster, d, 15, 3), expected) << "duration " << c.duration << " d " << d;
-      EXPECT_EQ(raster.GetLineThickness(), 1);
+      EXPECT_EQ(raster.getLineThickness(), 1);
     }
   }
 }

@@ -41,9 +41,9 @@ std::map<int, std::vector<Paint>> renderLife(Meteor& m, RecordingRaster& raster,
   const int last = m.duration + 40 * m.train_step + extraTicks;
   for (int d = -2; d <= last; ++d) {
     raster.forget();
-    raster.SetLineStyle(3);  // whatever came before, the call resets it
+    raster.setLineStyle(3);  // whatever came before, the call resets it
     drawMeteor(m, m.start_tick + d - 1, raster);
-    EXPECT_EQ(raster.GetLineThickness(), 1) << "d " << d;
+    EXPECT_EQ(raster.getLineThickness(), 1) << "d " << d;
     for (const LineCall& l : raster.lines) {
       EXPECT_EQ(l.y1, 479 - m.y);
       EXPECT_EQ(l.x2 - l.x1, 2);
@@ -88,8 +88,8 @@ TEST(DrawMeteor, FirstTickPaintsOnlyTheHeadOfSegmentOne) {
   EXPECT_EQ(raster.lines[0], (LineCall{14, 3, 20, 279, 22, 279}));
   EXPECT_TRUE(m.drawn);
   // The pixels are set in screen rows, flipped from the meteor frame.
-  EXPECT_EQ(raster.GetPixel(21, 279), 14);
-  EXPECT_EQ(raster.GetPixel(21, 200), 0);
+  EXPECT_EQ(raster.getPixel(21, 279), 14);
+  EXPECT_EQ(raster.getPixel(21, 200), 0);
 
   Meteor early = straightMeteor(14, 30, 1);
   raster.forget();

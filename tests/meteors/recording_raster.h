@@ -22,13 +22,13 @@ class RecordingRaster : public Raster {
  public:
   std::vector<LineCall> lines;
   std::vector<PaletteCall> palette;
-  void Line(int x1, int y1, int x2, int y2) override {
-    lines.push_back({GetColor(), GetLineThickness(), x1, y1, x2, y2});
-    Raster::Line(x1, y1, x2, y2);
+  void line(int x1, int y1, int x2, int y2) override {
+    lines.push_back({getColor(), getLineThickness(), x1, y1, x2, y2});
+    Raster::line(x1, y1, x2, y2);
   }
-  void SetRGBPalette(int entry, int red, int green, int blue) override {
+  void setRgbPalette(int entry, int red, int green, int blue) override {
     palette.push_back({entry, red, green, blue});
-    Raster::SetRGBPalette(entry, red, green, blue);
+    Raster::setRgbPalette(entry, red, green, blue);
   }
   void forget() {
     lines.clear();

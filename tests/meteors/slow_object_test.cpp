@@ -20,9 +20,9 @@ class PixelRaster : public Raster {
     bool operator==(const Put&) const = default;
   };
   std::vector<Put> puts;
-  void PutPixel(int x, int y, int colour) override {
+  void putPixel(int x, int y, int colour) override {
     puts.push_back({x, y, colour});
-    Raster::PutPixel(x, y, colour);
+    Raster::putPixel(x, y, colour);
   }
 };
 
@@ -96,7 +96,7 @@ TEST(SlowObject, BrightnessStepsComeEveryFiveSeconds) {
         ages.push_back(k);
         EXPECT_EQ(std::abs(o.brightness - before), 1);
       }
-      ASSERT_EQ(raster.GetPixel(300, 200), o.brightness);
+      ASSERT_EQ(raster.getPixel(300, 200), o.brightness);
     }
     EXPECT_EQ(ages, c.ages) << "speed " << c.speed;
   }
@@ -123,12 +123,12 @@ TEST(SlowObject, WalkLimitsAndFadeOut) {
     SlowObject o = still(c.start);
     PixelRaster raster;
     for (int k = 1; k < 500; ++k) drawSlowObject(o, o.start_tick + k - 1, 1, random, raster);
-    EXPECT_EQ(raster.GetPixel(300, 200), c.start);
+    EXPECT_EQ(raster.getPixel(300, 200), c.start);
     drawSlowObject(o, o.start_tick + 499, 1, random, raster);
     SCOPED_TRACE(::testing::Message() << "from " << c.start << (c.up ? " up" : " down"));
     EXPECT_EQ(o.brightness, c.after);
     EXPECT_EQ(o.active, c.active);
-    EXPECT_EQ(raster.GetPixel(300, 200), c.pixel);
+    EXPECT_EQ(raster.getPixel(300, 200), c.pixel);
     EXPECT_EQ(raster.puts.back(), (PixelRaster::Put{300, 200, c.pixel}));
   }
 }
@@ -157,11 +157,11 @@ TEST(SlowObject, EdgeExitErasesTheLastPixel) {
     for (; o.active && k < 100; ++k) {
       drawSlowObject(o, o.start_tick + k - 1, 1, random, raster);
       if (o.active) {
-        EXPECT_EQ(raster.GetPixel(c.x, c.y), 9) << "age " << k;
+        EXPECT_EQ(raster.getPixel(c.x, c.y), 9) << "age " << k;
       }
     }
     EXPECT_EQ(k - 1, c.lastAge + 1) << c.x << "," << c.y;
-    EXPECT_EQ(raster.GetPixel(c.x, c.y), 0);
+    EXPECT_EQ(raster.getPixel(c.x, c.y), 0);
     EXPECT_EQ(raster.puts.back(), (PixelRaster::Put{c.x, c.y, 0}));
   }
 }

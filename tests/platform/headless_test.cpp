@@ -134,15 +134,15 @@ TEST(Shots, TakenAtTheirMomentAndMissingOnesReported) {
   ShotPlan shots(raster, {{2, at("w2.png")}, {9, at("w9.png")}},
                  {{1, 5, at("t.png")}, {0, 5, at("never.png")}}, at("final.png"));
   shots.beforeWait();
-  raster.PutPixel(10, 10, 15);
+  raster.putPixel(10, 10, 15);
   shots.beforeWait();  // the second wait: the pixel is on this shot
-  raster.PutPixel(11, 10, 15);
+  raster.putPixel(11, 10, 15);
   shots.tickDone(1, 4);
   shots.tickDone(1, 5);
-  raster.PutPixel(12, 10, 15);
+  raster.putPixel(12, 10, 15);
   shots.tickDone(1, 5);  // taken once only
   shots.finalScreen();
-  raster.ClearViewPort();
+  raster.clearViewPort();
   shots.finalScreen();
   EXPECT_TRUE(shots.finalTaken());
 

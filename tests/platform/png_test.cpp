@@ -47,10 +47,10 @@ TEST_F(PngTest, RgbRoundTripKeepsEveryByteAndIsDeterministic) {
 
 TEST_F(PngTest, RasterIsWrittenWithItsPaletteApplied) {
   Raster raster;
-  raster.SetRGBPalette(3, 63, 31, 0);
-  raster.SetPalette(3, 3);
-  raster.PutPixel(5, 2, 3);
-  raster.PutPixel(639, 479, 3);
+  raster.setRgbPalette(3, 63, 31, 0);
+  raster.setPalette(3, 3);
+  raster.putPixel(5, 2, 3);
+  raster.putPixel(639, 479, 3);
   std::string why;
   ASSERT_TRUE(writeRasterPng(path("r.png"), raster, why)) << why;
   int w = 0, h = 0;

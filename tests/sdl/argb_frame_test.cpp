@@ -9,18 +9,18 @@ namespace {
 
 TEST(ArgbFrame, ShowsEachColourThroughThePaletteAsEightBitArgb) {
   Raster raster;
-  raster.SetRGBPalette(3, 63, 0, 32);
-  raster.SetPalette(3, 3);
-  raster.SetRGBPalette(0, 2, 2, 2);
-  raster.SetPalette(0, 0);
+  raster.setRgbPalette(3, 63, 0, 32);
+  raster.setPalette(3, 3);
+  raster.setRgbPalette(0, 2, 2, 2);
+  raster.setPalette(0, 0);
   // (32*255+31)/63 = 130, (2*255+31)/63 = 8
   EXPECT_EQ(argbPalette(raster)[3], 0xff000000u | 255u << 16 | 0u << 8 | 130u);
   EXPECT_EQ(argbPalette(raster)[0], 0xff000000u | 8u << 16 | 8u << 8 | 8u);
   // Entry 0 changed: colour 0 shows the new value at once.
-  raster.SetRGBPalette(0, 0, 0, 0);
+  raster.setRgbPalette(0, 0, 0, 0);
   EXPECT_EQ(argbPalette(raster)[0], 0xff000000u);
   // Colour 5 shown through entry 3.
-  raster.SetPalette(5, 3);
+  raster.setPalette(5, 3);
   EXPECT_EQ(argbPalette(raster)[5], argbPalette(raster)[3]);
 }
 

@@ -20,16 +20,16 @@ struct Shown {
   FramePixels pixels;
   Raster::TouchMarks touched;
   std::array<uint32_t, kColours> argb;
-  bool redraw;
+  Picture picture;
   std::thread::id thread;
 };
 
 class RecordingScreen : public FrameScreen {
  public:
   bool show(const FramePixels& pixels, const Raster::TouchMarks& touched,
-            const std::array<uint32_t, kColours>& argb, bool redraw) override {
+            const std::array<uint32_t, kColours>& argb, Picture picture) override {
     std::unique_lock lock(mutex_);
-    shown_.push_back({pixels, touched, argb, redraw, std::this_thread::get_id()});
+    shown_.push_back({pixels, touched, argb, picture, std::this_thread::get_id()});
     entered_.notify_all();
     released_.wait(lock, [&] { return !held_; });
     return succeed_;
@@ -71,22 +71,22 @@ bool marked(const Raster::TouchMarks& marks, int x, int y) {
 
 TEST(Presenter, ShowsTheWholeRasterFirstThenWhatChangedWithItsMarks) {
   Raster raster;
-  raster.PutPixel(10, 10, 3);
+  raster.putPixel(10, 10, 3);
   raster.takeTouched();  // taken by an earlier window: the first frame is whole anyway
   RecordingScreen screen;
-  Presenter presenter(screen, kLong, true);
-  presenter.handOver(raster, false, false);
+  Presenter presenter(screen, kLong, ShowOn::OwnThread);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
   presenter.waitUntilShown();
-  raster.PutPixel(200, 300, 9);
-  raster.SetRGBPalette(9, 63, 0, 0);
-  presenter.handOver(raster, false, true);
+  raster.putPixel(200, 300, 9);
+  raster.setRgbPalette(9, 63, 0, 0);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   presenter.waitUntilShown();
   const auto shown = screen.shown();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_TRUE(shown[0].redraw);
+  EXPECT_EQ(shown[0].picture, Picture::Whole);
   EXPECT_EQ(shown[0].pixels[10 * kScreenWidth + 10], 3);
   EXPECT_NE(shown[0].thread, std::this_thread::get_id());
-  EXPECT_FALSE(shown[1].redraw);
+  EXPECT_EQ(shown[1].picture, Picture::Changes);
   EXPECT_EQ(shown[1].pixels, raster.pixels());
   EXPECT_TRUE(marked(shown[1].touched, 200, 300));
   EXPECT_FALSE(marked(shown[1].touched, 10, 10));
@@ -98,16 +98,16 @@ TEST(Presenter, ShowsTheWholeRasterFirstThenWhatChangedWithItsMarks) {
 TEST(Presenter, HoldsFramesBackAndMergesThem) {
   Raster raster;
   RecordingScreen screen;
-  Presenter presenter(screen, kLong, true);
-  presenter.handOver(raster, false, true);
+  Presenter presenter(screen, kLong, ShowOn::OwnThread);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   presenter.waitUntilShown();
-  raster.PutPixel(1, 1, 5);
-  presenter.handOver(raster, false, false);
-  raster.PutPixel(600, 470, 6);
-  presenter.handOver(raster, false, false);
+  raster.putPixel(1, 1, 5);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
+  raster.putPixel(600, 470, 6);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(screen.shown().size(), 1u);
-  presenter.handOver(raster, false, true);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   presenter.waitUntilShown();
   const auto shown = screen.shown();
   ASSERT_EQ(shown.size(), 2u);
@@ -121,24 +121,24 @@ TEST(Presenter, HoldsFramesBackAndMergesThem) {
 TEST(Presenter, RedrawsWholeWhenAskedAndAfterAFailure) {
   Raster raster;
   RecordingScreen screen;
-  Presenter presenter(screen, kLong, true);
-  presenter.handOver(raster, false, true);
+  Presenter presenter(screen, kLong, ShowOn::OwnThread);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   presenter.waitUntilShown();
-  presenter.handOver(raster, false, false);  // nothing new: nothing shown
-  presenter.handOver(raster, true, false);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);  // nothing new: nothing shown
+  presenter.handOver(raster, Picture::Whole, Timing::NextFrame);
   presenter.waitUntilShown();
   screen.fail(true);
-  raster.PutPixel(7, 7, 1);
-  presenter.handOver(raster, false, true);
+  raster.putPixel(7, 7, 1);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   presenter.waitUntilShown();
   screen.fail(false);
-  presenter.handOver(raster, false, false);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
   presenter.waitUntilShown();
   const auto shown = screen.shown();
   ASSERT_EQ(shown.size(), 4u);
-  EXPECT_TRUE(shown[1].redraw);
-  EXPECT_FALSE(shown[2].redraw);
-  EXPECT_TRUE(shown[3].redraw);
+  EXPECT_EQ(shown[1].picture, Picture::Whole);
+  EXPECT_EQ(shown[2].picture, Picture::Changes);
+  EXPECT_EQ(shown[3].picture, Picture::Whole);
   EXPECT_EQ(shown[3].pixels, raster.pixels());
 }
 
@@ -147,9 +147,9 @@ TEST(Presenter, RedrawsWholeWhenAskedAndAfterAFailure) {
 TEST(Presenter, HandingOverNeverWaitsForAFrameBeingShown) {
   Raster raster;
   RecordingScreen screen;
-  Presenter presenter(screen, 1ms, true);
+  Presenter presenter(screen, 1ms, ShowOn::OwnThread);
   screen.hold(true);
-  presenter.handOver(raster, false, true);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   // The later hand-overs must meet a frame that is being shown, not one
   // still waiting to be taken (which they would merge into).
   const bool began = screen.waitForShows(1, 5s);
@@ -157,8 +157,8 @@ TEST(Presenter, HandingOverNeverWaitsForAFrameBeingShown) {
   ASSERT_TRUE(began);
   auto ticks = std::async(std::launch::async, [&] {
     for (int colour = 1; colour <= 3; ++colour) {
-      raster.PutPixel(320, 240, colour);
-      presenter.handOver(raster, false, false);
+      raster.putPixel(320, 240, colour);
+      presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
     }
   });
   const bool returned = ticks.wait_for(5s) == std::future_status::ready;
@@ -176,13 +176,13 @@ TEST(Presenter, HandingOverNeverWaitsForAFrameBeingShown) {
 TEST(Presenter, WithoutAThreadShowsOnTheCallersThread) {
   Raster raster;
   RecordingScreen screen;
-  Presenter presenter(screen, 200ms, false);
-  presenter.handOver(raster, false, false);
-  raster.PutPixel(2, 2, 4);
-  presenter.handOver(raster, false, false);
+  Presenter presenter(screen, 200ms, ShowOn::CallersThread);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
+  raster.putPixel(2, 2, 4);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
   ASSERT_EQ(screen.shown().size(), 1u);
   std::this_thread::sleep_for(250ms);
-  presenter.handOver(raster, false, false);
+  presenter.handOver(raster, Picture::Changes, Timing::NextFrame);
   presenter.waitUntilShown();
   const auto shown = screen.shown();
   ASSERT_EQ(shown.size(), 2u);
@@ -193,12 +193,12 @@ TEST(Presenter, WithoutAThreadShowsOnTheCallersThread) {
 TEST(Presenter, ShowsNothingOnceStopped) {
   Raster raster;
   RecordingScreen screen;
-  Presenter presenter(screen, kLong, true);
-  presenter.handOver(raster, false, true);
+  Presenter presenter(screen, kLong, ShowOn::OwnThread);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   presenter.waitUntilShown();
   presenter.stop();
-  raster.PutPixel(3, 3, 3);
-  presenter.handOver(raster, false, true);
+  raster.putPixel(3, 3, 3);
+  presenter.handOver(raster, Picture::Changes, Timing::AtOnce);
   presenter.waitUntilShown();
   presenter.stop();
   EXPECT_EQ(screen.shown().size(), 1u);

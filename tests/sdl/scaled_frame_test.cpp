@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/colour_frame.h"
+#include "core/random.h"
+#include "support/random_drawing.h"
+
 namespace zerath {
 namespace {
 
@@ -38,8 +42,8 @@ TEST(ScaledFrame, PlacesThePictureAtTheLargestWholeScaleCentred) {
 
 TEST(ScaledFrame, FirstFrameFillsEveryBlockAndBlackensTheBorder) {
   Raster raster;
-  raster.PutPixel(0, 0, 15);
-  raster.PutPixel(639, 479, 7);
+  raster.putPixel(0, 0, 15);
+  raster.putPixel(639, 479, 7);
   Target t(1290, 970);  // scale 2, a border of 5 pixels all round
   ScaledFrame frame;
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
@@ -61,11 +65,11 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   EXPECT_TRUE(frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst()).empty());
 
-  raster.PutPixel(100, 10, 9);  // tile 6 of tile row 1 (x 96..111, y 8..15)
-  raster.PutPixel(300, 11, 9);  // tile 18 of the same row: a rectangle of its own
-  raster.PutPixel(111, 40, 4);  // tiles 6 and 7 of tile row 5: joined
-  raster.PutPixel(112, 47, 4);
-  raster.PutPixel(50, 200, 3);  // tile 3 of tile row 25
+  raster.putPixel(100, 10, 9);  // tile 6 of tile row 1 (x 96..111, y 8..15)
+  raster.putPixel(300, 11, 9);  // tile 18 of the same row: a rectangle of its own
+  raster.putPixel(111, 40, 4);  // tiles 6 and 7 of tile row 5: joined
+  raster.putPixel(112, 47, 4);
+  raster.putPixel(50, 200, 3);  // tile 3 of tile row 25
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   struct Want {
     int x, y, w, h;
@@ -83,30 +87,32 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
   EXPECT_EQ(t.at(101, 401), greys()[3]);
   EXPECT_EQ(t.at(224, 95), greys()[4]);
 
-  raster.PutPixel(50, 200, 0);  // back to the sky: drawn again
+  raster.putPixel(50, 200, 0);  // back to the sky: drawn again
   EXPECT_EQ(frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst()).size(), 1u);
   EXPECT_EQ(t.at(101, 401), greys()[0]);
 }
 
 // Every frame drawn from the touched pieces equals the frame drawn whole,
-// at every scale and with a border.
+// at every scale and with a border, whatever was drawn, the palette
+// changes (the flash) included.
 TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
   for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1290, 970}, std::pair{1920, 1080}}) {
     Raster raster;
+    Random random(static_cast<uint64_t>(w));
     Target changed(w, h), whole(w, h);
     ScaledFrame incremental;
     incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
-    for (int step = 0; step < 5; ++step) {
-      raster.SetColor(1 + step * 3);
-      raster.Line(step * 97 % 640, step * 41 % 480, (step * 311 + 200) % 640,
-                  (step * 173 + 90) % 480);
-      raster.PutPixel(639 - step, 479 - step, 15 - step);
-      raster.SetFillPattern({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, step);
-      raster.Bar(20 + step * 50, 300, 60 + step * 50, 310 + step);
-      incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
+    for (int step = 0; step < 40; ++step) {
+      for (int i = 0; i < 6; ++i) test_support::drawSomething(raster, random);
+      const auto colours = colourWords(raster, ColourLayout::Argb);
+      incremental.draw(raster.pixels(), raster.takeTouched(), colours, changed.dst());
       ScaledFrame fresh;
-      fresh.draw(raster.pixels(), raster.takeTouched(), greys(), whole.dst());
+      fresh.draw(raster.pixels(), raster.takeTouched(), colours, whole.dst());
       ASSERT_EQ(changed.pixels, whole.pixels) << w << "x" << h << " step " << step;
+      if (w != kScreenWidth) continue;
+      for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+          ASSERT_EQ(changed.at(x, y), colours[size_t(raster.getPixel(x, y))]) << x << "," << y;
     }
   }
 }
@@ -140,8 +146,9 @@ TEST(ScaledFrame, ClipsToADestinationSmallerThanThePicture) {
   Target t(600, 400);
   ScaledFrame frame;
   frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
-  raster.PutPixel(639, 479, 5);
-  raster.PutPixel(599, 399, 6);
+  raster.putPixel(639, 479, 5);
+  raster.putPixel(20, 450, 5);  // below the destination: nothing written
+  raster.putPixel(599, 399, 6);
   const auto rects = frame.draw(raster.pixels(), raster.takeTouched(), greys(), t.dst());
   ASSERT_EQ(rects.size(), 1u);  // the tile of (639, 479) lies outside
   EXPECT_EQ(rects[0].x, 592);

@@ -73,7 +73,7 @@ TEST_F(SdlHostTest, ClosingTheWindowIsAQuitRequest) {
 // or two (a tick leaves the events to the next one while a frame is being
 // sent), and a close with the window already gone must not.
 TEST_F(SdlHostTest, PresentingNoticesAClosedWindow) {
-  raster.PutPixel(5, 5, 15);
+  raster.putPixel(5, 5, 15);
   host.present();
   pushQuit();
   bool quit = false;
@@ -116,7 +116,7 @@ TEST_F(SdlHostTest, ReadKeyWaitsThroughOtherEventsUntilAKey) {
   e.type = SDL_WINDOWEVENT;
   e.window.event = SDL_WINDOWEVENT_EXPOSED;
   SDL_PushEvent(&e);
-  raster.PutPixel(1, 1, 15);  // a changed raster is presented while waiting
+  raster.putPixel(1, 1, 15);  // a changed raster is presented while waiting
   pushText("x");
   EXPECT_EQ(host.readKey(), 'x');
 }

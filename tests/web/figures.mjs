@@ -2,16 +2,22 @@
 //   - the time from loading the page to the welcome screen, and the calibration;
 //   - the same load on a slow link (1.6 Mbit/s, 300 ms round trips, by the
 //     browser's network emulation): a first visit, and a second one that the
-//     service worker serves from its cache;
+//     service worker serves from its cache; again behind nginx with the
+//     repository's configuration, with the first paint;
 //   - real seconds per simulated second of a 30 s training run at 0.1 and at
 //     100 meteors per second (ticks end at deadlines on performance.now());
 //   - the cost of one engine tick at the heaviest load (100 per second) in
 //     WebAssembly, as a fraction of its 10 ms, and of painting the canvas;
-//   - the size of the site folder.
+//   - the main thread's busy time (the browser's TaskDuration: script,
+//     painting, everything) per simulated second of a 30 s run at 100 per
+//     second, as it is and with the processor throttled 4x (as on a phone),
+//     with the real seconds per simulated second of that run;
+//   - the size of the site, as files and as sent gzipped.
 //
 //   node tests/web/figures.mjs        (scripts/web_figures.sh builds first; about 80 s)
 import fs from "node:fs";
 import path from "node:path";
+import { startNginx } from "./nginx.mjs";
 import { atHold, atKeyWait, launchBrowser, openPage, serveSite, site, typeText } from "./support.mjs";
 
 const kSeconds = 30;
@@ -62,6 +68,24 @@ async function tickCost(page, run) {
   return { work, paints };
 }
 
+// A run at 100 per second measured by the browser: the main thread's busy
+// seconds per simulated second, and real seconds per simulated second.
+async function mainThreadPerSecond(page, cdp, run) {
+  const busy = async () => {
+    const { metrics } = await cdp.send("Performance.getMetrics");
+    const value = (name) => metrics.find((m) => m.name === name).value;
+    return { task: value("TaskDuration"), script: value("ScriptDuration") };
+  };
+  const before = await busy();
+  const ratio = await realPerSimulated(page, run, "100");
+  const after = await busy();
+  const busySeconds = after.task - before.task;
+  return {
+    share: busySeconds / (kSeconds * ratio), perSimulated: busySeconds / kSeconds, ratio,
+    scriptPerSimulated: (after.script - before.script) / kSeconds,
+  };
+}
+
 // Welcome-screen times on the slow link, in a profile of their own.
 async function slowLinkLoads(browser, url) {
   const context = await browser.createBrowserContext();
@@ -75,18 +99,25 @@ async function slowLinkLoads(browser, url) {
     await page.goto(url);
     await atKeyWait(page, 1, 120000);
     const first = await hookValue(page, "welcomeAt");
+    const paint = await page.evaluate(() => performance.getEntriesByName("first-contentful-paint")[0].startTime);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
     await page.reload();
     await atKeyWait(page, 1, 120000);
-    return { first, again: await hookValue(page, "welcomeAt") };
+    return { first, paint, again: await hookValue(page, "welcomeAt") };
   } finally {
     await context.close();
   }
 }
 
-function folderBytes(dir) {
-  return fs.readdirSync(dir).reduce((sum, name) => sum + fs.statSync(path.join(dir, name)).size, 0);
+// The site's own files, and what goes over the wire compressed (the .gz
+// copy where there is one).
+function siteBytes(dir) {
+  const names = fs.readdirSync(dir).filter((name) => !/\.(gz|br)$/.test(name));
+  const size = (name) => fs.statSync(path.join(dir, name)).size;
+  const gzipped = (name) => (fs.existsSync(path.join(dir, `${name}.gz`)) ? size(`${name}.gz`) : size(name));
+  return { files: names.length, bytes: names.reduce((sum, n) => sum + size(n), 0),
+    gzipped: names.reduce((sum, n) => sum + gzipped(n), 0) };
 }
 
 const server = await serveSite();
@@ -99,6 +130,14 @@ try {
   const slow = await slowLinkLoads(browser, `${server.url}?seed=1`);
   console.log(`on a 1.6 Mbit/s link with 300 ms round trips: ${slow.first.toFixed(0)} ms at the first visit, ` +
     `${slow.again.toFixed(0)} ms from the service worker's cache`);
+  const nginx = await startNginx(site);
+  try {
+    const behind = await slowLinkLoads(browser, `${nginx.url}?seed=1`);
+    console.log(`the same behind nginx (web/nginx/zerath-site.conf, gzip): first paint ${behind.paint.toFixed(0)} ms, ` +
+      `welcome screen ${behind.first.toFixed(0)} ms at the first visit, ${behind.again.toFixed(0)} ms from the cache`);
+  } finally {
+    nginx.stop();
+  }
   await page.keyboard.press("Space");
   await atKeyWait(page, 2);
   const calibrationStart = await hookValue(page, "runStart");
@@ -117,8 +156,21 @@ try {
     `${(work.maxMs * 1000).toFixed(0)} us at most over ${work.ticks} ticks: ${(mean / kTickMs).toFixed(3)} of its ${kTickMs} ms`);
   console.log(`painting the canvas: ${(paints.totalMs / paints.frames * 1000).toFixed(0)} us per frame, ` +
     `${paints.frames} frames in ${work.ticks} ticks`);
-  const bytes = folderBytes(site);
-  console.log(`site folder: ${bytes} bytes (${(bytes / 1024).toFixed(0)} KiB) in ${fs.readdirSync(site).length} files`);
+  const cdp = await page.createCDPSession();
+  await cdp.send("Performance.enable");
+  let run = 4;
+  for (const rate of [1, 4]) {
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+    const m = await mainThreadPerSecond(page, cdp, run++);
+    console.log(`main thread at 100 meteors/s${rate > 1 ? `, processor throttled ${rate}x` : ""}: ` +
+      `${(m.perSimulated * 1000).toFixed(1)} ms busy per simulated s = ${(m.share * 100).toFixed(2)} % of it ` +
+      `(scripts ${(m.scriptPerSimulated * 1000).toFixed(1)} ms); ` +
+      `real s per simulated s ${m.ratio.toFixed(5)} (${((m.ratio - 1) * 100).toFixed(3)} %)`);
+  }
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  const sizes = siteBytes(site);
+  console.log(`site: ${sizes.bytes} bytes (${(sizes.bytes / 1024).toFixed(0)} KiB) in ${sizes.files} files, ` +
+    `${sizes.gzipped} bytes (${(sizes.gzipped / 1024).toFixed(0)} KiB) sent gzipped`);
   await page.keyboard.press("0");
 } finally {
   await browser.close();

@@ -76,8 +76,9 @@ test("after one visit the page loads and runs a whole single test with the netwo
     const page = await openPage(context, server.url, "?seed=4");
     await keptOffline(page);
     const [[, files]] = await cachedNames(page);
+    // Every file of the site, not the server's precompressed copies.
     for (const name of fs.readdirSync(site).filter((n) => n !== "sw.js"))
-      assert.ok(files.includes(`/${name}`), `${name} is kept`);
+      assert.equal(files.includes(`/${name}`), !/\.(gz|br)$/.test(name), `${name} is kept or not`);
 
     await goOffline(page, server);
     const asked = server.requests.length;
@@ -121,7 +122,7 @@ test("a new version of the site replaces the kept one", async () => {
     await keptOffline(page);
     const [[first]] = await cachedNames(page);
     // Published anew: one file changed, the worker stamped again as the build does.
-    fs.appendFileSync(path.join(copy, "page.css"), "\n/* the next version */\n");
+    fs.appendFileSync(path.join(copy, "page.js"), "\n// the next version\n");
     execFileSync(process.execPath, [path.join(root, "web/glue/stamp_offline.mjs"), path.join(root, "web/site/sw.js"), copy]);
     await page.reload();
     await page.waitForFunction(async (old) => {
@@ -130,8 +131,8 @@ test("a new version of the site replaces the kept one", async () => {
     }, { timeout: 15000, polling: 200 }, first);
     await goOffline(page, server);
     await page.reload();
-    const css = await page.evaluate(async () => (await fetch("page.css")).text());
-    assert.match(css, /the next version/);
+    const script = await page.evaluate(async () => (await fetch("page.js")).text());
+    assert.match(script, /the next version/);
     await atKeyWait(page, 1);
   } finally {
     await context.close();

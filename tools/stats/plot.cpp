@@ -23,20 +23,20 @@ void setPalette(Raster& raster) {
       {kPoint, 0, 16, 52},  {kFitCurve, 56, 8, 0}, {kTrend, 0, 16, 52},
   };
   for (const Entry& e : entries) {
-    raster.SetRGBPalette(e.colour, e.red, e.green, e.blue);
-    raster.SetPalette(e.colour, e.colour);
+    raster.setRgbPalette(e.colour, e.red, e.green, e.blue);
+    raster.setPalette(e.colour, e.colour);
   }
 }
 
 void text(Raster& raster, int x, int y, const std::string& s, int colour = kInk) {
-  raster.SetColor(colour);
+  raster.setColor(colour);
   drawText(raster, static_cast<int16_t>(x), static_cast<int16_t>(y), s);
 }
 int textWidth(const std::string& s) { return static_cast<int>(s.size()) * kCharWidth - 1; }
 
 void marker(Raster& raster, int x, int y, int colour) {
   setSolidFill(raster, colour);
-  raster.Bar(x - 1, y - 1, x + 1, y + 1);
+  raster.bar(x - 1, y - 1, x + 1, y + 1);
 }
 
 // Built by appending: g++ 12 warns falsely (-Wrestrict) on "text" + string.
@@ -50,9 +50,9 @@ void drawScatterFrame(Raster& raster, const LogAxes& axes) {
   for (int d = axes.low; d <= axes.high; ++d) {
     double rate = std::pow(10.0, d);
     int x = roundToInt(scatterColumn(axes, rate)), y = roundToInt(scatterRow(axes, rate));
-    raster.SetColor(kGrid);
-    raster.Line(x, kScatterTop, x, kScatterBottom);
-    raster.Line(kPlotLeft, y, kPlotRight, y);
+    raster.setColor(kGrid);
+    raster.line(x, kScatterTop, x, kScatterBottom);
+    raster.line(kPlotLeft, y, kPlotRight, y);
     std::string label = decadeLabel(d);
     text(raster, x - textWidth(label) / 2, kScatterBottom + 6, label);
     text(raster, kPlotLeft - 6 - textWidth(label), y - 4, label);
@@ -60,9 +60,9 @@ void drawScatterFrame(Raster& raster, const LogAxes& axes) {
     for (int m = 2; m <= 9 && d < axes.high; ++m) {
       int mx = roundToInt(scatterColumn(axes, m * rate)),
           my = roundToInt(scatterRow(axes, m * rate));
-      raster.SetColor(kInk);
-      raster.Line(mx, kScatterBottom, mx, kScatterBottom - 3);
-      raster.Line(kPlotLeft, my, kPlotLeft + 3, my);
+      raster.setColor(kInk);
+      raster.line(mx, kScatterBottom, mx, kScatterBottom - 3);
+      raster.line(kPlotLeft, my, kPlotLeft + 3, my);
     }
   }
   text(raster, 10, 4, "Estimate against logged rate, meteors per second (log-log)");
@@ -75,7 +75,7 @@ void drawScatterFrame(Raster& raster, const LogAxes& axes) {
 // inside the panel.
 template <typename Curve>
 void drawCurve(Raster& raster, const LogAxes& axes, int colour, Curve curve) {
-  raster.SetColor(colour);
+  raster.setColor(colour);
   double span = axes.high - axes.low;
   auto rowAt = [&](int column) {
     double rate = std::pow(10.0, axes.low + span * (column - kPlotLeft) / (kPlotRight - kPlotLeft));
@@ -86,7 +86,7 @@ void drawCurve(Raster& raster, const LogAxes& axes, int colour, Curve curve) {
     double row = rowAt(x);
     auto inside = [](double y) { return y >= kScatterTop && y <= kScatterBottom; };
     if (inside(previous) && inside(row))
-      raster.Line(x - 1, roundToInt(previous), x, roundToInt(row));
+      raster.line(x - 1, roundToInt(previous), x, roundToInt(row));
     previous = row;
   }
 }
@@ -98,13 +98,13 @@ void drawLegend(Raster& raster, const Analysis& a, int plotted, int zeros) {
        std::to_string(plotted) + " estimates" +
            (zeros ? " (" + std::to_string(zeros) + " of 0 not shown)" : ""));
   y += 13;
-  raster.SetColor(kPerfectLine);
-  raster.Line(x, y + 3, x + 12, y + 3);
+  raster.setColor(kPerfectLine);
+  raster.line(x, y + 3, x + 12, y + 3);
   text(raster, x + 20, y, "perfect estimates");
   if (a.fit.valid) {
     y += 13;
-    raster.SetColor(kFitCurve);
-    raster.Line(x, y + 3, x + 12, y + 3);
+    raster.setColor(kFitCurve);
+    raster.line(x, y + 3, x + 12, y + 3);
     char fit[96];
     std::snprintf(fit, sizeof fit, "fit: estimate = %.3g * rate^%.3f", a.fit.a, a.fit.b);
     text(raster, x + 20, y, fit);
@@ -118,9 +118,9 @@ void drawScatter(Raster& raster, const Analysis& a) {
   if (a.fit.valid) drawCurve(raster, axes, kFitCurve, [&](double rate) { return a.fit.at(rate); });
   // The axes over the curves, the points over the axes: an estimate at
   // the lowest decade stays visible.
-  raster.SetColor(kInk);
-  raster.Line(kPlotLeft, kScatterTop, kPlotLeft, kScatterBottom);
-  raster.Line(kPlotLeft, kScatterBottom, kPlotRight, kScatterBottom);
+  raster.setColor(kInk);
+  raster.line(kPlotLeft, kScatterTop, kPlotLeft, kScatterBottom);
+  raster.line(kPlotLeft, kScatterBottom, kPlotRight, kScatterBottom);
   int plotted = 0, zeros = 0;
   for (size_t i = 0; i < a.blocks.size(); ++i)
     for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
@@ -148,12 +148,12 @@ void drawTrend(Raster& raster, const Analysis& a) {
   auto row = [&](double rms) {
     return roundToInt(kTrendBottom - rms / top * (kTrendBottom - kTrendTop));
   };
-  raster.SetColor(kGrid);
-  raster.Line(kPlotLeft, row(top / 2), kPlotRight, row(top / 2));
-  raster.Line(kPlotLeft, row(top), kPlotRight, row(top));
-  raster.SetColor(kInk);
-  raster.Line(kPlotLeft, kTrendTop, kPlotLeft, kTrendBottom);
-  raster.Line(kPlotLeft, kTrendBottom, kPlotRight, kTrendBottom);
+  raster.setColor(kGrid);
+  raster.line(kPlotLeft, row(top / 2), kPlotRight, row(top / 2));
+  raster.line(kPlotLeft, row(top), kPlotRight, row(top));
+  raster.setColor(kInk);
+  raster.line(kPlotLeft, kTrendTop, kPlotLeft, kTrendBottom);
+  raster.line(kPlotLeft, kTrendBottom, kPlotRight, kTrendBottom);
   text(raster, 10, kTrendTop - 28, "RMS error per session in %");
   for (double v : {0.0, top / 2, top}) {
     std::string label = std::to_string(static_cast<int>(v));
@@ -168,8 +168,8 @@ void drawTrend(Raster& raster, const Analysis& a) {
     for (size_t k = 0; k < n; ++k) {
       int x = column(k), y = row(value(a.chronological[k]));
       if (k > 0) {
-        raster.SetColor(colour);
-        raster.Line(column(k - 1), row(value(a.chronological[k - 1])), x, y);
+        raster.setColor(colour);
+        raster.line(column(k - 1), row(value(a.chronological[k - 1])), x, y);
       }
       marker(raster, x, y, colour);
     }
@@ -215,8 +215,8 @@ double scatterRow(const LogAxes& axes, double rate) {
 
 void drawPlot(Raster& raster, const Analysis& analysis) {
   setPalette(raster);
-  raster.ClearViewPort();
-  raster.SetLineStyle(1);
+  raster.clearViewPort();
+  raster.setLineStyle(1);
   drawScatter(raster, analysis);
   drawTrend(raster, analysis);
 }

@@ -7,7 +7,9 @@ import fs from "node:fs";
 import path from "node:path";
 
 const [template, site] = process.argv.slice(2);
-const files = fs.readdirSync(site).filter((name) => name !== "sw.js" &&
+// The precompressed copies (.gz, .br) are the server's business: the
+// worker asks for the files by their own names.
+const files = fs.readdirSync(site).filter((name) => name !== "sw.js" && !/\.(gz|br)$/.test(name) &&
   fs.statSync(path.join(site, name)).isFile()).sort();
 const hash = crypto.createHash("sha256");
 for (const name of files) hash.update(name).update("\0").update(fs.readFileSync(path.join(site, name)));

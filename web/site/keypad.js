@@ -4,7 +4,9 @@
 // on the sky is the program's "any key".  The keys are shown once the page
 // was touched and hidden again when a real keyboard types on the sky.
 const kMenu = [["1", "1 Training"], ["2", "2 Single test"], ["3", "3 Continuous test"], ["0", "0 Quit"]];
-const kNumber = [["7"], ["8"], ["9"], ["4"], ["5"], ["6"], ["1"], ["2"], ["3"], ["0"], ["."],
+// The phone's pad: 1 2 3 on top, the point, 0 and the erasing key in the
+// last row, Enter wide below them.
+const kNumber = [["1"], ["2"], ["3"], ["4"], ["5"], ["6"], ["7"], ["8"], ["9"], ["."], ["0"],
   ["Backspace", "\u232b"], ["Enter", "Enter"]];
 const kEscape = ["Escape", "Esc"];
 const kCodes = { Enter: 13, Backspace: 8, Escape: 27 };
@@ -69,6 +71,7 @@ export class Keypad {
       button.type = "button";
       button.dataset.key = key;
       button.textContent = label || key;
+      if (key === "Backspace") button.setAttribute("aria-label", "Erase");
       return button;
     });
     const hint = document.createElement("p");

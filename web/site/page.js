@@ -1,6 +1,8 @@
 // zerath in the browser: the page around the program (with keys.js,
 // sound.js, results_store.js, journal.js and notices.js; layout.js sizes the
-// sky, keypad.js gives touch screens their keys, score.js shows the score).
+// sky, keypad.js gives touch screens their keys, score.js shows the score,
+// sky_words.js tells screen readers what the sky says, page_aids.js keeps
+// the keys' help, night mode and the line about lasting storage).
 //
 // The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
 // waits return to the browser and the page wakes it again (Asyncify).  The
@@ -48,8 +50,10 @@
 import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
 import { Keypad } from "./keypad.js";
-import { arrange, averageDown, reducedSize } from "./layout.js";
+import { arrange, averageDown, keypadRoom, reducedSize, skyPlace } from "./layout.js";
 import { Notices } from "./notices.js";
+import { keepKeysHelp, keepNightMode, keepStorageLine } from "./page_aids.js";
+import { SkyWords } from "./sky_words.js";
 import { keepSiteOffline } from "./offline.js";
 import { kReasons } from "./block_db.js";
 import { nameProblem, ResultsStore } from "./results_store.js";
@@ -59,8 +63,6 @@ import { Speaker } from "./sound.js";
 const kWidth = 640;
 const kHeight = 480;
 const kSpace = 32;  // a tap on the sky: the program's "any key"
-// What the keypad takes beside or below the sky, in CSS pixels (page.css).
-const kKeypadRoom = { width: 260, height: 170 };
 const kMaxQueuedKeys = 1024;
 const kDefaultName = "zerath-results.txt";
 const kLastNameKey = "zerath-last-name";
@@ -72,8 +74,6 @@ const kStallMs = 500;
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
-const image = context.createImageData(kWidth, kHeight);
-const image32 = new Uint32Array(image.data.buffer);
 const consoleText = document.getElementById("console-text");
 const consoleInput = document.getElementById("console-input");
 const notices = new Notices(document.getElementById("notices"));
@@ -84,8 +84,10 @@ const speaker = new Speaker();
 const score = new Score(document.getElementById("score"));
 const stage = document.getElementById("stage");
 const keypad = new Keypad(document.getElementById("keypad"), pressKeypad, rescale);
+const skyWords = new SkyWords(document.getElementById("sky-words"));
 let reduced = null;  // the averaged-down picture, below one pixel each
 let shownRatio = 0;  // the device pixel ratio the sky was sized for
+let skyShownAt = "";  // the sky's CSS size while it is open
 
 // --- the program's life ----------------------------------------------------------
 
@@ -236,8 +238,10 @@ window.zerathTest = test;
 
 // The canvas's own state, kept by its paint.
 let canvasOpen = false;
-let frame = null;  // {pixels, rgba, version} as the program handed it over
+let frame = null;  // {pixels, changed, count, version} as the program handed it over
 let paintedVersion = -1;
+let paintWhole = true;  // the canvas was resized: it shows nothing of the picture
+let image = null;  // the program's picture as ImageData, on its memory
 let paintRequested = false;
 
 // A turn for the browser without a timer's minimum delay: a message to
@@ -247,8 +251,8 @@ yieldChannel.port1.onmessage = () => life.wakeIn(Wait.yield);
 
 // --- the canvas ----------------------------------------------------------------
 
-function showFrame(pixels, rgba, version) {
-  frame = { pixels, rgba, version };
+function showFrame(pixels, changed, count, version) {
+  frame = { pixels, changed, count, version };
   test.painted = paintedVersion === version;
   if (!test.painted && !paintRequested) {
     paintRequested = true;
@@ -256,23 +260,41 @@ function showFrame(pixels, rgba, version) {
   }
 }
 
-// The raster's colour numbers through the palette into the canvas: one
-// upload per animation frame at most, while the program is suspended.
+// The program's picture as ImageData over its memory, made again when the
+// memory grew (which replaces its buffer).
+function pictureImage() {
+  const buffer = Module.HEAPU8.buffer;
+  if (!image || image.data.buffer !== buffer || image.data.byteOffset !== frame.pixels) {
+    image = new ImageData(new Uint8ClampedArray(buffer, frame.pixels, kWidth * kHeight * 4),
+      kWidth, kHeight);
+  }
+  return image;
+}
+
+// The program converts its colour numbers as it draws, only where it drew
+// (web_host.cpp); the canvas gets the rectangles that changed since the
+// last paint, one per band of rows: one upload per animation frame at most,
+// while the program is suspended.  The bands are emptied here.
 function paint() {
   paintRequested = false;
   if (!frame || !canvasOpen) return;
   if ((window.devicePixelRatio || 1) !== shownRatio) rescale();  // where no event said so
   const begun = performance.now();
-  const heap = Module.HEAPU8;
-  const palette = new Uint32Array(heap.buffer, frame.rgba, 16);
-  const pixels = heap.subarray(frame.pixels, frame.pixels + kWidth * kHeight);
-  for (let i = 0; i < pixels.length; ++i) image32[i] = palette[pixels[i] & 15];
+  const picture = pictureImage();
+  const bands = new Int32Array(Module.HEAPU8.buffer, frame.changed, frame.count * 4);
   if (reduced) {
-    averageDown(image.data, reduced.width, reduced.height, reduced.data);
+    averageDown(picture.data, reduced.width, reduced.height, reduced.data);
     context.putImageData(reduced, 0, 0);
+  } else if (paintWhole) {
+    context.putImageData(picture, 0, 0);
   } else {
-    context.putImageData(image, 0, 0);
+    for (let b = 0; b < bands.length; b += 4) {
+      const [top, bottom, left, right] = bands.subarray(b, b + 4);
+      if (right >= left) context.putImageData(picture, 0, 0, left, top, right - left + 1, bottom - top + 1);
+    }
   }
+  for (let b = 0; b < bands.length; b += 4) bands.set([0, 0, 0, -1], b);
+  paintWhole = false;
   paintedVersion = frame.version;
   test.painted = true;
   test.paints.frames += 1;
@@ -280,7 +302,13 @@ function paint() {
   if (test.welcomeAt === null) test.welcomeAt = performance.now();
 }
 
+// The sky's place is kept until the program shows the sky or the console.
+function placeTaken() {
+  document.body.classList.remove("starting");
+}
+
 function openCanvas() {
+  placeTaken();
   canvasOpen = true;
   document.body.classList.add("graphics");
   keypad.setOpen(true);
@@ -290,6 +318,7 @@ function openCanvas() {
 }
 
 function closeCanvas() {
+  placeTaken();
   canvasOpen = false;
   life.keys = [];
   document.body.classList.remove("graphics");
@@ -304,8 +333,13 @@ function rescale() {
   shownRatio = ratio;
   const full = document.fullscreenElement !== null;
   const top = full ? 0 : stage.getBoundingClientRect().top + window.scrollY;
-  const place = arrange(window.innerWidth, window.innerHeight - top, ratio,
-    keypad.shown ? kKeypadRoom : null);
+  const room = full ? { width: window.innerWidth, height: window.innerHeight }
+    : skyPlace(document.documentElement.clientWidth, window.innerHeight, top);
+  // A touch screen's keypad has its room from the start.
+  const withKeypad = keypad.shown || (keypad.touched && document.body.classList.contains("starting"));
+  const padRoom = keypadRoom(room.width, room.height);
+  const place = arrange(room.width, room.height, ratio, withKeypad ? padRoom : null);
+  stage.style.setProperty("--keypad-width", `${padRoom.width}px`);
   stage.dataset.keypad = place.keypad;
   const next = place.scale >= 1 ? null : reducedSize(place.scale);
   if ((next === null) !== (reduced === null) || (next && next.width !== reduced.width)) {
@@ -314,12 +348,20 @@ function rescale() {
     canvas.height = next ? next.height : kHeight;
     canvas.classList.toggle("reduced", next !== null);
     paintedVersion = -1;
-    if (frame) showFrame(frame.pixels, frame.rgba, frame.version);
+    paintWhole = true;
+    if (frame) showFrame(frame.pixels, frame.changed, frame.count, frame.version);
   }
   const cssWidth = next ? next.width / ratio : (kWidth * place.scale) / ratio;
   const cssHeight = next ? next.height / ratio : (kHeight * place.scale) / ratio;
   canvas.style.width = `${cssWidth}px`;
   canvas.style.height = `${cssHeight}px`;
+  stage.style.minHeight = withKeypad && place.keypad === "below" ? `${cssHeight + padRoom.height}px` : "";
+  // On a short screen the sky takes the whole height: shown whole once it
+  // opens or takes another size, the header scrolled away above it.
+  const shownAt = `${cssWidth}x${cssHeight}`;
+  if (canvasOpen && !full && room.height === window.innerHeight && shownAt !== skyShownAt)
+    window.scrollTo(0, top);
+  skyShownAt = canvasOpen ? shownAt : "";
 }
 
 // A change of the device pixel ratio (a zoom, another screen) fires no
@@ -403,6 +445,7 @@ function pressKeypad(code) {
 
 function keyWait(begins, wanted) {
   test.waiting = begins;
+  skyWords.keyWait(begins);
   if (!begins) return;
   test.keyWaits += 1;
   test.wanted = wanted;
@@ -444,6 +487,7 @@ class ConsoleLines {
 const consoleLines = new ConsoleLines(consoleText, kConsoleLines);
 
 function consoleWrite(text) {
+  if (text !== "") placeTaken();
   consoleLines.write(text);
 }
 
@@ -704,6 +748,7 @@ window.Module = {
     takeKey: () => (life.keys.length ? life.keys.shift() : 0),
     waitForKey,
     keyWait,
+    say: (line) => skyWords.say(line),
     quitting: () => life.quitting,
     shown: skyShown,
     tone: (hz) => speaker.tone(hz),
@@ -744,6 +789,9 @@ document.getElementById("restart").addEventListener("click", () => location.relo
 document.getElementById("options").addEventListener("submit", startWithOptions);
 document.getElementById("args-shown").textContent = commandWords().join(" ") || "(none)";
 showSaveName();
+keepKeysHelp(document.getElementById("help"), document.getElementById("help-link"));
+keepNightMode(document.getElementById("night"));
+keepStorageLine(document.getElementById("storage-line"), store);
 rescale();
 journal.recoverOthers(store, kDefaultName).then(() => {
   test.recovered = true;

@@ -95,11 +95,14 @@ void RealClock::waitMillis(int ms) {
   carriedOvershootNanos_ = std::clamp<int64_t>(woke - target, 0, kMaxCarriedNanos);
 }
 
-// The schedule keeps each tick to its own deadline (tick_schedule.h).
+// The schedule keeps each tick to its own deadline (tick_schedule.h), so a
+// tick woken a little late takes nothing from the run's real time: the
+// next deadline stays where it was.  The tick therefore only sleeps; spinning
+// the last stretch of every tick would keep a core busy for 2 % of the run.
 void RealClock::paceTick(int ms, int64_t tickMicros) {
   const std::optional<int64_t> deadline =
       schedule_.next(monotonicNanos(), int64_t{ms} * 1'000'000, tickMicros * 1000);
-  if (deadline) sleepThenSpin(*deadline);
+  if (deadline && *deadline > monotonicNanos()) sleepUntil(*deadline);
 }
 
 // From the system's random source, so that two programs started at the

@@ -20,9 +20,9 @@ void copyMarked(const FramePixels& from, FramePixels& to, const Raster::TouchMar
 }
 }  // namespace
 
-Presenter::Presenter(FrameScreen& screen, std::chrono::microseconds interval, bool threaded)
+Presenter::Presenter(FrameScreen& screen, std::chrono::microseconds interval, ShowOn showOn)
     : screen_(screen), interval_(interval) {
-  if (threaded) thread_ = std::thread(&Presenter::run, this);
+  if (showOn == ShowOn::OwnThread) thread_ = std::thread(&Presenter::run, this);
 }
 
 Presenter::~Presenter() { stop(); }
@@ -52,24 +52,25 @@ void Presenter::copyIn(Raster& raster) {
   handedAny_ = true;
 }
 
-void Presenter::handOver(Raster& raster, bool redraw, bool now) {
+void Presenter::handOver(Raster& raster, Picture picture, Timing timing) {
   std::unique_lock lock(mutex_);
   if (stopping_) return;
   const bool changed = !handedAny_ || raster.version() != handedVersion_;
-  const bool wasIdle = taken_ == handed_;
   if (changed) copyIn(raster);
   // A frame that could not be shown is tried again, whole.
-  const bool whole = redraw || failed_;
+  const bool whole = picture == Picture::Whole || failed_;
   if (whole) pendingRedraw_ = true;
   if (changed || whole) ++handed_;
   failed_ = false;
   if (taken_ == handed_) return;
+  const bool now = timing == Timing::AtOnce;
   if (now) urgent_ = true;
   if (thread_.joinable()) {
-    // A thread holding a frame back already waits for its time; it is
-    // woken only when the frame became due sooner.
+    // A thread resting until the display's next frame is woken only when
+    // the frame became due sooner.
+    const bool wake = idle_ || now || whole;
     lock.unlock();
-    if (wasIdle || now || whole) changed_.notify_all();
+    if (wake) changed_.notify_all();
   } else if (due(Clock::now())) {
     showPending(lock);
   }
@@ -105,20 +106,27 @@ void Presenter::showPending(std::unique_lock<std::mutex>& lock) {
   taken_ = handed_;
   lastShown_ = Clock::now();
   lock.unlock();
-  const bool shown = screen_.show(showing_, marks, argb, redraw);
+  const bool shown =
+      screen_.show(showing_, marks, argb, redraw ? Picture::Whole : Picture::Changes);
   lock.lock();
   if (!shown) failed_ = pendingRedraw_ = true;
   shownUpTo_ = upTo;
   changed_.notify_all();
 }
 
+// After each frame the thread rests until the display's next one, and the
+// hand-overs meanwhile are merged without waking it: at 100 ticks a second
+// it wakes once a frame, not once a tick.  Only when nothing was handed
+// over by then does it wait for a hand-over to wake it.
 void Presenter::run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    if (taken_ == handed_) {
-      changed_.wait(lock);
-    } else if (!due(Clock::now())) {
+    if (!due(Clock::now())) {
       changed_.wait_until(lock, lastShown_ + interval_);
+    } else if (taken_ == handed_) {
+      idle_ = true;
+      changed_.wait(lock);
+      idle_ = false;
     } else {
       showPending(lock);
     }

@@ -20,16 +20,26 @@
 
 namespace zerath {
 
+// What a hand-over asks the screen for: what changed, or the whole picture
+// (the window was exposed or resized, so it shows nothing of it).
+enum class Picture { Changes, Whole };
+// When a frame handed over is shown: with the next frame of the display, or
+// at once (before a key wait, where the program stops).
+enum class Timing { NextFrame, AtOnce };
+// Where frames are shown: on the presenter's own thread, or inside
+// handOver on the caller's (for screens that must stay on that thread).
+enum class ShowOn { OwnThread, CallersThread };
+
 // Where the presenter shows frames.  Called on the presenter's thread only
 // (or on the caller's, for a presenter without a thread).
 class FrameScreen {
  public:
   virtual ~FrameScreen() = default;
   // Shows the picture; `touched` marks the pieces that changed since the
-  // last call, `redraw` asks for all of it.  False when it could not be
+  // last call, Picture::Whole asks for all of it.  False when it could not be
   // shown: the next hand-over then asks for all of it again.
   virtual bool show(const FramePixels& pixels, const Raster::TouchMarks& touched,
-                    const std::array<uint32_t, kColours>& argb, bool redraw) = 0;
+                    const std::array<uint32_t, kColours>& argb, Picture picture) = 0;
 };
 
 class Presenter {
@@ -37,18 +47,15 @@ class Presenter {
   using Clock = std::chrono::steady_clock;
 
   // Frames are shown at most once per interval, unless asked for at once.
-  // With `threaded` false every frame is shown inside handOver, on the
-  // caller's thread (for screens that must stay on that thread).
-  Presenter(FrameScreen& screen, std::chrono::microseconds interval, bool threaded);
+  Presenter(FrameScreen& screen, std::chrono::microseconds interval, ShowOn showOn);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
   // Takes what changed in the raster since the last hand-over (its touched
-  // marks included).  `redraw` asks the screen for the whole picture,
-  // `now` to show it without waiting for the next frame of the display.
-  // Never waits for a frame being shown.
-  void handOver(Raster& raster, bool redraw, bool now);
+  // marks included), and when to show it.  Never waits for a frame being
+  // shown.
+  void handOver(Raster& raster, Picture picture, Timing timing);
   // Waits until everything handed over so far has been shown (or tried).
   void waitUntilShown();
   // Ends the thread once the frame it is showing is done; no frame is shown
@@ -75,6 +82,7 @@ class Presenter {
   bool urgent_ = false;
   bool failed_ = false;  // the last frame could not be shown
   bool stopping_ = false;
+  bool idle_ = false;  // the thread waits for a hand-over to wake it
   // Hand-overs with something to show; of those, taken by the showing side
   // and done with.
   uint64_t handed_ = 0, taken_ = 0, shownUpTo_ = 0;

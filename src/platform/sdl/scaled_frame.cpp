@@ -42,7 +42,7 @@ void ScaledFrame::drawRow(const uint8_t* src, int y, const Destination& dst) con
   uint32_t* first = rowOf(dst, top);
   uint32_t* out = first + from;
   if (p.scale == 1) {
-    for (int x = 0; x < right - from; ++x) *out++ = colours[src[x] & 15];
+    convertPixels(src, right - from, pairs_, out);
   } else {
     for (int x = 0, at = from; x < kScreenWidth && at < right; ++x) {
       const uint32_t c = colours[src[x] & 15];
@@ -82,6 +82,13 @@ bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Des
   if (a0 == b0 && a1 == b1) return false;
   const Placement p = placement_;
   const int top = p.top + y * p.scale;
+  if (p.scale == 1 && top < dst.height && p.left + x0 + kTileWidth <= dst.width) {
+    // The whole piece in eight stores of two pixels: cheaper than finding
+    // the pixels that changed.
+    std::memcpy(shown, now, kTileWidth);
+    convertPixels(now, kTileWidth, pairs_, rowOf(dst, top) + p.left + x0);
+    return true;
+  }
   const int rows = std::min(p.scale, dst.height - top);
   for (int k = 0; k < kTileWidth; ++k) {
     if (now[k] == shown[k]) continue;
@@ -140,6 +147,7 @@ std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels,
   if (!valid_ || placement != placement_ || colours != colours_ || dst.width != width_ ||
       dst.height != height_) {
     placement_ = placement;
+    if (colours != colours_ || !valid_) pairs_ = pairTable(colours);
     colours_ = colours;
     width_ = dst.width;
     height_ = dst.height;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/colour_frame.h"
 #include "core/raster.h"
 
 namespace zerath {
@@ -66,6 +67,7 @@ class ScaledFrame {
   Placement placement_;
   int width_ = 0, height_ = 0;
   std::array<uint32_t, kColours> colours_{};
+  PairTable pairs_{};    // of colours_, for whole rows at scale 1
   FramePixels shown_{};  // the picture as last drawn
 };
 

@@ -125,9 +125,9 @@ struct SdlHost::Impl : FrameScreen {
   void handleWindow(const SDL_WindowEvent& window);
   void queue(const std::vector<int>& codes);
   void toggleFullScreen();
-  void handOver(bool now);
+  void handOver(Timing timing);
   bool show(const FramePixels& pixels, const Raster::TouchMarks& touched,
-            const std::array<uint32_t, kColours>& argb, bool redraw) override;
+            const std::array<uint32_t, kColours>& argb, Picture picture) override;
   void throwIfQuit() const;
 };
 
@@ -155,8 +155,9 @@ bool SdlHost::Impl::open(std::string& why) {
   windowClosed = false;
   mustShow = true;
   frameInterval = refreshInterval(window);
-  presenter = std::make_unique<Presenter>(*this, frameInterval, nativeSurface);
-  handOver(true);
+  presenter = std::make_unique<Presenter>(
+      *this, frameInterval, nativeSurface ? ShowOn::OwnThread : ShowOn::CallersThread);
+  handOver(Timing::AtOnce);
   presenter->waitUntilShown();
   return true;
 }
@@ -333,9 +334,9 @@ void SdlHost::Impl::throwIfQuit() const {
 // per frame of the display: ticks come every 10 ms, faster than a screen
 // shows them.  `now` (a key wait, where the program stops) shows it at
 // once.  Nothing here waits for the display's vertical blank.
-void SdlHost::Impl::handOver(bool now) {
+void SdlHost::Impl::handOver(Timing timing) {
   if (!presenter) return;
-  presenter->handOver(raster, mustShow, now);
+  presenter->handOver(raster, mustShow ? Picture::Whole : Picture::Changes, timing);
   mustShow = false;
 }
 
@@ -344,11 +345,11 @@ void SdlHost::Impl::handOver(bool now) {
 // renews it when the window's size changes (full screen), and the frame is
 // then drawn whole, centred at the largest whole scale that fits.
 bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& touched,
-                         const std::array<uint32_t, kColours>& argb, bool redraw) {
+                         const std::array<uint32_t, kColours>& argb, Picture picture) {
   std::lock_guard lock(video);
   SDL_Surface* surface = surfaceOf(window);
   if (!surface) return false;
-  if (redraw) surfaceFrame.invalidate();
+  if (picture == Picture::Whole) surfaceFrame.invalidate();
   std::array<uint32_t, kColours> colours{};
   for (int c = 0; c < kColours; ++c) {
     const uint32_t v = argb[static_cast<size_t>(c)];
@@ -388,7 +389,7 @@ bool SdlHost::open(std::string& why) { return impl_->open(why); }
 // calibration later.
 void SdlHost::present() {
   impl_->pumpEvents(false);
-  impl_->handOver(false);
+  impl_->handOver(Timing::NextFrame);
   if (impl_->window) impl_->throwIfQuit();
 }
 
@@ -409,7 +410,7 @@ bool SdlHost::keyPressed() {
 int SdlHost::readKey() {
   impl_->pumpEvents(true);
   for (;;) {
-    impl_->handOver(true);
+    impl_->handOver(Timing::AtOnce);
     impl_->throwIfQuit();
     if (!impl_->keys.empty()) break;
     if (!impl_->window) throw QuitRequest{};  // no window: no key will ever come

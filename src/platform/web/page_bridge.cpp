@@ -5,11 +5,12 @@
 
 #include <emscripten.h>
 
+#include <cstddef>
 #include <vector>
 
 // clang-format off
-EM_JS(void, zerath_show_frame, (const uint8_t* pixels, const uint32_t* rgba, double version), {
-  Module.page.showFrame(pixels, rgba, version);
+EM_JS(void, zerath_show_frame, (const uint32_t* pixels, int* changed, int count, double version), {
+  Module.page.showFrame(pixels, changed, count, version);
 });
 EM_JS(int, zerath_open_canvas, (), { return Module.page.openCanvas() ? 1 : 0; });
 EM_JS(void, zerath_close_canvas, (), { Module.page.closeCanvas(); });
@@ -20,6 +21,9 @@ EM_JS(void, zerath_wait_for_key, (), {
 });
 EM_JS(void, zerath_key_wait, (int begins, int wanted), {
   Module.page.keyWait(begins !== 0, ["any", "menu", "number"][wanted]);
+});
+EM_JS(void, zerath_say, (const char* text, int length), {
+  Module.page.say(new TextDecoder("latin1").decode(HEAPU8.slice(text, text + length)));
 });
 EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
 EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
@@ -85,8 +89,10 @@ EM_JS(void, zerath_program_ended, (int status), { Module.page.programEnded(statu
 
 namespace zerath::page {
 
-void showFrame(const uint8_t* pixels, const uint32_t* rgba, uint64_t version) {
-  zerath_show_frame(pixels, rgba, static_cast<double>(version));
+static_assert(sizeof(ChangedBand) == 4 * sizeof(int) &&
+              offsetof(ChangedBand, right) == 3 * sizeof(int));
+void showFrame(const uint32_t* pixels, ChangedBand* changed, int count, uint64_t version) {
+  zerath_show_frame(pixels, &changed->top, count, static_cast<double>(version));
 }
 bool openCanvas() { return zerath_open_canvas() != 0; }
 void closeCanvas() { zerath_close_canvas(); }
@@ -101,6 +107,7 @@ void keyWaitBegins(KeyWanted wanted) {
   zerath_key_wait(1, code);
 }
 void keyWaitEnds() { zerath_key_wait(0, 0); }
+void say(std::string_view line) { zerath_say(line.data(), static_cast<int>(line.size())); }
 
 bool quitting() { return zerath_quitting() != 0; }
 void tone(int hz) { zerath_tone(hz); }

@@ -10,14 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/colour_frame.h"
 #include "platform/keyboard.h"
 
 namespace zerath::page {
 
-// The program's picture: where the pixels and the palette (16 RGBA words)
-// are, and the raster's version.  The page paints it at its next animation
-// frame when the version is new.
-void showFrame(const uint8_t* pixels, const uint32_t* rgba, uint64_t version);
+// The program's picture: where its pixels are (640 x 480 words, the bytes
+// R, G, B, A of the canvas's ImageData), the rectangles that changed since
+// the page last painted (`count` bands of top, bottom, left, right, empty
+// when right < left; the page empties them as it paints them), and the
+// raster's version.  The page paints it at its next animation frame when the
+// version is new.
+void showFrame(const uint32_t* pixels, ChangedBand* changed, int count, uint64_t version);
 // Graphics mode (the canvas) and text mode (the console).
 bool openCanvas();
 void closeCanvas();
@@ -31,6 +35,8 @@ void waitForKey();
 // shows them; the test hook counts the reads).
 void keyWaitBegins(KeyWanted wanted);
 void keyWaitEnds();
+// A line of the words the sky shows, for the page's live region.
+void say(std::string_view line);
 
 // True once the page is going away (closed, reloaded) or the program was
 // asked to end: the program's way out is the quit path.

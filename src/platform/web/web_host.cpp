@@ -30,16 +30,13 @@ void WebHost::close() {
   page::closeCanvas();
 }
 
-// The palette is applied by the page as it paints: the words here are the
-// bytes R, G, B, A of ImageData in the order a little-endian machine stores them.
+// The first hand-over after opening converts the whole picture: the marks
+// of what was drawn before may have gone to nobody.
 void WebHost::handOver() {
   if (!open_ || (handed_ && raster_.version() == handedVersion_)) return;
-  for (int c = 0; c < kColours; ++c) {
-    const Rgb6 rgb = raster_.shownColour(c);
-    rgba_[c] = 0xff000000u | uint32_t{to8Bit(rgb.blue)} << 16 | uint32_t{to8Bit(rgb.green)} << 8 |
-               uint32_t{to8Bit(rgb.red)};
-  }
-  page::showFrame(raster_.pixels().data(), rgba_, raster_.version());
+  if (!handed_) frame_.invalidate();
+  frame_.update(raster_, changed_);
+  page::showFrame(frame_.pixels(), changed_.data(), ColourFrame::kBands, raster_.version());
   handed_ = true;
   handedVersion_ = raster_.version();
 }
@@ -67,6 +64,8 @@ int WebHost::readKey() {
   page::keyWaitEnds();
   return page::takeKey();
 }
+
+void WebHost::say(std::string_view line) { page::say(line); }
 
 void WebHost::toneOn(int frequencyHz) { page::tone(frequencyHz); }
 void WebHost::toneOff() { page::tone(0); }

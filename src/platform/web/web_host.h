@@ -3,6 +3,7 @@
 // key queue, paints the canvas at its animation frames and plays the tone;
 // this side hands the raster over and reads the keys as the program expects
 // them.
+#include "core/colour_frame.h"
 #include "core/raster.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -16,7 +17,8 @@ class WebHost : public Display, public Keyboard, public Speaker {
 
   // Display: the canvas on the page; closing it shows the page console.
   bool open(std::string& why) override;
-  // Hands the raster to the page, which paints it at the next animation
+  // Converts what was drawn since the last hand-over and hands the picture
+  // to the page, which paints the changed rectangles at its next animation
   // frame: never more than one upload a frame, and no tick waits for one.
   // Throws QuitRequest once the page is going away.
   void present() override;
@@ -26,6 +28,8 @@ class WebHost : public Display, public Keyboard, public Speaker {
   // browser that throttles a page it does not show).
   bool shown() override;
   const char* surfaceName() const override { return "page"; }
+  // The page's live region, for screen readers.
+  void say(std::string_view line) override;
 
   // Keyboard: the page's queue.  Both throw QuitRequest once the page goes.
   bool keyPressed() override;
@@ -45,7 +49,10 @@ class WebHost : public Display, public Keyboard, public Speaker {
   uint64_t handedVersion_ = 0;
   bool handed_ = false;
   KeyWanted wanted_ = KeyWanted::Any;
-  uint32_t rgba_[kColours] = {};
+  // The picture as the canvas's ImageData bytes, and the rectangles that
+  // changed since the page last painted; the page empties them.
+  ColourFrame frame_{ColourLayout::RgbaBytes};
+  ColourFrame::Bands changed_{};
 };
 
 }  // namespace zerath

@@ -38,6 +38,8 @@ class ClassHost : public Audience {
   void setAfterStore(std::function<void()> f) { afterStore_ = std::move(f); }
   const std::vector<PersonResult>& stored() const { return stored_; }
   const Room& room() const { return room_; }
+  // The code a join must carry (it is on the projector and the console).
+  const std::string& roomCode() const { return sign_.roomCode; }
 
   void welcomeShown(const Options& options) override;
   void calibrationDone(const Date& date, const TimeOfDay& time) override;

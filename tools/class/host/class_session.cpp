@@ -62,19 +62,22 @@ int runClassSession(Platform& base, const ClassOptions& options, const SessionHo
     return 1;
   }
   Room room(journal, options.trainer, randomToken);
-  ClassServer server(mailbox);
+  // A new code for every session, from the program's random source.
+  AdmissionRules rules;
+  rules.roomCode = makeRoomCode(base.clock.randomSeed());
+  ClassServer server(mailbox, rules);
   if (!server.start(options.port, why)) {
     out.writeLine("zerath-class: " + why);
     return 1;
   }
   const std::vector<std::string> addresses = joinAddresses(server.port());
-  std::vector<std::string> lines = joinLines(addresses);
+  std::vector<std::string> lines = joinLines(addresses, rules.roomCode);
   lines.push_back("The answers are kept in " + folder + ".");
   SignedConsole console(base.console, lines, ::isatty(STDOUT_FILENO) != 0);
   for (const std::string& line : lines) out.writeLine(line);
   Platform withSign{base.raster,  base.display, base.keyboard, base.clock,
                     base.speaker, console,      base.observer};
-  ClassHost host(withSign, room, mailbox, makeJoinSign(addresses), folder);
+  ClassHost host(withSign, room, mailbox, makeJoinSign(addresses, rules.roomCode), folder);
   host.setAfterStore(hooks.afterStore);
   if (hooks.ready) hooks.ready(server.port(), host);
   const int status = runProgram(host.platform(), options.programWords, &host);

@@ -173,12 +173,12 @@ struct NameFont::Faces {
   void box(Raster& raster, int x, int top, int colour) const {
     const int w = boxAdvance() / 64 - 2, h = ascender - 1;
     for (int i = 0; i < w; ++i) {
-      raster.PutPixel(x + 1 + i, top + 1, colour);
-      raster.PutPixel(x + 1 + i, top + h, colour);
+      raster.putPixel(x + 1 + i, top + 1, colour);
+      raster.putPixel(x + 1 + i, top + h, colour);
     }
     for (int j = 1; j <= h; ++j) {
-      raster.PutPixel(x + 1, top + j, colour);
-      raster.PutPixel(x + w, top + j, colour);
+      raster.putPixel(x + 1, top + j, colour);
+      raster.putPixel(x + w, top + j, colour);
     }
   }
 
@@ -195,7 +195,7 @@ struct NameFont::Faces {
         const int px = left + static_cast<int>(col), py = top + static_cast<int>(row);
         if (grey == 0 || py < y || py >= y + height) continue;
         // Where two glyphs meet, the brighter ink stays.
-        if (grey > raster.GetPixel(px, py)) raster.PutPixel(px, py, grey);
+        if (grey > raster.getPixel(px, py)) raster.putPixel(px, py, grey);
       }
   }
 };
@@ -233,15 +233,15 @@ int drawBitmap(Raster* raster, int x, int y, std::string_view text, int colour) 
   int pen = x;
   for (uint32_t c : codePoints(text)) {
     if (raster != nullptr && c >= 0x20 && c < 0x7F) {
-      raster->SetColor(colour);
+      raster->setColor(colour);
       drawText(*raster, static_cast<int16_t>(pen), static_cast<int16_t>(y),
                std::string(1, static_cast<char>(c)));
     } else if (raster != nullptr) {
       for (int i = 1; i <= 6; ++i) {
-        raster->PutPixel(pen + i, y, colour);
-        raster->PutPixel(pen + i, y + 7, colour);
-        raster->PutPixel(pen + 1, y + i, colour);
-        raster->PutPixel(pen + 6, y + i, colour);
+        raster->putPixel(pen + i, y, colour);
+        raster->putPixel(pen + i, y + 7, colour);
+        raster->putPixel(pen + 1, y + i, colour);
+        raster->putPixel(pen + 6, y + i, colour);
       }
     }
     pen += 8;

@@ -23,17 +23,17 @@ constexpr size_t kShownAddresses = 4;
 constexpr int kCharWidth = 8;
 
 void clearArea(Raster& raster, int x1, int y1, int x2, int y2) {
-  const int saved = raster.GetColor();
-  const int thickness = raster.GetLineThickness();
-  raster.SetLineStyle(1);
-  raster.SetColor(0);
-  for (int y = y1; y <= y2; ++y) raster.Line(x1, y, x2, y);
-  raster.SetColor(saved);
-  raster.SetLineStyle(thickness);
+  const int saved = raster.getColor();
+  const int thickness = raster.getLineThickness();
+  raster.setLineStyle(1);
+  raster.setColor(0);
+  for (int y = y1; y <= y2; ++y) raster.line(x1, y, x2, y);
+  raster.setColor(saved);
+  raster.setLineStyle(thickness);
 }
 
 void text(Raster& raster, int x, int y, const std::string& s, int colour = kText) {
-  raster.SetColor(colour);
+  raster.setColor(colour);
   drawText(raster, static_cast<int16_t>(x), static_cast<int16_t>(y), s);
 }
 
@@ -56,10 +56,10 @@ std::string shortValue(double v) {
 }
 
 void line(Raster& raster, int x1, int y1, int x2, int y2, int colour, int thickness = 1) {
-  raster.SetColor(colour);
-  raster.SetLineStyle(thickness);
-  raster.Line(x1, y1, x2, y2);
-  raster.SetLineStyle(1);
+  raster.setColor(colour);
+  raster.setLineStyle(thickness);
+  raster.line(x1, y1, x2, y2);
+  raster.setLineStyle(1);
 }
 
 void filledBox(Raster& raster, int x1, int y1, int x2, int y2, int colour) {
@@ -118,10 +118,16 @@ std::string rateWithDecimal(double rate) {
   return t;
 }
 
-JoinSign makeJoinSign(std::vector<std::string> addresses) {
+std::string roomAddress(const std::string& address, const std::string& roomCode) {
+  return address + "?room=" + roomCode;
+}
+
+JoinSign makeJoinSign(std::vector<std::string> addresses, std::string roomCode) {
   JoinSign sign;
   sign.addresses = std::move(addresses);
-  if (!sign.addresses.empty()) sign.code = makeQrCode(sign.addresses.front());
+  sign.roomCode = std::move(roomCode);
+  if (!sign.addresses.empty())
+    sign.code = makeQrCode(roomAddress(sign.addresses.front(), sign.roomCode));
   return sign;
 }
 
@@ -148,7 +154,7 @@ std::vector<std::vector<std::string>> latestNames(const std::vector<std::string>
 void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::string>& names,
                   const NameFont& font) {
   const int joined = static_cast<int>(names.size());
-  const int saved = raster.GetColor();
+  const int saved = raster.getColor();
   clearArea(raster, 0, kJoinSignTop, kSignRight, kScreenHeight - 1);
   drawQrCode(raster, sign.code, kQrX, kJoinSignTop + 4, kQrScale, kText);
   int y = kJoinSignTop + 12;
@@ -158,8 +164,10 @@ void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::s
     text(raster, kSignTextX, y, "Join on your phone:");
     for (size_t i = 0; i < sign.addresses.size() && i < kShownAddresses; ++i)
       text(raster, kSignTextX, y += 15, sign.addresses[i]);
+    // Below the fourth address at most, for whoever types the address.
+    text(raster, kSignTextX, kJoinSignTop + 82, "Room code: " + sign.roomCode);
   }
-  text(raster, kSignTextX, kJoinSignTop + 90, "R at the menu: the room");
+  text(raster, kSignTextX, kJoinSignTop + 94, "R at the menu: the room");
   text(raster, kSignTextX, kJoinSignTop + 105,
        std::to_string(joined) + (joined == 1 ? " participant joined" : " participants joined"));
   y = kJoinSignTop + 118;
@@ -167,7 +175,7 @@ void drawJoinSign(Raster& raster, const JoinSign& sign, const std::vector<std::s
     drawNames(raster, font, kSignTextX, y, shown, kText);
     y += font.lineHeight() + 1;
   }
-  raster.SetColor(saved);
+  raster.setColor(saved);
 }
 
 void drawClassContinuousStart(Raster& raster) {
@@ -179,7 +187,7 @@ void drawClassContinuousStart(Raster& raster) {
 }
 
 void drawAnswersScreen(Raster& raster, int number) {
-  raster.ClearViewPort();
+  raster.clearViewPort();
   text(raster, 20, 20, "Test " + std::to_string(number) + ": type your estimate on your phone");
   text(raster, 20, 65, "Press Enter to close the answers, ESC to end the tests");
   text(raster, 20, 95, "Your own estimate (Enter): ");
@@ -241,7 +249,7 @@ int answerLineX(double value, double top) {
 
 void drawClosedScreen(Raster& raster, int number, double truth, const std::vector<double>& answers,
                       int nextNumber) {
-  raster.ClearViewPort();
+  raster.clearViewPort();
   text(raster, 20, 20,
        "Test " + std::to_string(number) + " closed: the rate was " + rateWithDecimal(truth) +
            " per second");
@@ -267,16 +275,16 @@ void drawClosedScreen(Raster& raster, int number, double truth, const std::vecto
     const int level = stacked[x / 5]++;
     const int y = kAnswerLineY - 8 - 6 * std::min(level, 20);
     // A filled dot, large enough to be seen from the back of the room.
-    raster.SetColor(kText);
-    for (int radius = 1; radius <= 3; ++radius) raster.Circle(x, y, radius);
-    raster.PutPixel(x, y, kText);
+    raster.setColor(kText);
+    for (int radius = 1; radius <= 3; ++radius) raster.circle(x, y, radius);
+    raster.putPixel(x, y, kText);
   }
   if (beyond > 0) {
     const int y = kAnswerLineY - 8;
     line(raster, kLineRight + 6, y, kLineRight + 20, y, kText);
     for (int d = 1; d <= 4; ++d) {
-      raster.PutPixel(kLineRight + 20 - d, y - d, kText);
-      raster.PutPixel(kLineRight + 20 - d, y + d, kText);
+      raster.putPixel(kLineRight + 20 - d, y - d, kText);
+      raster.putPixel(kLineRight + 20 - d, y + d, kText);
     }
     const std::string count = std::to_string(beyond);
     text(raster, kScreenWidth - 4 - textWidth(count), y - 18, count);
@@ -316,7 +324,7 @@ size_t roomScreenPage(const NameFont& font) {
 
 void drawRoomScreen(Raster& raster, const std::vector<Seat>& seats, size_t selected,
                     const std::string& status, const NameFont& font) {
-  raster.ClearViewPort();
+  raster.clearViewPort();
   const int n = static_cast<int>(seats.size());
   text(raster, 20, 20,
        "The room: " + std::to_string(n) + (n == 1 ? " participant" : " participants"));
@@ -343,7 +351,7 @@ void drawRoomScreen(Raster& raster, const std::vector<Seat>& seats, size_t selec
 }
 
 void drawMarksPlot(Raster& raster, const std::vector<MarkFigures>& marks) {
-  raster.ClearViewPort();
+  raster.clearViewPort();
   text(raster, 20, 10, "Continuous test: the true rate at each mark and the room's answers");
   const int left = 70, right = 600, upper = 50, lower = 380;
   double top = 0;
@@ -392,8 +400,8 @@ void drawMarksPlot(Raster& raster, const std::vector<MarkFigures>& marks) {
     if (i > 0)
       line(raster, xOf(i - 1), yOf(marks[static_cast<size_t>(i) - 1].truth), x, yOf(m.truth), kText,
            3);
-    raster.SetColor(kText);
-    for (int r = 1; r <= 3; ++r) raster.Circle(x, yOf(m.truth), r);
+    raster.setColor(kText);
+    for (int r = 1; r <= 3; ++r) raster.circle(x, yOf(m.truth), r);
   }
   text(raster, 20, 405, "Thick line and dots: the true rate.  Short bar: the room's median.");
   text(raster, 20, 420, "Grey frame: the range of the room's answers.");
@@ -402,7 +410,7 @@ void drawMarksPlot(Raster& raster, const std::vector<MarkFigures>& marks) {
 
 void drawStandings(Raster& raster, const std::vector<PersonResult>& people, int entries,
                    const NameFont& font) {
-  raster.ClearViewPort();
+  raster.clearViewPort();
   text(raster, 20, 10, "Standings, by mean squared error of those who answered");
   text(raster, 20, 25,
        "at least half of the " + std::to_string(entries) +

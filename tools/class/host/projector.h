@@ -12,12 +12,16 @@
 
 namespace zerath::classroom {
 
-// Where participants join: the first address also as a QR code.
+// Where participants join: the first address also as a QR code, which
+// carries the room code in its query (the page sends it with the join).
 struct JoinSign {
   std::vector<std::string> addresses;  // "http://192.168.1.5:8080/"
-  QrCode code;                         // of the first address
+  std::string roomCode;                // "K7PX2M"
+  QrCode code;                         // of the first address with "?room=CODE"
 };
-JoinSign makeJoinSign(std::vector<std::string> addresses);
+JoinSign makeJoinSign(std::vector<std::string> addresses, std::string roomCode);
+// An address with the room code in its query.
+std::string roomAddress(const std::string& address, const std::string& roomCode);
 
 // The join sign, the key of the room screen, the count of participants
 // and the names of the latest in the lower left of the screen, below the

@@ -12,13 +12,13 @@ constexpr int kQuietZone = 4;
 // A solid rectangle in one colour, drawn line by line so that the
 // program's own fill settings stay as they are.
 void fill(Raster& raster, int x1, int y1, int x2, int y2, int colour) {
-  const int saved = raster.GetColor();
-  const int thickness = raster.GetLineThickness();
-  raster.SetLineStyle(1);
-  raster.SetColor(colour);
-  for (int y = y1; y <= y2; ++y) raster.Line(x1, y, x2, y);
-  raster.SetColor(saved);
-  raster.SetLineStyle(thickness);
+  const int saved = raster.getColor();
+  const int thickness = raster.getLineThickness();
+  raster.setLineStyle(1);
+  raster.setColor(colour);
+  for (int y = y1; y <= y2; ++y) raster.line(x1, y, x2, y);
+  raster.setColor(saved);
+  raster.setLineStyle(thickness);
 }
 
 }  // namespace

@@ -1,109 +1,406 @@
 #include "class/host/server.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace zerath::classroom {
 
 namespace {
 
-// Every participant may hold an event stream and a request besides.
-constexpr size_t kThreads = 2 * kMaxParticipants + 32;
-constexpr int kMaxStreams = static_cast<int>(kMaxParticipants) + 20;
-// A request must keep coming: a silent or slow sender is cut after this.
-constexpr time_t kReadTimeoutSeconds = 5;
-constexpr auto kPing = std::chrono::seconds(15);
+using Clock = std::chrono::steady_clock;
 
-HttpRequest carried(const httplib::Request& req) {
-  HttpRequest r;
-  r.method = req.method;
-  r.path = req.path;
-  r.cookie = req.get_header_value("Cookie");
-  r.contentType = req.get_header_value("Content-Type");
-  r.body = req.body;
-  r.remote = req.remote_addr;
-  return r;
+// Answered to a first request that did not arrive whole in time.
+constexpr std::string_view kTooSlow =
+    "HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+// Beyond this a request's head is refused (431 or 414) by the library.
+constexpr size_t kConnectionMemory = 16 * 1024;
+
+std::string addressText(const sockaddr* a) {
+  if (a == nullptr || a->sa_family != AF_INET) return "";
+  sockaddr_in in{};
+  std::memcpy(&in, a, sizeof in);
+  char text[INET_ADDRSTRLEN] = {};
+  if (inet_ntop(AF_INET, &in.sin_addr, text, sizeof text) == nullptr) return "";
+  return text;
 }
 
-void answer(const HttpResponse& from, httplib::Response& res) {
-  res.status = from.status;
-  for (const auto& [name, value] : from.headers) res.set_header(name, value);
-  res.set_content(from.body, from.contentType);
+// The address and port a connection reached.
+std::string servedText(int fd) {
+  sockaddr_in in{};
+  socklen_t size = sizeof in;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &size) != 0) return "";
+  return addressText(reinterpret_cast<sockaddr*>(&in)) + ":" + std::to_string(ntohs(in.sin_port));
+}
+
+std::string header(MHD_Connection* c, const char* name) {
+  const char* v = MHD_lookup_connection_value(c, MHD_HEADER_KIND, name);
+  return v == nullptr ? "" : v;
+}
+
+MHD_Result send(MHD_Connection* c, const HttpResponse& r) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr) return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", r.contentType.c_str());
+  for (const auto& [name, value] : r.headers)
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  const MHD_Result queued = MHD_queue_response(c, static_cast<unsigned>(r.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+HttpResponse jsonError(int status, const char* text) {
+  return HttpResponse{status,
+                      "application/json",
+                      std::string("{\"error\":\"") + text + "\"}",
+                      {{"Cache-Control", "no-store"}}};
 }
 
 }  // namespace
 
-ClassServer::ClassServer(Mailbox& mailbox)
-    : mailbox_(mailbox), server_(std::make_unique<httplib::Server>()), limiter_(30, 5) {}
+// A connection as the deadline sees it.
+struct Tracked {
+  int fd = -1;
+  std::string served;
+  Clock::time_point since;  // when its current request began
+  bool arrived = false;     // the current request is whole
+  bool reused = false;      // it served a request before
+  bool cut = false;
+};
+
+// One request while it arrives and is answered.
+struct Exchange {
+  HttpRequest request;
+  bool oversized = false;
+  // Between the handler and a reply from another thread.
+  std::mutex mutex;
+  bool inHandler = true;
+  std::optional<HttpResponse> ready;
+};
+
+// An event stream: its connection waits suspended while nothing is new.
+struct Stream {
+  ClassServer::Impl* server = nullptr;
+  MHD_Connection* connection = nullptr;
+  std::string token, shown, out;
+  size_t sent = 0;  // of `out`
+  std::mutex mutex;
+  bool suspended = false;
+  Clock::time_point lastSent;
+};
+
+struct ClassServer::Impl {
+  Impl(Mailbox& m, AdmissionRules rules, ServerLimits l)
+      : mailbox(m), admission(std::move(rules)), limits(l) {}
+  Mailbox& mailbox;
+  Admission admission;
+  ServerLimits limits;
+  MHD_Daemon* daemon = nullptr;
+  int port = 0;
+
+  // Guards the tables and `stopping`: a reply from another thread checks
+  // `stopping` before it touches a connection.
+  std::mutex mutex;
+  std::set<Tracked*> connections;
+  std::set<Stream*> streams;
+  std::atomic<bool> stopping{false};
+
+  std::thread sweeper;
+  std::mutex sweepMutex;
+  std::condition_variable sweepWake;
+  bool sweepEnd = false;
+
+  static void onConnection(void* cls, MHD_Connection* c, void** context,
+                           MHD_ConnectionNotificationCode code);
+  static void onCompleted(void* cls, MHD_Connection* c, void** request, MHD_RequestTerminationCode);
+  static MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* method,
+                              const char* version, const char* data, size_t* size, void** request);
+  static ssize_t readStream(void* cls, uint64_t, char* buffer, size_t max);
+  static void endStream(void* cls);
+
+  // The request is whole (or refused): its deadline no longer runs.
+  void arrived(MHD_Connection* c);
+  MHD_Result answer(MHD_Connection* c, const std::shared_ptr<Exchange>& x);
+  MHD_Result openStream(MHD_Connection* c, const HttpRequest& request);
+  void wakeStreams(bool onlyPingDue);
+  void sweep();
+};
+
+void ClassServer::Impl::onConnection(void* cls, MHD_Connection* c, void** context,
+                                     MHD_ConnectionNotificationCode code) {
+  auto* self = static_cast<Impl*>(cls);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    auto* t = new Tracked;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+    t->fd = info ? info->connect_fd : -1;
+    t->served = t->fd >= 0 ? servedText(t->fd) : "";
+    t->since = Clock::now();
+    *context = t;
+    std::lock_guard lock(self->mutex);
+    self->connections.insert(t);
+    return;
+  }
+  // Told before the socket is closed: the sweep never touches a socket
+  // number that another connection may have been given since.
+  auto* t = static_cast<Tracked*>(*context);
+  if (t == nullptr) return;
+  {
+    std::lock_guard lock(self->mutex);
+    self->connections.erase(t);
+  }
+  delete t;
+  *context = nullptr;
+}
+
+void ClassServer::Impl::onCompleted(void* cls, MHD_Connection* c, void** request,
+                                    MHD_RequestTerminationCode) {
+  auto* self = static_cast<Impl*>(cls);
+  delete static_cast<std::shared_ptr<Exchange>*>(*request);
+  *request = nullptr;
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  if (info == nullptr || info->socket_context == nullptr) return;
+  // A kept-alive connection: the next request's time runs from now.
+  auto* t = static_cast<Tracked*>(info->socket_context);
+  std::lock_guard lock(self->mutex);
+  t->since = Clock::now();
+  t->arrived = false;
+  t->reused = true;
+}
+
+MHD_Result ClassServer::Impl::onRequest(void* cls, MHD_Connection* c, const char* url,
+                                        const char* method, const char*, const char* data,
+                                        size_t* size, void** request) {
+  auto* self = static_cast<Impl*>(cls);
+  if (*request == nullptr) {
+    auto x = std::make_shared<Exchange>();
+    HttpRequest& r = x->request;
+    r.method = method;
+    r.path = url;
+    r.cookie = header(c, "Cookie");
+    r.contentType = header(c, "Content-Type");
+    r.host = header(c, "Host");
+    r.origin = header(c, "Origin");
+    r.fetchSite = header(c, "Sec-Fetch-Site");
+    const MHD_ConnectionInfo* peer = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    r.remote = peer ? addressText(peer->client_addr) : "";
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    if (info && info->socket_context)
+      r.served = static_cast<Tracked*>(info->socket_context)->served;
+    *request = new std::shared_ptr<Exchange>(x);
+    // A body announced too large is refused before it is read.
+    const std::string length = header(c, "Content-Length");
+    if (length.size() > 9 || (!length.empty() && std::atol(length.c_str()) > long{kMaxBody})) {
+      x->oversized = true;
+      self->arrived(c);
+      return send(c, jsonError(413, "The request is too large."));
+    }
+    return MHD_YES;
+  }
+  const std::shared_ptr<Exchange> held = *static_cast<std::shared_ptr<Exchange>*>(*request);
+  Exchange& x = *held;
+  if (*size > 0) {
+    if (x.request.body.size() + *size > kMaxBody)
+      x.oversized = true;
+    else
+      x.request.body.append(data, *size);
+    *size = 0;
+    return MHD_YES;
+  }
+  self->arrived(c);
+  if (x.oversized) return send(c, jsonError(413, "The request is too large."));
+  if (x.request.path == "/api/events" && x.request.method == "GET")
+    return self->openStream(c, x.request);
+  return self->answer(c, held);
+}
+
+void ClassServer::Impl::arrived(MHD_Connection* c) {
+  const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+  if (info == nullptr || info->socket_context == nullptr) return;
+  std::lock_guard lock(mutex);
+  static_cast<Tracked*>(info->socket_context)->arrived = true;
+}
+
+MHD_Result ClassServer::Impl::answer(MHD_Connection* c, const std::shared_ptr<Exchange>& x) {
+  // The reply comes at once, or later from the thread that wrote the
+  // journal: then the connection waits suspended, and the reply resumes it.
+  handleRequest(x->request, mailbox, admission, [this, c, x](HttpResponse r) {
+    std::lock_guard lock(x->mutex);
+    if (x->inHandler) {
+      x->ready = std::move(r);
+      return;
+    }
+    std::lock_guard tables(mutex);
+    if (stopping) return;
+    send(c, r);
+    MHD_resume_connection(c);
+  });
+  std::lock_guard lock(x->mutex);
+  x->inHandler = false;
+  if (x->ready) return send(c, *x->ready);
+  MHD_suspend_connection(c);
+  return MHD_YES;
+}
+
+MHD_Result ClassServer::Impl::openStream(MHD_Connection* c, const HttpRequest& request) {
+  if (auto refused = refuseEventStream(request, mailbox, admission)) return send(c, *refused);
+  auto stream = std::make_unique<Stream>();
+  {
+    std::lock_guard lock(mutex);
+    // The page polls instead.
+    if (static_cast<int>(streams.size()) >= limits.streams)
+      return send(c, jsonError(503, "Too many streams."));
+    stream->server = this;
+    stream->connection = c;
+    stream->token = cookieToken(request.cookie);
+    stream->lastSent = Clock::now();
+    streams.insert(stream.get());
+  }
+  MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 1024, readStream,
+                                                             stream.get(), endStream);
+  if (response == nullptr) {
+    std::lock_guard lock(mutex);
+    streams.erase(stream.get());
+    return MHD_NO;
+  }
+  stream.release();  // endStream frees it
+  MHD_add_response_header(response, "Content-Type", "text/event-stream");
+  MHD_add_response_header(response, "Cache-Control", "no-store");
+  const MHD_Result queued = MHD_queue_response(c, MHD_HTTP_OK, response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+ssize_t ClassServer::Impl::readStream(void* cls, uint64_t, char* buffer, size_t max) {
+  auto* s = static_cast<Stream*>(cls);
+  Impl& self = *s->server;
+  std::lock_guard lock(s->mutex);
+  if (s->sent == s->out.size()) {
+    if (self.mailbox.closed()) return MHD_CONTENT_READER_END_OF_STREAM;
+    if (self.stopping) return MHD_CONTENT_READER_END_OF_STREAM;
+    const std::string now = self.mailbox.state(s->token);
+    if (s->shown.empty() || now != s->shown) {
+      s->out = stateEvent(now);
+      s->shown = now;
+    } else if (Clock::now() - s->lastSent >= self.limits.ping) {
+      s->out = ": ping\n\n";
+    } else {
+      // Nothing new: the stream waits without a thread until it is woken.
+      s->suspended = true;
+      MHD_suspend_connection(s->connection);
+      return 0;
+    }
+    s->sent = 0;
+  }
+  const size_t n = std::min(max, s->out.size() - s->sent);
+  std::memcpy(buffer, s->out.data() + s->sent, n);
+  s->sent += n;
+  s->lastSent = Clock::now();
+  return static_cast<ssize_t>(n);
+}
+
+void ClassServer::Impl::endStream(void* cls) {
+  auto* s = static_cast<Stream*>(cls);
+  {
+    std::lock_guard lock(s->server->mutex);
+    s->server->streams.erase(s);
+  }
+  delete s;
+}
+
+void ClassServer::Impl::wakeStreams(bool onlyPingDue) {
+  const auto now = Clock::now();
+  std::lock_guard lock(mutex);
+  for (Stream* s : streams) {
+    std::lock_guard one(s->mutex);
+    if (!s->suspended || (onlyPingDue && now - s->lastSent < limits.ping)) continue;
+    s->suspended = false;
+    MHD_resume_connection(s->connection);
+  }
+}
+
+void ClassServer::Impl::sweep() {
+  std::unique_lock wait(sweepMutex);
+  while (!sweepWake.wait_for(wait, limits.sweep, [this] { return sweepEnd; })) {
+    wait.unlock();
+    const auto late = Clock::now() - limits.requestDeadline;
+    {
+      std::lock_guard lock(mutex);
+      for (Tracked* t : connections) {
+        if (t->arrived || t->cut || t->since > late || t->fd < 0) continue;
+        // A request still arriving past its deadline is told so and cut;
+        // an idle kept-alive one is only closed, as browsers expect.
+        if (!t->reused)
+          (void)!::send(t->fd, kTooSlow.data(), kTooSlow.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(t->fd, SHUT_RDWR);
+        t->cut = true;
+      }
+    }
+    mailbox.expireWaiting();
+    wakeStreams(true);
+    wait.lock();
+  }
+}
+
+ClassServer::ClassServer(Mailbox& mailbox, AdmissionRules rules, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(mailbox, std::move(rules), limits)) {}
 
 ClassServer::~ClassServer() { stop(); }
 
-void ClassServer::routes() {
-  httplib::Server& s = *server_;
-  s.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-  s.set_read_timeout(kReadTimeoutSeconds, 0);
-  s.set_write_timeout(kReadTimeoutSeconds, 0);
-  s.set_keep_alive_timeout(kReadTimeoutSeconds);
-  s.set_payload_max_length(kMaxBody);
-  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
-    answer(handleRequest(carried(req), mailbox_, limiter_), res);
-  };
-  s.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) {
-    const HttpRequest request = carried(req);
-    if (auto refused = refuseEventStream(request, mailbox_, limiter_)) return answer(*refused, res);
-    if (streams_.fetch_add(1) >= kMaxStreams) {
-      streams_.fetch_sub(1);
-      // The page polls instead.
-      return answer(HttpResponse{503, "application/json", "{\"error\":\"Too many streams.\"}", {}},
-                    res);
-    }
-    const std::string token = cookieToken(request.cookie);
-    res.set_header("Cache-Control", "no-store");
-    auto shown = std::make_shared<std::string>();
-    res.set_chunked_content_provider(
-        "text/event-stream",
-        [this, token, shown](size_t, httplib::DataSink& sink) {
-          if (shown->empty()) {
-            *shown = mailbox_.state(token);
-            const std::string event = stateEvent(*shown);
-            return sink.write(event.data(), event.size());
-          }
-          std::optional<std::string> now = mailbox_.waitForChange(token, *shown, kPing);
-          if (!now) return false;
-          const std::string event = *now == *shown ? std::string(": ping\n\n") : stateEvent(*now);
-          *shown = *now;
-          return sink.is_writable() && sink.write(event.data(), event.size());
-        },
-        [this](bool) { streams_.fetch_sub(1); });
-  });
-  s.Get(".*", handler);
-  s.Post(".*", handler);
-  s.Put(".*", handler);
-  s.Delete(".*", handler);
-  s.Options(".*", handler);
-  s.Patch(".*", handler);
-}
+int ClassServer::port() const { return impl_->port; }
 
 bool ClassServer::start(int port, std::string& why) {
-  routes();
-  if (port == 0) {
-    port_ = server_->bind_to_any_port("0.0.0.0");
-  } else if (server_->bind_to_port("0.0.0.0", port)) {
-    port_ = port;
-  } else {
-    port_ = -1;
-  }
-  if (port_ <= 0) {
+  Impl& s = *impl_;
+  s.daemon =
+      MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME,
+                       static_cast<uint16_t>(port), nullptr, nullptr, &Impl::onRequest, &s,
+                       MHD_OPTION_CONNECTION_TIMEOUT, s.limits.idleSeconds,      //
+                       MHD_OPTION_PER_IP_CONNECTION_LIMIT, s.limits.perAddress,  //
+                       MHD_OPTION_CONNECTION_LIMIT, s.limits.connections,        //
+                       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,    //
+                       MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s,    //
+                       MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, &s,      //
+                       MHD_OPTION_END);
+  if (s.daemon == nullptr) {
+    s.port = -1;
     why = "cannot listen on port " + std::to_string(port) + " (is another program using it?)";
     return false;
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
+  s.port = info ? info->port : port;
+  s.mailbox.setOnPublish([&s] { s.wakeStreams(false); });
+  s.sweeper = std::thread([&s] { s.sweep(); });
   return true;
 }
 
 void ClassServer::stop() {
-  mailbox_.close();
-  if (server_) server_->stop();
-  if (thread_.joinable()) thread_.join();
+  Impl& s = *impl_;
+  // Waiting requests are refused and the streams end before the library
+  // stops; after that no reply touches a connection.
+  s.mailbox.close();
+  s.mailbox.setOnPublish({});
+  s.wakeStreams(false);
+  {
+    std::lock_guard lock(s.sweepMutex);
+    s.sweepEnd = true;
+  }
+  s.sweepWake.notify_all();
+  if (s.sweeper.joinable()) s.sweeper.join();
+  {
+    std::lock_guard lock(s.mutex);
+    s.stopping = true;
+  }
+  if (s.daemon != nullptr) MHD_stop_daemon(s.daemon);
+  s.daemon = nullptr;
 }
 
 }  // namespace zerath::classroom

@@ -30,6 +30,8 @@ class SignedConsole : public Console {
 };
 
 // The lines the console shows: where to join, or why nobody can.
-std::vector<std::string> joinLines(const std::vector<std::string>& addresses);
+// Every address carries the room code in its query.
+std::vector<std::string> joinLines(const std::vector<std::string>& addresses,
+                                   const std::string& roomCode);
 
 }  // namespace zerath::classroom

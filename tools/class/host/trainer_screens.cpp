@@ -18,14 +18,14 @@ class SavedPicture {
   explicit SavedPicture(Raster& raster)
       : raster_(raster),
         pixels_(raster.pixels()),
-        colour_(raster.GetColor()),
-        thickness_(raster.GetLineThickness()) {}
+        colour_(raster.getColor()),
+        thickness_(raster.getLineThickness()) {}
   ~SavedPicture() {
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
-        raster_.PutPixel(x, y, pixels_[static_cast<size_t>(y) * kScreenWidth + x]);
-    raster_.SetColor(colour_);
-    raster_.SetLineStyle(thickness_);
+        raster_.putPixel(x, y, pixels_[static_cast<size_t>(y) * kScreenWidth + x]);
+    raster_.setColor(colour_);
+    raster_.setLineStyle(thickness_);
   }
 
  private:

@@ -14,6 +14,14 @@ constexpr size_t kTokenLength = 32;
 // 30 and 5 a second leaves a normal page far from the limit.
 constexpr const char* kTooMany = "Too many requests: wait a moment.";
 constexpr const char* kNotFound = "There is nothing here.";
+constexpr const char* kTooManyJoins = "Too many attempts to join from here: wait a minute.";
+constexpr const char* kScanTheCode =
+    "Scan the QR code on the screen to join: it carries the room's code.";
+constexpr const char* kOtherPage = "This request came from another page and was refused.";
+constexpr const char* kWrongHost = "This server answers only at the address on the screen.";
+// The room code's letters: none that reads as another.
+constexpr std::string_view kCodeLetters = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+constexpr int kCodeLength = 6;
 
 int64_t steadyMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -74,19 +82,42 @@ void addPageHeaders(HttpResponse& r) {
   r.headers.push_back({"Content-Security-Policy", "default-src 'self'; frame-ancestors 'none'"});
 }
 
-HttpResponse post(const HttpRequest& request, Gateway& gateway, const std::string& token,
-                  RequestKind kind, std::string_view field) {
-  if (request.body.size() > kMaxBody) return error(413, "The request is too large.");
-  std::string value;
-  if (!isForm(request.contentType) || !formValue(request.body, field, value))
-    return error(400, "The request is not understood.");
-  if (kind == RequestKind::Answer && !gateway.knows(token))
-    return error(401, "Join first: this device is not known here.");
-  Reply reply = gateway.submit(kind, token, value);
+HttpResponse withCookie(const Reply& reply, RequestKind kind) {
   HttpResponse r = json(reply.status, reply.body);
   if (reply.status == 200 && kind == RequestKind::Join && !reply.token.empty())
     r.headers.push_back({"Set-Cookie", cookieHeader(reply.token)});
   return r;
+}
+
+void post(const HttpRequest& request, Gateway& gateway, Admission& admission,
+          const std::string& token, RequestKind kind, std::string_view field,
+          std::function<void(HttpResponse)> respond) {
+  if (request.body.size() > kMaxBody) return respond(error(413, "The request is too large."));
+  std::string value;
+  if (!isForm(request.contentType) || !formValue(request.body, field, value))
+    return respond(error(400, "The request is not understood."));
+  if (kind == RequestKind::Answer && !gateway.knows(token))
+    return respond(error(401, "Join first: this device is not known here."));
+  if (kind == RequestKind::Join && !gateway.knows(token)) {
+    // A new participant: only from the room, and only a few per address.
+    if (!admission.joins.allow(request.remote)) return respond(error(429, kTooManyJoins));
+    std::string code;
+    if (!formValue(request.body, "room", code) || !admission.roomCodeMatches(code))
+      return respond(error(403, kScanTheCode));
+    if (!admission.takeSeat(request.remote))
+      return respond(error(403, "This network address has " +
+                                    std::to_string(admission.rules().seatsPerAddress) +
+                                    " participants already: no more can join from it."));
+    const std::string remote = request.remote;
+    return gateway.submitThen(kind, token, value,
+                              [&admission, remote, respond = std::move(respond)](Reply reply) {
+                                if (reply.status != 200) admission.giveBackSeat(remote);
+                                respond(withCookie(reply, RequestKind::Join));
+                              });
+  }
+  gateway.submitThen(kind, token, value, [kind, respond = std::move(respond)](Reply reply) {
+    respond(withCookie(reply, kind));
+  });
 }
 
 HttpResponse results(Gateway& gateway, const std::string& token) {
@@ -100,13 +131,80 @@ HttpResponse results(Gateway& gateway, const std::string& token) {
 
 // Whether the request may go on; the bucket is the participant's when the
 // room knows their token, else the address's.
-bool admitted(const HttpRequest& request, Gateway& gateway, RateLimiter& limiter,
+bool admitted(const HttpRequest& request, Gateway& gateway, Admission& admission,
               const std::string& token) {
   const bool known = !token.empty() && gateway.knows(token);
-  return limiter.allow(known ? "t:" + token : "a:" + request.remote);
+  return admission.requests.allow(known ? "t:" + token : "a:" + request.remote);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string lowered(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return out;
+}
+
+// The Host names the address the connection reached (or localhost there,
+// when that is the loopback): a page of another name (DNS rebinding) is
+// refused.
+bool hostServed(const HttpRequest& request) {
+  if (request.served.empty()) return false;
+  const size_t colon = request.served.rfind(':');
+  const std::string address = request.served.substr(0, colon);
+  const std::string port = colon == std::string::npos ? "" : request.served.substr(colon + 1);
+  const std::string host = lowered(request.host);
+  std::vector<std::string> names = {address};
+  if (address.rfind("127.", 0) == 0) names.push_back("localhost");
+  for (const std::string& name : names)
+    if (host == name + ":" + port || (port == "80" && host == name)) return true;
+  return false;
+}
+
+// A request that changes something comes from the page itself: from its
+// own origin (scheme, address and port), as the browser tells.
+bool sameOrigin(const HttpRequest& request) {
+  if (!request.fetchSite.empty() && request.fetchSite != "same-origin") return false;
+  if (request.origin.empty()) return true;  // not a browser's page, or an old browser
+  return lowered(request.origin) == "http://" + lowered(request.host);
 }
 
 }  // namespace
+
+Admission::Admission(AdmissionRules rules, std::function<int64_t()> nowMicros)
+    : requests(30, 5, nowMicros),
+      joins(rules.joinBurst, rules.joinsPerSecond, nowMicros),
+      rules_(std::move(rules)) {}
+
+bool Admission::roomCodeMatches(std::string_view code) const {
+  if (rules_.roomCode.empty() || code.size() != rules_.roomCode.size()) return false;
+  for (size_t i = 0; i < code.size(); ++i)
+    if (upper(code[i]) != rules_.roomCode[i]) return false;
+  return true;
+}
+
+bool Admission::takeSeat(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  int& taken = seats_[address];
+  if (taken >= rules_.seatsPerAddress) return false;
+  ++taken;
+  return true;
+}
+
+void Admission::giveBackSeat(const std::string& address) {
+  std::lock_guard lock(mutex_);
+  auto it = seats_.find(address);
+  if (it != seats_.end() && it->second > 0) --it->second;
+}
+
+std::string makeRoomCode(uint64_t random) {
+  std::string code;
+  for (int i = 0; i < kCodeLength; ++i) {
+    code += kCodeLetters[random % kCodeLetters.size()];
+    random /= kCodeLetters.size();
+  }
+  return code;
+}
 
 RateLimiter::RateLimiter(double burst, double perSecond, std::function<int64_t()> nowMicros)
     : burst_(burst), perSecond_(perSecond), now_(nowMicros ? std::move(nowMicros) : steadyMicros) {}
@@ -172,15 +270,18 @@ bool formValue(std::string_view body, std::string_view key, std::string& value) 
 }
 
 std::optional<HttpResponse> refuseEventStream(const HttpRequest& request, Gateway& gateway,
-                                              RateLimiter& limiter) {
-  if (!admitted(request, gateway, limiter, cookieToken(request.cookie)))
+                                              Admission& admission) {
+  if (!hostServed(request)) return error(421, kWrongHost);
+  if (!admitted(request, gateway, admission, cookieToken(request.cookie)))
     return error(429, kTooMany);
   return std::nullopt;
 }
 
 std::string stateEvent(const std::string& state) { return "event: state\ndata: " + state + "\n\n"; }
 
-HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, RateLimiter& limiter) {
+void handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission,
+                   std::function<void(HttpResponse)> respond) {
+  if (!hostServed(request)) return respond(error(421, kWrongHost));
   const std::string token = cookieToken(request.cookie);
   if (request.method == "GET") {
     for (const SiteFile& file : siteFiles()) {
@@ -189,25 +290,32 @@ HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, RateLim
       r.contentType = std::string(file.contentType);
       r.body = std::string(file.body);
       addPageHeaders(r);
-      return r;
+      return respond(std::move(r));
     }
   }
-  if (request.path.compare(0, 5, "/api/") != 0) {
-    HttpResponse r = error(404, kNotFound);
-    return r;
-  }
-  if (!admitted(request, gateway, limiter, token)) return error(429, kTooMany);
+  if (request.path.compare(0, 5, "/api/") != 0) return respond(error(404, kNotFound));
+  const bool reads = request.method == "GET" || request.method == "HEAD";
+  if (!reads && !sameOrigin(request)) return respond(error(403, kOtherPage));
+  if (!admitted(request, gateway, admission, token)) return respond(error(429, kTooMany));
   if (request.path == "/api/join" && request.method == "POST")
-    return post(request, gateway, token, RequestKind::Join, "name");
+    return post(request, gateway, admission, token, RequestKind::Join, "name", std::move(respond));
   if (request.path == "/api/answer" && request.method == "POST")
-    return post(request, gateway, token, RequestKind::Answer, "estimate");
+    return post(request, gateway, admission, token, RequestKind::Answer, "estimate",
+                std::move(respond));
   if (request.path == "/api/state" && request.method == "GET")
-    return json(200, gateway.state(token));
-  if (request.path == "/api/results" && request.method == "GET") return results(gateway, token);
+    return respond(json(200, gateway.state(token)));
+  if (request.path == "/api/results" && request.method == "GET")
+    return respond(results(gateway, token));
   if (request.path == "/api/join" || request.path == "/api/answer" ||
       request.path == "/api/state" || request.path == "/api/results")
-    return error(405, "That is not asked this way.");
-  return error(404, kNotFound);
+    return respond(error(405, "That is not asked this way."));
+  respond(error(404, kNotFound));
+}
+
+HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission) {
+  HttpResponse out;
+  handleRequest(request, gateway, admission, [&out](HttpResponse r) { out = std::move(r); });
+  return out;
 }
 
 }  // namespace zerath::classroom

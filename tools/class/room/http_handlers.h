@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,7 +22,13 @@ struct HttpRequest {
   std::string cookie;  // the Cookie header, "" when none
   std::string contentType;
   std::string body;
-  std::string remote;  // the peer's address
+  std::string remote;     // the peer's address
+  std::string host;       // the Host header
+  std::string origin;     // the Origin header, "" when none
+  std::string fetchSite;  // the Sec-Fetch-Site header, "" when none
+  // The address and port the connection reached ("192.168.1.5:8080"): the
+  // only Host a request may name, besides localhost on the loopback.
+  std::string served;
 };
 
 struct HttpResponse {
@@ -60,18 +67,53 @@ class RateLimiter {
   std::unordered_map<std::string, Bucket> buckets_;
 };
 
+// Who may come in: the session's room code, seats and join attempts per
+// address, and the requests' rate.
+struct AdmissionRules {
+  std::string roomCode;
+  int seatsPerAddress = 4;
+  // Join attempts per address: a burst, then one every so many seconds.
+  double joinBurst = 10;
+  double joinsPerSecond = 0.2;
+};
+
+class Admission {
+ public:
+  explicit Admission(AdmissionRules rules, std::function<int64_t()> nowMicros = {});
+  const AdmissionRules& rules() const { return rules_; }
+  bool roomCodeMatches(std::string_view code) const;
+  // A seat of the address is held for a join until it is given back.
+  bool takeSeat(const std::string& address);
+  void giveBackSeat(const std::string& address);
+  RateLimiter requests;
+  RateLimiter joins;
+
+ private:
+  AdmissionRules rules_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, int> seats_;
+};
+
+// A short code of letters and digits nobody confuses (no 0/O, 1/I/L), from
+// 64 random bits.
+std::string makeRoomCode(uint64_t random);
+
 // The token of the request's cookie, "" when it has none of the right form.
 std::string cookieToken(std::string_view cookieHeader);
 // The value of `key` in a form body; false when the body is not a form
 // holding it once.
 bool formValue(std::string_view body, std::string_view key, std::string& value);
 
-// Every request but the event stream.
-HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, RateLimiter& limiter);
+// Every request but the event stream.  `respond` is called once, at once
+// or (for a request the room must take) once the room answered.
+void handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission,
+                   std::function<void(HttpResponse)> respond);
+// The same for a gateway that answers at once (the tests, the fuzzer).
+HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission);
 // The event stream's first check: nothing when it may go on (the stream
 // itself is the server's), else the response that refuses it.
 std::optional<HttpResponse> refuseEventStream(const HttpRequest& request, Gateway& gateway,
-                                              RateLimiter& limiter);
+                                              Admission& admission);
 // One event of the stream.
 std::string stateEvent(const std::string& state);
 

@@ -40,14 +40,76 @@ Reply applyRequest(Room& room, RequestKind kind, const std::string& token,
 }
 
 Reply Mailbox::submit(RequestKind kind, const std::string& token, const std::string& text) {
-  auto pending = std::make_shared<Pending>(Pending{kind, token, text, {}, false});
-  std::unique_lock lock(mutex_);
-  if (closed_) return Reply{503, jsonError(kNoRoom), ""};
-  if (stopped_) return Reply{409, jsonError("The session has ended."), ""};
-  queue_.push_back(pending);
-  answered_.wait_for(lock, replyTimeout_, [&] { return pending->done || closed_; });
-  if (!pending->done) return Reply{503, jsonError(kNoRoom), ""};
-  return pending->reply;
+  struct Slot {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<Reply> reply;
+  };
+  auto slot = std::make_shared<Slot>();
+  submitThen(kind, token, text, [slot](Reply reply) {
+    std::lock_guard lock(slot->mutex);
+    slot->reply = std::move(reply);
+    slot->done.notify_all();
+  });
+  std::unique_lock lock(slot->mutex);
+  // The reply comes within the timeout: expireWaiting is called meanwhile
+  // by the server; without one, this caller expires it.
+  while (!slot->done.wait_for(lock, replyTimeout_, [&] { return slot->reply.has_value(); })) {
+    lock.unlock();
+    expireWaiting();
+    lock.lock();
+  }
+  return *slot->reply;
+}
+
+void Mailbox::submitThen(RequestKind kind, const std::string& token, const std::string& text,
+                         std::function<void(Reply)> done) {
+  std::optional<Reply> refused;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) {
+      refused = Reply{503, jsonError(kNoRoom), ""};
+    } else if (stopped_) {
+      refused = Reply{409, jsonError("The session has ended."), ""};
+    } else {
+      auto pending = std::make_shared<Pending>(
+          Pending{kind, token, text, std::move(done), std::chrono::steady_clock::now(), false});
+      queue_.push_back(pending);
+      waiting_.push_back(pending);
+      return;
+    }
+  }
+  done(*refused);
+}
+
+void Mailbox::finish(const PendingList& list, const std::function<Reply(size_t)>& reply) {
+  std::vector<std::pair<std::function<void(Reply)>, Reply>> calls;
+  {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->finished) continue;
+      list[i]->finished = true;
+      calls.emplace_back(std::move(list[i]->done), reply(i));
+    }
+    std::erase_if(waiting_, [](const auto& p) { return p->finished; });
+  }
+  for (auto& [done, r] : calls) done(std::move(r));
+}
+
+void Mailbox::expireWaiting() {
+  PendingList late;
+  {
+    std::lock_guard lock(mutex_);
+    const auto limit = std::chrono::steady_clock::now() - replyTimeout_;
+    for (auto& p : waiting_)
+      if (p->since <= limit) late.push_back(p);
+  }
+  finish(late, [](size_t) { return Reply{503, jsonError(kNoRoom), ""}; });
+}
+
+void Mailbox::setOnPublish(std::function<void()> f) {
+  std::lock_guard lock(mutex_);
+  onPublish_ = std::move(f);
 }
 
 std::string Mailbox::state(const std::string& token) {
@@ -98,13 +160,11 @@ void Mailbox::serve(Room& room) {
       replies->push_back(outcomeReply(room, outcomes[i], taken[i]->token));
     // One wait for the disk for every request taken, off the program's
     // thread: acknowledged means on the disk.
-    room.flushThen([this, taken, replies](bool saved) {
-      std::lock_guard lock(mutex_);
-      for (size_t i = 0; i < taken.size(); ++i) {
-        taken[i]->reply = saved ? (*replies)[i] : Reply{503, jsonError(kNotSaved), ""};
-        taken[i]->done = true;
-      }
-      answered_.notify_all();
+    PendingList list(taken.begin(), taken.end());
+    room.flushThen([this, list, replies](bool saved) {
+      finish(list, [&](size_t i) {
+        return saved ? (*replies)[i] : Reply{503, jsonError(kNotSaved), ""};
+      });
     });
   }
   publish(room);
@@ -124,31 +184,44 @@ void Mailbox::publish(Room& room) {
   std::unordered_map<std::string, std::string> gone;
   for (const std::string& token : room.goneTokens()) gone[token] = room.stateJson(token);
   std::string stranger = room.stateJson("");
-  std::lock_guard lock(mutex_);
-  states_.swap(states);
-  gone_.swap(gone);
-  results_.swap(results);
-  stranger_ = std::move(stranger);
-  publishedVersion_ = room.version();
-  published_.notify_all();
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    states_.swap(states);
+    gone_.swap(gone);
+    results_.swap(results);
+    stranger_ = std::move(stranger);
+    publishedVersion_ = room.version();
+    published_.notify_all();
+    wake = onPublish_;
+  }
+  if (wake) wake();
 }
 
 void Mailbox::stopTaking() {
-  std::lock_guard lock(mutex_);
-  stopped_ = true;
-  for (auto& p : queue_) {
-    p->reply = Reply{409, jsonError("The session has ended."), ""};
-    p->done = true;
+  PendingList queued;
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    queued.assign(queue_.begin(), queue_.end());
+    queue_.clear();
   }
-  queue_.clear();
-  answered_.notify_all();
+  finish(queued, [](size_t) { return Reply{409, jsonError("The session has ended."), ""}; });
 }
 
 void Mailbox::close() {
-  std::lock_guard lock(mutex_);
-  closed_ = true;
-  answered_.notify_all();
-  published_.notify_all();
+  PendingList all;
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    queue_.clear();
+    all = waiting_;
+    published_.notify_all();
+    wake = onPublish_;
+  }
+  finish(all, [](size_t) { return Reply{503, jsonError(kNoRoom), ""}; });
+  if (wake) wake();
 }
 
 bool Mailbox::closed() {

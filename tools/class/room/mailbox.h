@@ -6,11 +6,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "class/room/room.h"
 
@@ -29,6 +31,12 @@ class Gateway {
  public:
   virtual ~Gateway() = default;
   virtual Reply submit(RequestKind kind, const std::string& token, const std::string& text) = 0;
+  // The same without waiting: `done` gets the reply, on whatever thread has
+  // it.  This one waits; the mailbox does not.
+  virtual void submitThen(RequestKind kind, const std::string& token, const std::string& text,
+                          std::function<void(Reply)> done) {
+    done(submit(kind, token, text));
+  }
   virtual std::string state(const std::string& token) = 0;
   virtual bool knows(const std::string& token) = 0;
   // The participant's results block and name, once there is one.
@@ -47,6 +55,14 @@ class Mailbox : public Gateway {
 
   // --- server threads ---
   Reply submit(RequestKind kind, const std::string& token, const std::string& text) override;
+  void submitThen(RequestKind kind, const std::string& token, const std::string& text,
+                  std::function<void(Reply)> done) override;
+  // Refuses what has waited longer than the reply timeout (the server
+  // calls it now and then).
+  void expireWaiting();
+  // Called after every publication, on the program's thread (the server
+  // wakes its event streams with it).
+  void setOnPublish(std::function<void()> f);
   std::string state(const std::string& token) override;
   bool knows(const std::string& token) override;
   std::optional<std::pair<std::string, std::string>> results(const std::string& token) override;
@@ -72,14 +88,19 @@ class Mailbox : public Gateway {
   struct Pending {
     RequestKind kind;
     std::string token, text;
-    Reply reply;
-    bool done = false;
+    std::function<void(Reply)> done;
+    std::chrono::steady_clock::time_point since;
+    bool finished = false;
   };
+  using PendingList = std::vector<std::shared_ptr<Pending>>;
+  // Answers each of `list` not answered yet (outside the lock).
+  void finish(const PendingList& list, const std::function<Reply(size_t)>& reply);
   std::mutex mutex_;
-  std::condition_variable answered_;
   std::condition_variable published_;
   std::deque<std::shared_ptr<Pending>> queue_;
   std::string stateOf(const std::string& token) const;
+  PendingList waiting_;  // queued or being written, until answered
+  std::function<void()> onPublish_;
   std::unordered_map<std::string, std::string> states_;
   // Tokens the trainer took back: not known, but told why.
   std::unordered_map<std::string, std::string> gone_;

@@ -12,6 +12,9 @@
   const kPollMs = 2000;
   const kStreamRetryMs = 30000; // for a stream that has never delivered
   const kNoConnection = "No connection to the room: trying again.";
+  // The room's code, from the address of the QR code on the projector; the
+  // server takes a join only with it.
+  const roomCode = new URLSearchParams(window.location.search).get("room") || "";
 
   const $ = (id) => document.getElementById(id);
   const stateLine = $("state");
@@ -231,7 +234,7 @@
     if (joinButton.disabled) return;
     joinButton.disabled = true;
     joinError.textContent = "";
-    const reply = await post("/api/join", { name: nameField.value });
+    const reply = await post("/api/join", { name: nameField.value, room: roomCode });
     joinButton.disabled = false;
     if (!reply.ok) {
       joinError.textContent = reply.error;
