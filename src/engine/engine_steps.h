@@ -51,6 +51,13 @@ const char* runEndingName(RunEnding how);
 // length.  calibrationEnded: this tick finished the calibration.
 void endOfRunTest(World& world, bool calibrationEnded);
 
+// The end of a tick of a run: when the display is not shown, the run waits
+// with the pause sentence on the sky for a key, then goes on with the sky as
+// it was and its pacing started afresh.
+void pauseWhileHidden(World& world);
+// "Paused while the <surface> was hidden: press a key to go on".
+std::string pauseSentence(const char* surface);
+
 // The too-slow verdict: text mode, the verdict lines, a key, exit status 1.
 [[noreturn]] void tooSlowVerdict(World& world);
 

@@ -82,7 +82,10 @@ void engineTick(World& world) {
   world.platform.display.present();
   pacingWait(world);
   const bool calibrating = world.calibrating();
-  if (calibrating) calibrationStep(world);
+  if (calibrating)
+    calibrationStep(world);
+  else
+    pauseWhileHidden(world);
   world.platform.observer.tickDone(world.run, world.currentTick);
   if (world.audience) world.audience->tickDone(world.run, world.currentTick);
   endOfRunTest(world, calibrating && !world.calibrating());

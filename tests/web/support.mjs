@@ -56,10 +56,12 @@ function onPath(name) {
   throw new Error(`${name} is not on PATH (scripts/web_setup.sh installs it)`);
 }
 
-// Debian's chromium or firefox-esr, headless, in a fresh profile, with no
-// connection of its own.  Firefox is driven over WebDriver BiDi.
-export async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zerath-${browserName}-`));
+// Debian's chromium or firefox-esr, headless, in a fresh profile (or the
+// given one, which the caller removes: a browser started again in the
+// profile of one that was killed), with no connection of its own.  Firefox
+// is driven over WebDriver BiDi.
+export async function launchBrowser({ profile: given = null } = {}) {
+  const profile = given || fs.mkdtempSync(path.join(os.tmpdir(), `zerath-${browserName}-`));
   const viewport = { width: 1024, height: 768 };
   let browser;
   if (inFirefox) {
@@ -76,6 +78,9 @@ export async function launchBrowser() {
         "media.autoplay.default": 1,
         "network.captive-portal-service.enabled": false,
         "dom.disable_open_during_load": false,
+        // A profile whose browser was killed opens as any other.
+        "browser.sessionstore.resume_from_crash": false,
+        "toolkit.startup.max_resumed_crashes": -1,
       },
     });
   } else {
@@ -91,6 +96,7 @@ export async function launchBrowser() {
     });
   }
   browser.on("disconnected", () => {
+    if (given) return;
     try {
       fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
     } catch (e) {

@@ -33,6 +33,7 @@ EM_JS(void, zerath_say, (const char* text, int length), {
 });
 EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
 EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
+EM_JS(int, zerath_shown, (), { return Module.page.shown() ? 1 : 0; });
 EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
 // Every byte of the text, a NUL included (UTF8ToString would stop there).
 EM_JS(void, zerath_console_write, (const char* text, int length), {
@@ -68,8 +69,11 @@ EM_JS(int, zerath_seed_length, (), {
 EM_JS(void, zerath_seed_copy, (char* buffer, int size), {
   stringToUTF8(Module.page.seedText() || "", buffer, size);
 });
-EM_JS(void, zerath_keep_in_journal, (const char* block, int length), {
-  Module.page.keepInJournal(HEAPU8.slice(block, block + length));
+ZERATH_SUSPENDING_JS(int, zerath_keep_in_journal, (const char* block, int length), {
+  var bytes = HEAPU8.slice(block, block + length);
+  return Asyncify.handleSleep(function(wakeUp) {
+    Module.page.keepInJournal(bytes, function(kept) { wakeUp(kept ? 1 : 0); });
+  });
 });
 // Answers with the length of the reason, 0 when the block was stored.
 ZERATH_SUSPENDING_JS(int, zerath_store_block, (const char* name, int nameLength, const char* block, int length), {
@@ -120,6 +124,7 @@ void say(std::string_view line) { zerath_say(line.data(), static_cast<int>(line.
 
 bool quitting() { return zerath_quitting() != 0; }
 void tone(int hz) { zerath_tone(hz); }
+bool shown() { return zerath_shown() != 0; }
 
 void consoleClear() { zerath_console_clear(); }
 void consoleWrite(std::string_view text) {
@@ -151,8 +156,8 @@ std::optional<std::string> seedText() {
   return std::string(buffer.data());
 }
 
-void keepInJournal(std::string_view block) {
-  zerath_keep_in_journal(block.data(), static_cast<int>(block.size()));
+bool keepInJournal(std::string_view block) {
+  return zerath_keep_in_journal(block.data(), static_cast<int>(block.size())) != 0;
 }
 
 std::string storeBlock(std::string_view name, std::string_view block) {
