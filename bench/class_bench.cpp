@@ -45,9 +45,8 @@
 #include "engine/world.h"
 #include "measured_real_clock.h"
 #include "meteors/radiant.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/posix/real_clock.h"
+#include "support/quiet_devices.h"
 #include "tick_count_keyboard.h"
 
 namespace zerath::classroom {
@@ -242,13 +241,10 @@ TrickleFigures trickle(int control) {
 
 struct Machine {
   MeasuredRealClock clock;
-  Raster raster;
-  HeadlessDisplay display;
+  test_support::QuietDevices devices;
   TickCountKeyboard keyboard;
-  SilentSpeaker speaker;
-  StringConsole console;
   Observer observer;
-  Platform platform{raster, display, keyboard, clock, speaker, console, observer};
+  Platform platform = devices.platformWith(keyboard, clock, observer);
 };
 
 int run() {
@@ -299,7 +295,7 @@ int run() {
   w.audience = &host;
   w.random.reseed(m.clock.randomSeed());
   deriveRadiantGeometry(w.options, w.geometry);
-  generateStars(w.stars, w.options.num_stars, w.random, m.raster);
+  generateStars(w.stars, w.options.num_stars, w.random, m.devices.raster);
   startupSchedule(w);
   w.calibrationT0 = m.clock.monotonicMicros();
   std::printf("calibrating (40 s) ...\n");

@@ -34,7 +34,7 @@ struct HeavySky {
     ++tick;
     Meteor m;
     m.start_tick = tick;
-    createMeteor(false, m, options, geometry, random);
+    createMeteor(MeteorOrigin::Shower, m, options, geometry, random);
     live.push_back(m);
     for (Meteor& meteor : live) drawMeteor(meteor, tick, raster);
     std::erase_if(live, [&](const Meteor& meteor) { return tick > meteor.end_tick; });

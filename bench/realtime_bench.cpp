@@ -15,10 +15,9 @@
 #include "engine/world.h"
 #include "measured_real_clock.h"
 #include "meteors/radiant.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/posix/real_clock.h"
+#include "support/quiet_devices.h"
 #include "tick_count_keyboard.h"
 
 namespace zerath {
@@ -27,19 +26,16 @@ namespace {
 template <typename ClockType>
 struct BenchEngine {
   ClockType clock;
-  Raster raster;
-  HeadlessDisplay display;
+  test_support::QuietDevices devices;
   TickCountKeyboard keyboard;
-  SilentSpeaker speaker;
-  StringConsole console;
   Observer observer;
-  Platform platform{raster, display, keyboard, clock, speaker, console, observer};
+  Platform platform = devices.platformWith(keyboard, clock, observer);
   World world{platform};
 
   BenchEngine() {
     world.random.reseed(clock.randomSeed());
     deriveRadiantGeometry(world.options, world.geometry);
-    generateStars(world.stars, world.options.num_stars, world.random, raster);
+    generateStars(world.stars, world.options.num_stars, world.random, devices.raster);
     startupSchedule(world);
     world.calibrationT0 = clock.monotonicMicros();
     while (world.runInProgress()) engineTick(world);

@@ -18,7 +18,7 @@ if [[ -z ${ZERATH_BROWSER_PREPARED:-} ]]; then  # scripts/browser_tests.sh did t
   ./scripts/web_setup.sh --browser
   (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
-node --test tests/class_page/participant.test.mjs
+node --test tests/class_page/number_entry.test.mjs tests/class_page/participant.test.mjs
 if [[ ! -x $host ]]; then
   echo "class page test: $host is not in this build (zerath-class or the tests left out): the stand-in only"
   ZERATH_CLASS_BROWSER=firefox node --test tests/class_page/participant.test.mjs

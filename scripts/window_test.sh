@@ -200,6 +200,23 @@ print(f'  real time: {sim:.2f} simulated s in {real:.2f} real s ({100 * sim / re
       f' zerath used {100 * cpu / real:.0f} % of a CPU')"
 ((clock1 > clock0)) || fail "the run did not go on after F1 started it"
 check_memory 40960
+# Hidden (unmapped, as a minimised window is: with no window manager here a
+# minimise request would go unanswered), the run pauses; shown again it goes
+# on after a key, and the hidden time is no part of it.
+clock_hidden=$(read_clock)
+xdotool windowunmap "$ZWIN"
+sleep 4
+xdotool windowmap "$ZWIN"
+sleep 1
+clock_shown=$(read_clock)
+((clock_shown - clock_hidden < 50)) ||
+  fail "the clock ran on while the window was hidden: $clock_hidden then $clock_shown hundredths"
+press space
+sleep 2
+clock_resumed=$(read_clock)
+((clock_resumed - clock_shown >= 150 && clock_resumed - clock_shown <= 260)) ||
+  fail "after the pause the clock went from $clock_shown to $clock_resumed hundredths in 2 s"
+say "hidden 4 s: the clock stood at $clock_shown; 2 s after a key it read $clock_resumed"
 press space
 await_picture rate-prompt-after-run "$OUT/keys-rate-empty.png"
 close_window

@@ -76,10 +76,11 @@ void continuousEstimates(World& world) {
   for (int i = 1; i <= world.runMinutes; ++i) {
     if (i % kPageLength == 1) world.raster().clearViewPort();
     const int16_t y = static_cast<int16_t>(5 + 15 * ((i - 1) % kPageLength));
-    const double estimate =
-        askNumber(world, minutePrompt(i), y, 364, 5, NumberKind::Decimal, isValidEstimate);
+    std::string typed;
+    const double estimate = askNumber(world, minutePrompt(i), y, 364, kEstimateLength,
+                                      NumberKind::Decimal, isValidEstimate, &typed);
     world.testCount = static_cast<int16_t>(base + i);
-    recordEstimate(world, base + i, estimate);
+    recordEstimate(world, base + i, estimate, typed);
   }
   world.activity = Activity::Menu;
 }

@@ -18,9 +18,10 @@ void redrawSky(World& world) {
   drawAllStars(world.stars, world.options.num_stars, world.raster());
 }
 
-void recordEstimate(World& world, int index, double estimated) {
+void recordEstimate(World& world, int index, double estimated, std::string_view typed) {
   TestResult& result = world.results[static_cast<size_t>(index - 1)];
   result.estimated = estimated;
+  result.typed = std::string(typed);
   result.relative_error = relativeError(result.simulated, estimated);
   result.complete = true;
   world.trace("result", {{"index", index},

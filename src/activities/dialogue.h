@@ -14,8 +14,8 @@ void redrawSky(World& world);
 // Stores the accepted estimate of entry `index` (from 1) with its relative
 // error; the entry is complete from now on, and the observer is handed the
 // results block as it would be written now.  testCount must already count
-// the entry.
-void recordEstimate(World& world, int index, double estimated);
+// the entry.  typed is the text as typed, kept for the detailed record.
+void recordEstimate(World& world, int index, double estimated, std::string_view typed = {});
 // Accepted estimates: at least 0 and below 1000.
 bool isValidEstimate(double value);
 

@@ -43,11 +43,7 @@ bool editEntry(Keyboard& keyboard, int key, std::string& entry, int maxLength) {
     keyboard.readKey();
     return false;
   }
-  if (key == kKeyBackspace) {
-    if (!entry.empty()) entry.pop_back();
-  } else if (const char c = entryCharacter(key); c != 0) {
-    if (static_cast<int>(entry.size()) < maxLength) entry.push_back(c);
-  }
+  applyEntryKey(entry, key, maxLength);
   return key == kKeyEnter;
 }
 
@@ -74,7 +70,8 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
                    int16_t fieldX, int maxLength, NumberKind kind,
                    const std::function<bool(double)>& accept,
                    const std::function<void()>& promptDrawn,
-                   const std::function<void(const std::string&)>& echoed) {
+                   const std::function<void(const std::string&)>& echoed,
+                   std::string* typed = nullptr) {
   const KeysWanted wanted(keyboard, KeyWanted::Number);
   for (;;) {
     std::string entry;
@@ -89,11 +86,24 @@ double promptCycle(Raster& raster, Keyboard& keyboard, std::string_view prompt, 
       if (echoed && !enter) echoed(entry);
     }
     std::optional<double> value = convertEntry(entry, kind);
-    if (value && accept(*value)) return *value;
+    if (value && accept(*value)) {
+      if (typed) *typed = entry;
+      return *value;
+    }
   }
 }
 
 }  // namespace
+
+void applyEntryKey(std::string& entry, int key, int maxLength) {
+  if (key == kKeyBackspace) {
+    if (!entry.empty()) entry.pop_back();
+  } else if (const char c = entryCharacter(key); c != 0) {
+    if (static_cast<int>(entry.size()) < maxLength) entry.push_back(c);
+  }
+}
+
+bool editsEntry(int key) { return key == kKeyBackspace || entryCharacter(key) != 0; }
 
 std::optional<double> convertEntry(const std::string& text, NumberKind kind) {
   return kind == NumberKind::Decimal ? convertDecimal(text) : convertWhole(text);
@@ -106,7 +116,7 @@ double promptNumber(Raster& raster, Keyboard& keyboard, std::string_view prompt,
 }
 
 double askNumber(World& world, std::string_view prompt, int16_t y, int16_t fieldX, int maxLength,
-                 NumberKind kind, const std::function<bool(double)>& accept) {
+                 NumberKind kind, const std::function<bool(double)>& accept, std::string* typed) {
   const std::string text(prompt);
   Display& display = world.platform.display;
   const auto promptDrawn = [&] {
@@ -118,7 +128,7 @@ double askNumber(World& world, std::string_view prompt, int16_t y, int16_t field
   // screen while the next key is read.
   const auto echoed = [&](const std::string& entry) { display.say(text + entry); };
   double value = promptCycle(world.raster(), world.platform.keyboard, prompt, y, fieldX, maxLength,
-                             kind, accept, promptDrawn, echoed);
+                             kind, accept, promptDrawn, echoed, typed);
   world.trace("accept", {{"value", value}});
   return value;
 }

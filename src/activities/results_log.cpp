@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "activities/detailed_record.h"
 #include "activities/results_block.h"
 
 namespace zerath {
@@ -19,6 +20,21 @@ void forEachComplete(const World& world, Visit visit) {
   for (size_t i = 0; i < n; ++i)
     if (world.results[i].complete) visit(world.results[i]);
 }
+
+// Where a block went: a file, or one of the two standard streams.
+struct BlockPlace {
+  enum class Kind { File, StandardOutput, StandardError };
+  Kind kind;
+  std::string file;  // for a file
+
+  static BlockPlace inFile(std::string name) { return {Kind::File, std::move(name)}; }
+  static BlockPlace on(Kind stream) { return {stream, {}}; }
+  // As the trace names it: the file, "" for standard output.
+  std::string traceName() const {
+    if (kind == Kind::StandardError) return "(standard error)";
+    return file;
+  }
+};
 
 // Appends the block to the first of the store's files that takes it,
 // saying why each one before it did not.  Returns the file, nothing when
@@ -37,29 +53,30 @@ std::optional<std::string> appendToStoreFile(Console& console, SessionStore& sto
 // request, an input that has ended): appended to the first of the store's
 // files that takes it, and shown on standard output as well where that is
 // open.  Standard error is the last place it can go.  Returns where it was
-// stored ("" for standard output only), nothing when it went nowhere.
-std::optional<std::string> storeUnattended(Console& console, SessionStore& store,
-                                           ResultsFiles& files, const std::string& block) {
+// stored (standard output only when no file took it), nothing when it went
+// nowhere.
+std::optional<BlockPlace> storeUnattended(Console& console, SessionStore& store,
+                                          ResultsFiles& files, const std::string& block) {
   std::optional<std::string> file = appendToStoreFile(console, store, files, block);
   std::string why;
   const bool shown = files.showOnStandardOutput(block, why);
   if (file) {
     console.writeLine("The results were appended to " + *file + ".");
-    return file;
+    return BlockPlace::inFile(*file);
   }
-  if (shown) return std::string();
+  if (shown) return BlockPlace::on(BlockPlace::Kind::StandardOutput);
   console.writeLine("Cannot write the results to standard output: " + why);
   std::string whyNot;
-  if (files.showOnStandardError(block, whyNot)) return std::string("(standard error)");
+  if (files.showOnStandardError(block, whyNot))
+    return BlockPlace::on(BlockPlace::Kind::StandardError);
   return std::nullopt;
 }
 
 // Writes the block where the user names; on failure says why and asks
 // again.  When no name can come, the block is stored without asking.
-// Returns where the block was stored ("" for standard output), and whether
-// that was the user's choice.
+// Returns where the block was stored, and whether that was the user's choice.
 struct Stored {
-  std::string where;
+  BlockPlace where;
   bool named;
 };
 std::optional<Stored> saveBlock(Platform& platform, const std::string& block, bool nobodyToAsk) {
@@ -83,18 +100,18 @@ std::optional<Stored> saveBlock(Platform& platform, const std::string& block, bo
       if (std::optional<std::string> file =
               appendToStoreFile(console, platform.store, files, block)) {
         console.writeLine("The results were appended to " + *file + ".");
-        return Stored{*file, true};
+        return Stored{BlockPlace::inFile(*file), true};
       }
-      if (shown) return Stored{"", true};
+      if (shown) return Stored{BlockPlace::on(BlockPlace::Kind::StandardOutput), true};
       continue;
     }
     if (files.append(name, block, why)) {
       console.writeLine("The results were appended to " + name + ".");
-      return Stored{name, true};
+      return Stored{BlockPlace::inFile(name), true};
     }
     console.writeLine("Cannot write the results to " + files.shownName(name) + ": " + why);
   }
-  std::optional<std::string> where = storeUnattended(console, platform.store, files, block);
+  std::optional<BlockPlace> where = storeUnattended(console, platform.store, files, block);
   if (!where) return std::nullopt;
   return Stored{*where, false};
 }
@@ -121,14 +138,18 @@ void keepResults(World& world) {
 int writeResultsLog(World& world, bool nobodyToAsk) {
   const int entries = completeResultCount(world);
   if (entries == 0) return 0;
-  std::optional<Stored> stored = saveBlock(world.platform, formatResultsBlock(world), nobodyToAsk);
+  const std::string block = formatResultsBlock(world);
+  // The record first: the block is then the last word on the console, and a
+  // record whose block went nowhere pairs with nothing.
+  appendDetailedRecord(world, block);
+  std::optional<Stored> stored = saveBlock(world.platform, block, nobodyToAsk);
   if (!stored) return 1;
   // Stored in a file, or shown where the user asked: the journal has done
   // its work.  A block that only reached standard output because no file
   // took it stays in the journal for the next start.
-  const bool inFile = !stored->where.empty() && stored->where != "(standard error)";
+  const bool inFile = stored->where.kind == BlockPlace::Kind::File;
   if (inFile || stored->named) world.platform.store.forget();
-  world.trace("results_written", {{"name", stored->where}, {"entries", entries}});
+  world.trace("results_written", {{"name", stored->where.traceName()}, {"entries", entries}});
   return 0;
 }
 

@@ -27,9 +27,10 @@ void prepareTest(World& world) {
 // The estimate typed by the user alone; returns the key that follows it.
 int estimateAlone(World& world) {
   world.raster().clearViewPort();
-  const double estimate = askNumber(world, "Number of meteors per second: ", 20, 260, 5,
-                                    NumberKind::Decimal, isValidEstimate);
-  recordEstimate(world, world.testCount, estimate);
+  std::string typed;
+  const double estimate = askNumber(world, "Number of meteors per second: ", 20, 260,
+                                    kEstimateLength, NumberKind::Decimal, isValidEstimate, &typed);
+  recordEstimate(world, world.testCount, estimate, typed);
   drawDialogueText(world, 35, "Press ESC to quit test.");
   drawDialogueText(world, 50, "Press any other key for test No. " + nextTestNumber(world) + ".");
   return waitForKey(world.platform.keyboard);

@@ -26,7 +26,7 @@ void trainingDialogue(World& world) {
   const double highest = 100.0 / speed;
   const std::string prompt =
       "Number of meteors per second (0.1 ... " + boundText(speed) + ", 0 to quit training): ";
-  const double rate = askNumber(world, prompt, 20, 532, 5, NumberKind::Decimal,
+  const double rate = askNumber(world, prompt, 20, 532, kEstimateLength, NumberKind::Decimal,
                                 [&](double v) { return v == 0 || (v >= 0.1 && v <= highest); });
   if (rate == 0) {
     world.activity = Activity::Menu;

@@ -25,6 +25,8 @@ class TickSchedule {
     deadline_ = onSchedule ? *deadline_ + period : now + requested;
     return deadline_;
   }
+  // The next tick waits the requested time from its own moment (a pause).
+  void restart() { deadline_.reset(); }
 
  private:
   std::optional<int64_t> deadline_;

@@ -1,6 +1,7 @@
 // Arrivals and drawing of the four pools.
 #include <cmath>
 
+#include "core/minute_marks.h"
 #include "engine/engine_steps.h"
 #include "meteors/interval.h"
 
@@ -9,8 +10,6 @@ namespace zerath {
 double brightMeanInterval(double meanInterval, double r) {
   return std::sqrt(meanInterval) * 1000.0 * r;
 }
-
-double minuteInterval(int16_t speed) { return 6000.0 / speed; }
 
 namespace {
 
@@ -42,15 +41,23 @@ bool addRecord(World& world, RecordPool& pool, const char* name, int32_t startTi
 // keep their rhythm and nothing is written beyond the capacity.
 template <typename RecordPool, typename Create>
 void arrive(World& world, RecordPool& pool, const char* name, double& nextTick, double mean,
-            Create create) {
+            Create create, const ShownPool* counted = nullptr) {
   while (world.currentTick >= nextTick) {
-    addRecord(world, pool, name, world.currentTick, create);
+    const bool created = addRecord(world, pool, name, world.currentTick, create);
+    // The calibration's load is nobody's to count.
+    if (created && counted && !world.calibrating())
+      world.shown.count(*counted, world.currentTick, world.options.speed,
+                        world.activity == Activity::ContinuousRun);
     nextTick += randomInterval(mean, world.random);
   }
 }
 
+constexpr ShownPool kShower = ShownPool::Shower;
+constexpr ShownPool kSporadic = ShownPool::Sporadic;
+constexpr ShownPool kBright = ShownPool::Bright;
+
 void createShowerMeteor(World& world, Meteor& m) {
-  createMeteor(false, m, world.options, world.geometry, world.random);
+  createMeteor(MeteorOrigin::Shower, m, world.options, world.geometry, world.random);
 }
 
 }  // namespace
@@ -60,16 +67,22 @@ void createArrivals(World& world) {
   const Options& opt = world.options;
   const bool calibrating = world.calibrating();
   const double showerMean = calibrating ? 1.0 : world.meanInterval;
-  arrive(world, p.showerPool, "shower", p.nextShowerTick, showerMean,
-         [&](Meteor& m) { createShowerMeteor(world, m); });
+  arrive(
+      world, p.showerPool, "shower", p.nextShowerTick, showerMean,
+      [&](Meteor& m) { createShowerMeteor(world, m); }, &kShower);
   // While calibrating the load is made of shower meteors alone.
   if (calibrating) return;
-  arrive(world, p.brightPool, "bright", p.nextBrightTick,
-         brightMeanInterval(world.meanInterval, opt.r),
-         [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); });
-  arrive(world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteInterval(opt.speed),
-         [&](Meteor& m) { createMeteor(true, m, opt, world.geometry, world.random); });
-  arrive(world, p.slowPool, "slow", p.nextSlowTick, minuteInterval(opt.speed),
+  arrive(
+      world, p.brightPool, "bright", p.nextBrightTick,
+      brightMeanInterval(world.meanInterval, opt.r),
+      [&](Meteor& m) { createBrightMeteor(m, opt, world.geometry, world.random); }, &kBright);
+  arrive(
+      world, p.sporadicPool, "sporadic", p.nextSporadicTick, minuteTicks(opt.speed),
+      [&](Meteor& m) {
+        createMeteor(MeteorOrigin::Sporadic, m, opt, world.geometry, world.random);
+      },
+      &kSporadic);
+  arrive(world, p.slowPool, "slow", p.nextSlowTick, minuteTicks(opt.speed),
          [&](SlowObject& o) { createSlowObject(o, opt.speed, world.random); });
 }
 
@@ -92,12 +105,11 @@ void drawObjects(World& world) {
   Pools& p = world.pools;
   Raster& raster = world.raster();
   int32_t tick = world.currentTick;
-  for (int i = 1; i <= p.showerPool.count(); ++i) drawMeteor(p.showerPool.slot(i), tick, raster);
-  for (int i = 1; i <= p.brightPool.count(); ++i) drawBright(world, p.brightPool.slot(i));
-  for (int i = 1; i <= p.sporadicPool.count(); ++i)
-    drawMeteor(p.sporadicPool.slot(i), tick, raster);
-  for (int i = 1; i <= p.slowPool.count(); ++i)
-    drawSlowObject(p.slowPool.slot(i), tick, world.options.speed, world.random, raster);
+  for (Meteor& m : p.showerPool) drawMeteor(m, tick, raster);
+  for (Meteor& m : p.brightPool) drawBright(world, m);
+  for (Meteor& m : p.sporadicPool) drawMeteor(m, tick, raster);
+  for (SlowObject& o : p.slowPool)
+    drawSlowObject(o, tick, world.options.speed, world.random, raster);
 }
 
 }  // namespace zerath

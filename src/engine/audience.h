@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/test_result.h"
 #include "meteors/options.h"
 #include "platform/clock.h"
 
@@ -72,6 +73,9 @@ class Audience {
   virtual void tickDone(int32_t /*run*/, int32_t /*tick*/) {}
   // A run of the user's ended at its last tick (the calibration reports none).
   virtual void runEnded(int32_t /*run*/, int32_t /*tick*/, RunEnding /*how*/) {}
+  // A run that ended handed what it showed to entry index (1, 2, ...):
+  // a single test's own, or each minute of a continuous test.
+  virtual void meteorsShown(int /*index*/, const TestResult& /*result*/) {}
   // An estimate was accepted for entry index (1, 2, ...).
   virtual void estimateRecorded(int /*index*/, double /*simulated*/, double /*estimated*/) {}
 

@@ -2,6 +2,7 @@
 // of a continuous test.
 #include <cstdio>
 
+#include "core/minute_marks.h"
 #include "display/palette.h"
 #include "display/text.h"
 #include "engine/engine_steps.h"
@@ -32,12 +33,12 @@ void drawClock(World& world) {
 void updateBeep(World& world) {
   if (!world.options.beep || world.activity != Activity::ContinuousRun) return;
   int16_t speed = world.options.speed;
-  int32_t inMinute = (speed * world.currentTick) % 6000;
-  if (inMinute == 3000) {
+  const int64_t hundredths = int64_t{speed} * world.currentTick;
+  if (isMark(hundredths)) {
     world.platform.speaker.toneOn(1000);
     if (!world.beepOn) world.trace("beep_on");
     world.beepOn = true;
-  } else if (world.beepOn && inMinute >= 3000 + 10 / speed) {
+  } else if (world.beepOn && hundredthsInMinute(hundredths) >= kMarkHundredths + 10 / speed) {
     silenceBeep(world);
   }
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The steps of one engine tick, each in the file named for it.  Only the
-// engine's own files and its tests include this.
+// The steps of one engine tick, by subject: calibration.cpp, arrivals.cpp
+// (creation and drawing), pools.cpp (removal), clock_display.cpp (clock and
+// beep), record_trace.cpp, run_end.cpp.  Only the engine's own files and its
+// tests include this.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,8 +15,6 @@ namespace zerath {
 int32_t calibrationTicks(int16_t speed);
 // Mean interval between bright meteors for a mean shower interval M.
 double brightMeanInterval(double meanInterval, double r);
-// Mean interval of sporadic meteors and slow objects: one a simulated minute.
-double minuteInterval(int16_t speed);
 
 // Arrivals of the tick: every object due by its end, pool by pool, shower first.
 void createArrivals(World& world);
@@ -50,6 +50,13 @@ const char* runEndingName(RunEnding how);
 // The last step of a tick: ends the run on a key, Escape or the planned
 // length.  calibrationEnded: this tick finished the calibration.
 void endOfRunTest(World& world, bool calibrationEnded);
+
+// The end of a tick of a run: when the display is not shown, the run waits
+// with the pause sentence on the sky for a key, then goes on with the sky as
+// it was and its pacing started afresh.
+void pauseWhileHidden(World& world);
+// "Paused while the <surface> was hidden: press a key to go on".
+std::string pauseSentence(const char* surface);
 
 // The too-slow verdict: text mode, the verdict lines, a key, exit status 1.
 [[noreturn]] void tooSlowVerdict(World& world);

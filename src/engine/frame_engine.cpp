@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/minute_marks.h"
 #include "display/stars.h"
 #include "engine/engine_steps.h"
 #include "engine/timing.h"
@@ -81,7 +82,10 @@ void engineTick(World& world) {
   world.platform.display.present();
   pacingWait(world);
   const bool calibrating = world.calibrating();
-  if (calibrating) calibrationStep(world);
+  if (calibrating)
+    calibrationStep(world);
+  else
+    pauseWhileHidden(world);
   world.platform.observer.tickDone(world.run, world.currentTick);
   if (world.audience) world.audience->tickDone(world.run, world.currentTick);
   endOfRunTest(world, calibrating && !world.calibrating());
@@ -90,6 +94,7 @@ void engineTick(World& world) {
 void startRun(World& world) {
   if (world.activity == Activity::Menu) return;
   ++world.run;
+  world.shown.clear();
   const std::array<uint64_t, 4> randomState = world.random.state();
   double mean = world.meanInterval;
   world.tickDelay = loadWeightedDelay(world.idleDelay, world.loadedDelay, mean);
@@ -118,7 +123,7 @@ void updateActivity(World& world) {
   // Minutes since the start, shifted by half a minute so that the mark of
   // minute m, at (m - 1):30:00, falls on the whole number m, its entry of
   // the profile.
-  const double position = world.currentTick / (6000.0 / world.options.speed) + 0.5;
+  const double position = world.currentTick / minuteTicks(world.options.speed) + 0.5;
   const double lastMark = std::trunc(position);
   const double sinceMark = position - lastMark;
   double profilePosition;

@@ -9,31 +9,33 @@ namespace zerath {
 
 namespace {
 
+// Whether a meteor that was never seen is a fault of the program (shower
+// and bright meteors) or can happen by its nature (a sporadic meteor may be
+// created where it is never seen).
+enum class UnseenMeteor { Fault, Possible };
+
 // The scan of one meteor pool.  A finished record takes the last record
 // into its slot, and the same slot is examined again: the moved record may
-// be finished too.  neverDrawnIsError: whether a meteor that was never seen
-// is a fault of the program (shower and bright meteors) or can happen by
-// its nature (a sporadic meteor may be created where it is never seen).
+// be finished too.
 template <typename MeteorPool>
-void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name,
-                           bool neverDrawnIsError) {
-  int i = 1;
-  while (i <= pool.count()) {
-    const Meteor& m = pool.slot(i);
+void removeFinishedMeteors(World& world, MeteorPool& pool, const char* name, UnseenMeteor unseen) {
+  int i = 0;
+  while (i < pool.count()) {
+    const Meteor& m = pool[i];
     if (world.currentTick <= m.end_tick) {
       ++i;
       continue;
     }
-    if (!m.drawn && neverDrawnIsError) throw InternalError{};
+    if (!m.drawn && unseen == UnseenMeteor::Fault) throw InternalError{};
     traceMeteor(world, "remove", name, m);
     pool.removeSlot(i);
   }
 }
 
-void removeFinishedSlowObjects(World& world, SlowPool20& pool) {
-  int i = 1;
-  while (i <= pool.count()) {
-    const SlowObject& o = pool.slot(i);
+void removeFinishedSlowObjects(World& world, SlowObjectPool& pool) {
+  int i = 0;
+  while (i < pool.count()) {
+    const SlowObject& o = pool[i];
     if (o.active) {
       ++i;
       continue;
@@ -45,7 +47,7 @@ void removeFinishedSlowObjects(World& world, SlowPool20& pool) {
 
 template <typename MeteorPool>
 void emptyMeteorPool(World& world, MeteorPool& pool, const char* name) {
-  for (int i = 1; i <= pool.count(); ++i) traceMeteor(world, "remove", name, pool.slot(i));
+  for (const Meteor& m : pool) traceMeteor(world, "remove", name, m);
   pool.clear();
 }
 
@@ -53,9 +55,9 @@ void emptyMeteorPool(World& world, MeteorPool& pool, const char* name) {
 
 void removeFinished(World& world) {
   Pools& p = world.pools;
-  removeFinishedMeteors(world, p.showerPool, "shower", true);
-  removeFinishedMeteors(world, p.brightPool, "bright", true);
-  removeFinishedMeteors(world, p.sporadicPool, "sporadic", false);
+  removeFinishedMeteors(world, p.showerPool, "shower", UnseenMeteor::Fault);
+  removeFinishedMeteors(world, p.brightPool, "bright", UnseenMeteor::Fault);
+  removeFinishedMeteors(world, p.sporadicPool, "sporadic", UnseenMeteor::Possible);
   removeFinishedSlowObjects(world, p.slowPool);
 }
 
@@ -66,8 +68,7 @@ void emptyPools(World& world) {
   emptyMeteorPool(world, p.showerPool, "shower");
   emptyMeteorPool(world, p.brightPool, "bright");
   emptyMeteorPool(world, p.sporadicPool, "sporadic");
-  for (int i = 1; i <= p.slowPool.count(); ++i)
-    traceSlowObject(world, "remove", p.slowPool.slot(i));
+  for (const SlowObject& o : p.slowPool) traceSlowObject(world, "remove", o);
   p.slowPool.clear();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The live objects of the sky: a fixed-capacity pool per kind, slots 1..count
-// in use without gaps; a removed record's slot takes the last record.
+// The live objects of the sky: a fixed-capacity pool per kind, slots 0 to
+// count - 1 in use without gaps; a removed record's slot takes the last record.
 #include <cstdint>
 #include <vector>
 
@@ -16,10 +16,15 @@ class Pool {
   Pool() { records_.reserve(Capacity); }
   int16_t count() const { return static_cast<int16_t>(records_.size()); }
   bool full() const { return records_.size() >= static_cast<size_t>(Capacity); }
-  // Slot numbers start at 1.
-  Record& slot(int i) { return records_[static_cast<size_t>(i - 1)]; }
-  const Record& slot(int i) const { return records_[static_cast<size_t>(i - 1)]; }
-  // A new, default record in slot count + 1; nullptr when the pool is full.
+  // The records in slot order, the order they are drawn in.
+  Record& operator[](int i) { return records_[static_cast<size_t>(i)]; }
+  const Record& operator[](int i) const { return records_[static_cast<size_t>(i)]; }
+  auto begin() { return records_.begin(); }
+  auto end() { return records_.end(); }
+  auto begin() const { return records_.begin(); }
+  auto end() const { return records_.end(); }
+  // A new, default record in the slot after the last; nullptr when the pool
+  // is full.
   Record* add() {
     if (full()) return nullptr;
     records_.emplace_back();
@@ -27,7 +32,7 @@ class Pool {
   }
   // Releases slot i: the record of the last slot moves into it.
   void removeSlot(int i) {
-    records_[static_cast<size_t>(i - 1)] = records_.back();
+    records_[static_cast<size_t>(i)] = records_.back();
     records_.pop_back();
   }
   void clear() { records_.clear(); }
@@ -36,15 +41,17 @@ class Pool {
   std::vector<Record> records_;
 };
 
-using MeteorPool2000 = Pool<Meteor, 2000>;
-using MeteorPool20 = Pool<Meteor, 20>;
-using SlowPool20 = Pool<SlowObject, 20>;
+// Far above what the rates and lifetimes of the objects ever keep alive.
+using ShowerMeteorPool = Pool<Meteor, 2000>;
+using BrightMeteorPool = Pool<Meteor, 20>;
+using SporadicMeteorPool = Pool<Meteor, 20>;
+using SlowObjectPool = Pool<SlowObject, 20>;
 
 struct Pools {
-  MeteorPool2000 showerPool;
-  MeteorPool20 brightPool;
-  MeteorPool20 sporadicPool;
-  SlowPool20 slowPool;
+  ShowerMeteorPool showerPool;
+  BrightMeteorPool brightPool;
+  SporadicMeteorPool sporadicPool;
+  SlowObjectPool slowPool;
   // Next arrival of each kind, a real time on the tick scale: an arrival at
   // time a belongs to tick ceil(a), which covers the time from a tick
   // before its number up to its number, and is created in that tick.

@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "display/stars.h"
 #include "engine/audience.h"
+#include "engine/meteors_shown.h"
 #include "engine/pools.h"
 #include "engine/test_result.h"
 #include "meteors/options.h"
@@ -79,6 +80,10 @@ struct World {
 
   // Entry i (from 1) is results[i - 1]; it grows as tests are taken.
   std::vector<TestResult> results;
+
+  // The meteors the run in progress has shown; handed to its entries when
+  // it ends.
+  ShownTally shown;
 
   // 0 during the calibration, then 1, 2, ... for each run.
   int32_t run = 0;

@@ -67,8 +67,9 @@ void fillLightCurve(LightCurve& curve, Random& random) {
 
 }  // namespace
 
-void createMeteor(bool sporadic, Meteor& meteor, const Options& options,
+void createMeteor(MeteorOrigin origin, Meteor& meteor, const Options& options,
                   const RadiantGeometry& geometry, Random& random) {
+  const bool sporadic = origin == MeteorOrigin::Sporadic;
   const double r = sporadic ? 2.0 : options.r;
   meteor.brightness = brightnessClass(r, random);
   meteor.duration = meteorDuration(meteor.brightness, options, random);

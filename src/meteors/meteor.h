@@ -45,8 +45,11 @@ constexpr int kHeadLagIndex = 14;
 // Entry n is the lag at which a bright meteor's train shows colour n.
 extern const std::array<uint16_t, 16> brightTrailLags;
 
-// Shower (sporadic false) or sporadic meteor; meteor.start_tick is set by the caller.
-void createMeteor(bool sporadic, Meteor& meteor, const Options& options,
+// The two kinds that createMeteor makes: from the radiant, or from anywhere.
+enum class MeteorOrigin { Shower, Sporadic };
+
+// A shower or sporadic meteor; meteor.start_tick is set by the caller.
+void createMeteor(MeteorOrigin origin, Meteor& meteor, const Options& options,
                   const RadiantGeometry& geometry, Random& random);
 void drawMeteor(Meteor& meteor, int32_t tick, Raster& raster);
 

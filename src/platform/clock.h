@@ -37,6 +37,9 @@ class Clock {
   // time may end the wait at the tick's own deadline instead, so that neither
   // the overshoot of its sleeps nor the rounding of the delay adds up over a run.
   virtual void paceTick(int ms, int64_t /*tickMicros*/) { waitMillis(ms); }
+  // The run was paused (nobody could see it): the next paceTick waits from
+  // now, as after the start of a run, and no tick hurries to catch up.
+  virtual void restartPacing() {}
   // A clock of simulated time moves on to the given monotonic instant (never
   // back) and returns true.  A clock of real time cannot be moved: it
   // returns false, and a caller that wants that instant waits for it.

@@ -17,6 +17,12 @@ class Display {
   // Closes the surface (text mode again).  Safe to call more than once.
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
+  // False while nobody can see the surface (a page behind another tab, a
+  // minimised window): a run pauses then, since a sky nobody watches must
+  // not count.  Asked once per tick, after present().
+  virtual bool shown() { return true; }
+  // What the user calls the surface, for the sentence of a paused run.
+  virtual const char* surfaceName() const { return "window"; }
   // The words the surface shows from now on, a line at a time, for whoever
   // cannot see it (the page's live region for screen readers).  The lines
   // said between two key reads are the words of one screen.  A window and

@@ -20,6 +20,12 @@ class ResultsFiles {
     why = "no results files here";
     return false;
   }
+  // Appends a detailed record beside the results: on a file system the
+  // same as a block; the page keeps it in its store without naming the
+  // session after it.
+  virtual bool appendRecord(const std::string& name, std::string_view record, std::string& why) {
+    return append(name, record, why);
+  }
   // Shows the block on standard output (flushed), or on standard error, the
   // last place a block can go; false with the reason when it cannot.
   virtual bool showOnStandardOutput(std::string_view /*block*/, std::string& why) {

@@ -43,6 +43,9 @@ class SessionStore {
   // default results file; a journal that cannot be stored stays for the
   // next start.
   virtual std::vector<EarlierSession> storeEarlierSessions() { return {}; }
+  // The file that the detailed record of every stored block is appended
+  // to, its folder made; "" for none.
+  virtual std::string recordFile() { return ""; }
   // Looked at once at start, without making anything: the journal's folder
   // (when journals are kept) and the default results file's folder, each
   // when it cannot be written.

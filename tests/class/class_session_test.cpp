@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -24,9 +25,9 @@
 #include "gated_keyboard.h"
 #include "meteors/radiant.h"
 #include "phone.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
+#include "stats/stats_cli.h"
+#include "support/quiet_devices.h"
 
 namespace zerath::classroom {
 namespace {
@@ -34,6 +35,9 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::GatedKeyboard;
 using test_support::Phone;
+using zerath::test_support::kEveningMicros;
+using zerath::test_support::kTestDate;
+using zerath::test_support::QuietDevices;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -77,14 +81,11 @@ bool showsText(const Raster& raster, int y, const std::string& text) {
 
 // The program of a class on memory devices, on a thread of its own.
 struct Session {
-  Raster raster;
-  HeadlessDisplay display{"", {}};
+  QuietDevices devices;
   GatedKeyboard keys;
-  VirtualClock clock{int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, 7};
-  SilentSpeaker speaker;
-  StringConsole console;
+  VirtualClock clock{kEveningMicros, kTestDate, 7};
   RunCounter observer;
-  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  Platform platform = devices.platformWith(keys, clock, observer);
   ClassOptions options;
   std::promise<int> port;
   std::string roomCode;
@@ -109,7 +110,8 @@ struct Session {
     SessionHooks hooks;
     hooks.ready = [this](int p, ClassHost& host) {
       host.setAfterPump([this, &host] {
-        if (!phonesAskShown && showsText(raster, 65, "from 00:30:00! Your phone asks for the"))
+        if (!phonesAskShown &&
+            showsText(devices.raster, 65, "from 00:30:00! Your phone asks for the"))
           phonesAskShown = true;
         const Room& room = host.room();
         while (holdAtMark != 0 && room.phase() == Phase::Mark && room.marks() == holdAtMark) {
@@ -142,14 +144,11 @@ struct Session {
 // The block the program writes for these rows.
 std::string expectedBlock(const SessionRecord& record,
                           const std::vector<std::pair<int, double>>& rows) {
-  Raster raster;
-  HeadlessDisplay display{"", {}};
+  QuietDevices devices;
   GatedKeyboard keys;
   VirtualClock clock;
-  SilentSpeaker speaker;
-  StringConsole console;
   Observer observer;
-  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  Platform platform = devices.platformWith(keys, clock, observer);
   auto world = std::make_unique<World>(platform);
   parseOptionWords({"-st", "40"}, world->options);
   deriveRadiantGeometry(world->options, world->geometry);
@@ -264,7 +263,7 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
   EXPECT_EQ(bob.answer("5").first, 409);  // the session has ended
   s.join();
   EXPECT_EQ(s.status, 0);
-  EXPECT_NE(s.console.output.find("Room code: " + s.roomCode), std::string::npos);
+  EXPECT_NE(s.devices.console.output.find("Room code: " + s.roomCode), std::string::npos);
 
   const SessionRecord& r = s.record;
   ASSERT_EQ(r.truths.size(), 4u);
@@ -295,7 +294,26 @@ TEST(ClassSession, ARoomAnswersTwoTestsAndAContinuousOne) {
     summary += line;
   }
   summary += "    - | Dan                      |       0 |          - |                  -\r\n";
-  EXPECT_EQ(readFile(folder / "summary.txt"), summary);
+  const std::string written = readFile(folder / "summary.txt");
+  EXPECT_EQ(written.substr(0, summary.size()), summary);
+  // Then each participant's statistics: zerath-stats's own words over their
+  // file and the detailed records beside it.
+  const std::string records = readFile(folder / "sessions.jsonl");
+  EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 4) << records;
+  // Every answer's run, single test or minute, was counted.
+  EXPECT_EQ(records.find("\"shown\":{\"seconds\":0,"), std::string::npos) << records;
+  EXPECT_NE(records.find("\"near_mark\":{\"seconds\":12,"), std::string::npos) << records;
+  for (const auto& [name, own] : rows) {
+    std::ostringstream out, err;
+    ASSERT_EQ(stats::runStats({(folder / (name + ".txt")).string()}, out, err), 0) << err.str();
+    std::string words = out.str().substr(out.str().find("all blocks:"));
+    words = words.substr(0, words.find("\nRMS error, session by session"));
+    std::string crlf;
+    for (char c : words) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string heading =
+        "\r\n" + name + " (" + name + ".txt), as zerath-stats reads it:\r\n";
+    EXPECT_NE(written.find(heading + crlf), std::string::npos) << name << "\n" << written;
+  }
   fs::remove_all(folder);
 }
 
@@ -359,14 +377,11 @@ TEST(ClassSession, AKilledSessionLosesNoAcknowledgedAnswer) {
   if (child == 0) {
     ::close(keyPipe[1]);
     ::fcntl(keyPipe[0], F_SETFL, O_NONBLOCK);
-    Raster raster;
-    HeadlessDisplay display{"", {}};
+    QuietDevices devices;
     GatedKeyboard keys(keyPipe[0]);
-    VirtualClock clock{int64_t{10} * 3600 * 1000000, Date{2026, 12, 22}, 3};
-    SilentSpeaker speaker;
-    StringConsole console;
+    VirtualClock clock{int64_t{10} * 3600 * 1000000, kTestDate, 3};
     Observer observer;
-    Platform platform{raster, display, keys, clock, speaker, console, observer};
+    Platform platform = devices.platformWith(keys, clock, observer);
     ClassOptions options;
     options.port = 0;
     options.folder = folder.string();

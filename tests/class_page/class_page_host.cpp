@@ -25,12 +25,9 @@
 
 #include "class/gated_keyboard.h"
 #include "class/host/class_session.h"
-#include "core/raster.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
-#include "platform/platform.h"
+#include "support/quiet_devices.h"
 
 namespace {
 
@@ -78,14 +75,11 @@ int main(int argc, char** argv) {
   action.sa_handler = release;
   action.sa_flags = SA_RESTART;  // the server's threads go on as they were
   ::sigaction(SIGUSR1, &action, nullptr);
-  Raster raster;
-  HeadlessDisplay display;
-  test_support::GatedKeyboard keys(0);
-  VirtualClock clock{int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, 7};
-  SilentSpeaker speaker;
-  StringConsole console;
+  zerath::test_support::QuietDevices devices;
+  classroom::test_support::GatedKeyboard keys(0);
+  VirtualClock clock{zerath::test_support::kEveningMicros, zerath::test_support::kTestDate, 7};
   RunEnds observer;
-  Platform platform{raster, display, keys, clock, speaker, console, observer};
+  Platform platform = devices.platformWith(keys, clock, observer);
   ClassOptions options;
   options.port = 0;
   options.folder = argv[1];

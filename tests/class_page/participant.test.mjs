@@ -115,6 +115,9 @@ test(`a class on three phones (${kBrowser}, ${kServer})`, async (t) => {
   await t.test("an answer typed on the keypad is acknowledged, and a changed answer replaces it", async () => {
     await waitText(ann, "#state", "Test 1: your estimate");
     await tapKeys(ann, ["2", "0", "Backspace", ".", "5", "."]);
+    // A second point stays, as in the program's own field (which would refuse it).
+    assert.equal(await estimateOf(ann), "2.5.");
+    await tapKeys(ann, ["Backspace"]);
     assert.equal(await estimateOf(ann), "2.5");
     await tap(ann, "#send");
     await waitText(ann, "#feedback", "Received: 2.5");

@@ -15,14 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "core/raster.h"
-#include "platform/headless/headless_display.h"
 #include "platform/headless/key_script.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/posix/posix_results_files.h"
 #include "shell/program.h"
+#include "support/quiet_devices.h"
 
 namespace zerath::test_support {
 
@@ -94,18 +92,14 @@ inline ArrivalLog runSession(const std::vector<std::string>& args, const std::st
   KeyScript script;
   std::string error;
   EXPECT_TRUE(parseKeyScript(keys, script, error)) << error;
-  VirtualClock clock(int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, seed);
+  VirtualClock clock(kEveningMicros, kTestDate, seed);
   ScriptedKeyboard keyboard(clock, script.keys, script.trailingHoldMicros);
-  Raster raster;
-  HeadlessDisplay display;
-  SilentSpeaker speaker;
-  StringConsole console;
-  console.input = std::move(consoleLines);
+  QuietDevices devices;
+  devices.console.input = std::move(consoleLines);
   ArrivalLog log;
   PosixResultsFiles files;
-  Platform platform{raster, display, keyboard, clock, speaker, console, log, SessionStore::none(),
-                    files};
-  EXPECT_EQ(runProgram(platform, args), 0) << console.output;
+  Platform platform = devices.platformWith(keyboard, clock, log, SessionStore::none(), files);
+  EXPECT_EQ(runProgram(platform, args), 0) << devices.console.output;
   return log;
 }
 

@@ -39,8 +39,7 @@ TEST(Arrivals, EveryArrivalDueByTheEndOfATickIsCreatedInIt) {
     int made = p.showerPool.count() - before;
     EXPECT_EQ(made > 0, first <= t) << t;
     EXPECT_GT(p.nextShowerTick, t);
-    for (int i = before + 1; i <= p.showerPool.count(); ++i)
-      EXPECT_EQ(p.showerPool.slot(i).start_tick, t);
+    for (int i = before; i < p.showerPool.count(); ++i) EXPECT_EQ(p.showerPool[i].start_tick, t);
     several += made > 1;
   }
   // At a mean of one tick, a tick holds two or more arrivals 26 % of the time.
@@ -56,10 +55,7 @@ TEST(Records, DrawnFromCreationThroughEndTickPlusOneThenRemoved) {
    public:
     explicit Watcher(std::map<std::pair<int32_t, double>, int>& seen) : seen_(seen) {}
     void tickDone(int32_t, int32_t tick) override {
-      for (int i = 1; i <= world->pools.showerPool.count(); ++i) {
-        const Meteor& m = world->pools.showerPool.slot(i);
-        seen_[{m.start_tick, m.angle}] = tick;
-      }
+      for (const Meteor& m : world->pools.showerPool) seen_[{m.start_tick, m.angle}] = tick;
     }
     void event(const char* name, int32_t run, int32_t tick,
                std::initializer_list<TraceField> fields) override {

@@ -22,22 +22,22 @@ Meteor meteorEnding(int32_t endTick, int16_t id, bool drawn = true) {
 template <typename P>
 std::vector<int> idsOf(const P& pool) {
   std::vector<int> ids;
-  for (int i = 1; i <= pool.count(); ++i) ids.push_back(pool.slot(i).x);
+  for (const auto& record : pool) ids.push_back(record.x);
   return ids;
 }
 
 TEST(Removal, MovedRecordsAreExaminedAgainAndNoneIsSkipped) {
   struct Case {
-    std::vector<int32_t> endTicks;  // the meteor in slot i has id i
+    std::vector<int32_t> endTicks;  // the i-th meteor added has id i
     std::vector<int> remaining;     // ids in slot order afterwards
   };
   // currentTick is 10: a meteor with end_tick 9 or less is finished.
   const Case cases[] = {
-      {{9, 20, 30}, {3, 2}},        // the last moves into slot 1
+      {{9, 20, 30}, {3, 2}},        // the last moves into the first slot
       {{9, 20, 9}, {2}},            // the moved record is finished too
       {{9, 9, 9, 9}, {}},           // all of them
       {{20, 30, 9}, {1, 2}},        // the last slot only shrinks the count
-      {{20, 9, 9, 30, 9}, {1, 4}},  // two moves into slot 2 in a row
+      {{20, 9, 9, 30, 9}, {1, 4}},  // two moves into the second slot
       {{10, 11, 12}, {1, 2, 3}},    // end_tick = currentTick is not finished
       {{}, {}},
   };
@@ -73,7 +73,7 @@ TEST(Removal, EachPoolIsScannedFromItsOwnFirstSlot) {
   EXPECT_EQ(idsOf(p.brightPool), std::vector<int>{4});
   EXPECT_EQ(p.sporadicPool.count(), 0);
   ASSERT_EQ(p.slowPool.count(), 1);
-  EXPECT_EQ(p.slowPool.slot(1).x0, 6);
+  EXPECT_EQ(p.slowPool[0].x0, 6);
   auto removes = s.events("remove");
   ASSERT_EQ(removes.size(), 4u);
   const char* pools[] = {"shower", "bright", "sporadic", "slow"};

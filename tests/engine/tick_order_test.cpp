@@ -31,11 +31,11 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   Meteor shower, bright, sporadic;
   SlowObject slow;
   shower.start_tick = bright.start_tick = sporadic.start_tick = slow.start_tick = 10;
-  createMeteor(false, shower, o, s.world.geometry, copy);
+  createMeteor(MeteorOrigin::Shower, shower, o, s.world.geometry, copy);
   double showerNext = 10 + randomInterval(50, copy);
   createBrightMeteor(bright, o, s.world.geometry, copy);
   double brightNext = 10 + randomInterval(std::sqrt(50.0) * 2000, copy);
-  createMeteor(true, sporadic, o, s.world.geometry, copy);
+  createMeteor(MeteorOrigin::Sporadic, sporadic, o, s.world.geometry, copy);
   double sporadicNext = 10 + randomInterval(6000, copy);
   createSlowObject(slow, o.speed, copy);
   double slowNext = 10 + randomInterval(6000, copy);
@@ -47,13 +47,13 @@ TEST(Arrivals, EachCreationFillsItsRecordBeforeDrawingTheNextInterval) {
   EXPECT_EQ(p.nextSlowTick, slowNext);
   ASSERT_EQ(
       p.showerPool.count() + p.brightPool.count() + p.sporadicPool.count() + p.slowPool.count(), 4);
-  EXPECT_EQ(p.showerPool.slot(1).end_tick, shower.end_tick);
-  EXPECT_EQ(p.showerPool.slot(1).angle, shower.angle);
-  EXPECT_EQ(p.brightPool.slot(1).angle, bright.angle);
-  EXPECT_EQ(p.sporadicPool.slot(1).angle, sporadic.angle);
-  EXPECT_EQ(p.slowPool.slot(1).angle, slow.angle);
-  EXPECT_EQ(p.showerPool.slot(1).start_tick, 10);
-  EXPECT_FALSE(p.brightPool.slot(1).drawn);
+  EXPECT_EQ(p.showerPool[0].end_tick, shower.end_tick);
+  EXPECT_EQ(p.showerPool[0].angle, shower.angle);
+  EXPECT_EQ(p.brightPool[0].angle, bright.angle);
+  EXPECT_EQ(p.sporadicPool[0].angle, sporadic.angle);
+  EXPECT_EQ(p.slowPool[0].angle, slow.angle);
+  EXPECT_EQ(p.showerPool[0].start_tick, 10);
+  EXPECT_FALSE(p.brightPool[0].drawn);
 }
 
 TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
@@ -73,7 +73,7 @@ TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
   while (next <= 10) {
     Meteor m;
     m.start_tick = 10;
-    createMeteor(false, m, s.world.options, s.world.geometry, copy);
+    createMeteor(MeteorOrigin::Shower, m, s.world.options, s.world.geometry, copy);
     angles.push_back(m.angle);
     next += randomInterval(1.25, copy);
   }
@@ -82,8 +82,8 @@ TEST(Arrivals, OverdueArrivalsAreAllCreatedAndScheduledFromTheirOwnTimes) {
   EXPECT_EQ(p.nextShowerTick, next);
   ASSERT_EQ(p.showerPool.count(), static_cast<int>(angles.size()));
   for (size_t i = 0; i < angles.size(); ++i) {
-    EXPECT_EQ(p.showerPool.slot(static_cast<int>(i) + 1).angle, angles[i]);
-    EXPECT_EQ(p.showerPool.slot(static_cast<int>(i) + 1).start_tick, 10);
+    EXPECT_EQ(p.showerPool[static_cast<int>(i)].angle, angles[i]);
+    EXPECT_EQ(p.showerPool[static_cast<int>(i)].start_tick, 10);
   }
 }
 

@@ -37,7 +37,8 @@ struct Sky {
   Meteor make(bool isSporadic, int32_t start) {
     Meteor m;
     m.start_tick = start;
-    createMeteor(isSporadic, m, options, geometry, random);
+    createMeteor(isSporadic ? MeteorOrigin::Sporadic : MeteorOrigin::Shower, m, options, geometry,
+                 random);
     return m;
   }
 };

@@ -84,7 +84,7 @@ TEST(MeteorVisibility, EveryShowerAndBrightMeteorIsDrawnForEverySetting) {
             if (bright)
               createBrightMeteor(m, o, g, random);
             else
-              createMeteor(false, m, o, g, random);
+              createMeteor(MeteorOrigin::Shower, m, o, g, random);
             undrawn += !drawnDuringLife(m, raster, bright);
           }
           EXPECT_EQ(undrawn, 0) << radiant.name << " speed " << speed << " v " << v << " dur "
@@ -128,7 +128,7 @@ TEST(MeteorVisibility, NegativeStepsNearTheFarEdgesAreDrawn) {
     int negative = 0, undrawn = 0;
     for (int i = 0; i < 6000; ++i) {
       Meteor m;
-      createMeteor(false, m, o, g, random);
+      createMeteor(MeteorOrigin::Shower, m, o, g, random);
       negative += m.pixels_per_tick < 0;
       undrawn += !drawnDuringLife(m, raster, false);
     }

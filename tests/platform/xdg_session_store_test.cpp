@@ -77,11 +77,12 @@ TEST_F(XdgFolders, AnAbsoluteVariableOrTheFolderUnderHome) {
         << (c.value ? c.value : "unset");
   }
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(XdgSessionStore(false).defaultFile(), home + "/.local/share/zerath/results.txt");
+  EXPECT_EQ(XdgSessionStore(Journaling::Off).defaultFile(),
+            home + "/.local/share/zerath/results.txt");
 }
 
 TEST_F(XdgFolders, UnattendedFilesAreTheDefaultFileInAMadeFolderThenTheWorkingFolder) {
-  XdgSessionStore store(false);
+  XdgSessionStore store(Journaling::Off);
   const std::vector<std::string> files = store.unattendedFiles();
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[0], (dir / "data" / "zerath" / "results.txt").string());
@@ -96,7 +97,7 @@ TEST_F(XdgFolders, UnattendedFilesAreTheDefaultFileInAMadeFolderThenTheWorkingFo
 
 // Each keep replaces the journal whole; forget takes it and its lock away.
 TEST_F(XdgFolders, TheJournalHoldsTheLastBlockUntilForgotten) {
-  XdgSessionStore store(true);
+  XdgSessionStore store(Journaling::On);
   ASSERT_TRUE(store.keep("first\r\n"));
   ASSERT_TRUE(store.keep("second\r\n"));
   const std::vector<std::string> files = sessionFiles();
@@ -117,7 +118,7 @@ TEST_F(XdgFolders, TheJournalHoldsTheLastBlockUntilForgotten) {
 // The ending of a lost display stores the block kept last, once: its journal
 // goes with it, so that the next start does not store it again.
 TEST_F(XdgFolders, TheKeptBlockIsStoredOnceWhenAskedTo) {
-  XdgSessionStore store(true);
+  XdgSessionStore store(Journaling::On);
   EXPECT_EQ(store.storeKept().block, "");  // nothing kept: nothing stored
   EXPECT_FALSE(fs::exists(dir / "data" / "zerath" / "results.txt"));
   ASSERT_TRUE(store.keep("first\r\n"));
@@ -135,13 +136,13 @@ TEST_F(XdgFolders, TheKeptBlockIsStoredOnceWhenAskedTo) {
 TEST_F(XdgFolders, OnlyTheJournalsOfSessionsThatAreGoneAreStored) {
   const fs::path results = dir / "data" / "zerath" / "results.txt";
   {
-    XdgSessionStore gone(true);
+    XdgSessionStore gone(Journaling::On);
     ASSERT_TRUE(gone.keep("gone\r\n"));
   }  // ends without storing its block: the journal stays, the lock goes
-  XdgSessionStore running(true);
+  XdgSessionStore running(Journaling::On);
   ASSERT_TRUE(running.keep("running\r\n"));
 
-  XdgSessionStore next(true);
+  XdgSessionStore next(Journaling::On);
   const std::vector<EarlierSession> found = next.storeEarlierSessions();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_TRUE(found[0].stored) << found[0].why;
@@ -149,24 +150,24 @@ TEST_F(XdgFolders, OnlyTheJournalsOfSessionsThatAreGoneAreStored) {
   EXPECT_EQ(readFile(results), "gone\r\n");
   EXPECT_EQ(sessionFiles().size(), 2u);  // the running session's journal and lock
   // Stored once: a later start finds nothing more.
-  EXPECT_TRUE(XdgSessionStore(true).storeEarlierSessions().empty());
+  EXPECT_TRUE(XdgSessionStore(Journaling::On).storeEarlierSessions().empty());
   EXPECT_EQ(readFile(results), "gone\r\n");
 }
 
 // A journal that cannot be stored is kept for the next start.
 TEST_F(XdgFolders, AJournalThatCannotBeStoredStays) {
   {
-    XdgSessionStore gone(true);
+    XdgSessionStore gone(Journaling::On);
     ASSERT_TRUE(gone.keep("gone\r\n"));
   }
   fs::create_directories(dir / "data");
   std::ofstream(dir / "data" / "zerath") << "a file where the folder should be";
-  const std::vector<EarlierSession> found = XdgSessionStore(true).storeEarlierSessions();
+  const std::vector<EarlierSession> found = XdgSessionStore(Journaling::On).storeEarlierSessions();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_FALSE(found[0].stored);
   EXPECT_FALSE(found[0].why.empty());
   fs::remove(dir / "data" / "zerath");
-  ASSERT_EQ(XdgSessionStore(true).storeEarlierSessions().size(), 1u);
+  ASSERT_EQ(XdgSessionStore(Journaling::On).storeEarlierSessions().size(), 1u);
   EXPECT_EQ(readFile(dir / "data" / "zerath" / "results.txt"), "gone\r\n");
   EXPECT_TRUE(sessionFiles().empty());
 }

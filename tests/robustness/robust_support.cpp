@@ -92,10 +92,9 @@ void CountingObserver::restartPeaks() {
 }
 
 LeanPlatform::LeanPlatform(const Keys& keys, int64_t trailingHoldMicros, uint64_t seed)
-    : clock(int64_t{21} * 3600 * kSecond, Date{2026, 12, 22}, seed),
+    : clock(test_support::kEveningMicros, test_support::kTestDate, seed),
       keyboard(clock, keys.keys(), trailingHoldMicros),
-      platform{raster, display, keyboard, clock, speaker, console, observer, SessionStore::none(),
-               files} {}
+      platform(platformWith(keyboard, clock, observer, SessionStore::none(), files)) {}
 
 std::vector<Row> resultRows(const std::string& block) {
   std::vector<Row> rows;

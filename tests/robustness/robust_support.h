@@ -12,14 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/raster.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_results_files.h"
+#include "support/quiet_devices.h"
 
 namespace zerath::robust {
 
@@ -84,14 +82,10 @@ class CountingObserver : public Observer {
 
 // A fresh platform on a virtual clock, as tests/support/test_platform.h,
 // with the counting observer.
-struct LeanPlatform {
+struct LeanPlatform : test_support::QuietDevices {
   explicit LeanPlatform(const Keys& keys, int64_t trailingHoldMicros = 0, uint64_t seed = 3);
-  Raster raster;
-  HeadlessDisplay display;
   VirtualClock clock;
   ScriptedKeyboard keyboard;
-  SilentSpeaker speaker;
-  StringConsole console;
   CountingObserver observer;
   PosixResultsFiles files;
   Platform platform;

@@ -5,7 +5,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -142,6 +144,154 @@ TEST_F(HeadlessSession, ResultsWrittenBySessionsAreSummarisedAndPlotted) {
   ASSERT_TRUE(readRgbPng((dir_ / "plot.png").string(), width, height, rgb, why)) << why;
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
+}
+
+// The detailed record's estimates, read plainly: typed text, seconds and
+// shower meteors shown of each.
+struct Shown {
+  std::string typed;
+  double seconds = 0;
+  int shower = 0;
+};
+std::vector<Shown> recordedEstimates(const std::string& line) {
+  std::vector<Shown> found;
+  for (size_t at = line.find("\"typed\":\""); at != std::string::npos;
+       at = line.find("\"typed\":\"", at + 1)) {
+    Shown s;
+    const size_t start = at + 9;
+    s.typed = line.substr(start, line.find('"', start) - start);
+    const std::string seconds = "\"shown\":{\"seconds\":", shower = "\"shower\":";
+    const size_t shown = line.find(seconds, at);
+    s.seconds = std::stod(line.substr(shown + seconds.size()));
+    s.shower = std::stoi(line.substr(line.find(shower, shown) + shower.size()));
+    found.push_back(s);
+  }
+  return found;
+}
+
+// Thirty single tests of 10 s each, answered with the given texts.
+std::string thirtyTests(const std::vector<std::string>& answers) {
+  std::string keys = "Space Space +1 2";
+  for (size_t i = 0; i < answers.size(); ++i)
+    keys += " Space +10 Space \\\"" + answers[i] + "\\\" Enter" +
+            (i + 1 < answers.size() ? "" : " Esc 0");
+  return keys;
+}
+
+// An answer of at most five characters, as the prompt takes it.
+std::string typedRate(double rate) {
+  char text[16];
+  std::snprintf(text, sizeof text, rate >= 100 ? "%.1f" : rate >= 10 ? "%.2f" : "%.3f", rate);
+  return std::string(text).substr(0, 5);
+}
+
+// The counts a trace gives: shower meteors of a run, or of the ticks of a
+// run whose simulated second (at speed) lies in [from, to].
+long showerCreated(const std::string& trace, int run, int speed, double from, double to) {
+  long n = 0;
+  std::istringstream in(trace);
+  std::string line;
+  const std::string ofRun = "\"run\":" + std::to_string(run) + ",";
+  while (std::getline(in, line)) {
+    if (line.find(ofRun) == std::string::npos ||
+        line.find("\"event\":\"create\"") == std::string::npos ||
+        line.find("\"pool\":\"shower\"") == std::string::npos)
+      continue;
+    const double second = std::stol(line.substr(line.find("\"tick\":") + 7)) * speed / 100.0;
+    n += second > from && second <= to;
+  }
+  return n;
+}
+
+TEST_F(HeadlessSession, TheRecordCountsTheMeteorsEachTestShowed) {
+  // A single test watched 10 s, then a two-minute continuous test, at speed 2.
+  ASSERT_EQ(shell("echo r.txt | XDG_DATA_HOME='" + dir_.string() + "' " + ZERATH_HEADLESS_BIN +
+                  " --seed 77 --trace t.jsonl --keys 'Space Space +1 2 Space +10 Space \"0.04\""
+                  " Enter Esc 3 \"2\" Enter Space +125 \"1.5\" Enter \"12.25\" Enter 0' -s 2"
+                  " > /dev/null"),
+            0);
+  const std::string record = read("zerath/sessions.jsonl"), trace = read("t.jsonl");
+  ASSERT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
+  const std::vector<Shown> shown = recordedEstimates(record);
+  ASSERT_EQ(shown.size(), 3u) << record;
+  // Exactly as typed, where the block rounds to 0.0 and 12.2.
+  EXPECT_EQ(shown[0].typed, "0.04");
+  EXPECT_EQ(shown[2].typed, "12.25");
+  EXPECT_NE(record.find("\"estimated\":0.04"), std::string::npos) << record;
+  EXPECT_EQ(shown[0].shower, showerCreated(trace, 1, 2, 0, 1e9));
+  EXPECT_GT(shown[0].seconds, 9.9);
+  EXPECT_LT(shown[0].seconds, 10.1);
+  for (int minute = 0; minute < 2; ++minute) {
+    SCOPED_TRACE(minute);
+    EXPECT_EQ(shown[1 + minute].shower, showerCreated(trace, 2, 2, 60 * minute, 60 * minute + 60));
+    EXPECT_EQ(shown[1 + minute].seconds, 60);
+    const double mark = 60 * minute + 30;
+    const std::string nearMark =
+        "\"near_mark\":{\"seconds\":12,\"shower\":" +
+        std::to_string(showerCreated(trace, 2, 2, mark - 6 - 0.01, mark + 6)) + ",";
+    EXPECT_NE(record.find(nearMark), std::string::npos) << nearMark << "\n" << record;
+  }
+  // The block names the record and the record its block.
+  ASSERT_EQ(shell(std::string(ZERATH_STATS_BIN) + " --csv r.txt zerath/sessions.jsonl > out.txt"),
+            0);
+  EXPECT_NE(read("out.txt").find(",0.0,-99."), std::string::npos);
+  EXPECT_NE(read("out.txt").find(",0.04,"), std::string::npos) << read("out.txt");
+}
+
+TEST_F(HeadlessSession, APerfectCounterNeedsNoCorrectionAndABiasedOneIsToldItsFactor) {
+  const std::string bin = ZERATH_HEADLESS_BIN;
+  auto session = [&](const std::string& name, const std::vector<std::string>& answers) {
+    const std::string data = (dir_ / name).string();
+    EXPECT_EQ(shell("echo " + name + ".txt | XDG_DATA_HOME='" + data + "' " + bin +
+                    " --seed 2323 --keys \"" + thirtyTests(answers) + "\" > /dev/null"),
+              0);
+    std::string record = read(name + "/zerath/sessions.jsonl");
+    // One line per block, beside the block in the folder of the records.
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
+    std::filesystem::copy_file(dir_ / name / "zerath/sessions.jsonl", dir_ / (name + ".jsonl"));
+    return recordedEstimates(record);
+  };
+  // A first look at the sky of this seed: what each test shows does not
+  // depend on what is typed.
+  const std::vector<Shown> first = session("first", std::vector<std::string>(30, "0.04"));
+  ASSERT_EQ(first.size(), 30u);
+  for (const Shown& s : first) EXPECT_EQ(s.typed, "0.04");
+  std::vector<std::string> perfect, biased;
+  for (const Shown& s : first) {
+    perfect.push_back(typedRate(s.shower / s.seconds));
+    biased.push_back(typedRate(0.8 * s.shower / s.seconds));
+  }
+  const std::vector<Shown> counted = session("perfect", perfect);
+  ASSERT_EQ(counted.size(), 30u);
+  for (size_t i = 0; i < 30; ++i) {
+    EXPECT_EQ(counted[i].shower, first[i].shower) << i;
+    EXPECT_EQ(counted[i].typed, perfect[i]);
+  }
+  session("biased", biased);
+  auto stats = [&](const std::string& name) {
+    EXPECT_EQ(shell(std::string(ZERATH_STATS_BIN) + " " + name + ".txt " + name +
+                    ".jsonl > out.txt 2> err.txt"),
+              0)
+        << read("err.txt");
+    return read("out.txt");
+  };
+  std::string out = stats("perfect");
+  EXPECT_NE(out.find("against the rate shown (meteors shown / time shown, 30 estimates)"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("no correction needed"), std::string::npos) << out;
+  EXPECT_NE(out.find(", 95 %: "), std::string::npos) << out;
+  out = stats("biased");
+  EXPECT_EQ(out.find("no correction needed"), std::string::npos) << out;
+  EXPECT_NE(out.find("to correct a count, multiply it by"), std::string::npos) << out;
+  // a = 0.8 (68 %: ..., 95 %: L to H)
+  const size_t a = out.find("  a = ");
+  ASSERT_NE(a, std::string::npos) << out;
+  const size_t sure = out.find("95 %: ", a) + 6;
+  const double low = std::stod(out.substr(sure)),
+               high = std::stod(out.substr(out.find(" to ", sure) + 4));
+  EXPECT_LE(low, 0.8) << out;
+  EXPECT_GE(high, 0.8) << out;
 }
 
 }  // namespace

@@ -17,13 +17,17 @@ TEST(PageReport, EveryBlockWithItsPrintedNumbersAndTheSummaryWordsOverAll) {
   ASSERT_EQ(analysis.blocks.size(), 3u);
   const std::string json = pageReportJson(analysis);
   EXPECT_EQ(
-      json.rfind("{\"blocks\":[{\"file\":\"first "
-                 "\\\"a\\\\b\\\".txt\",\"line\":1,\"when\":[2026,3,9,9,4,7],"
-                 "\"parameters\":\"-s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300\","
-                 "\"rows\":[[12.3,10.0,-19.0],[3.2,4.0,24.6],[41.9,35.0,-16.4]],\"mean\":-3.6,"
-                 "\"rms\":20.3},"
-                 "{\"file\":\"first \\\"a\\\\b\\\".txt\",\"line\":13,\"when\":[2026,3,10,21,0,59],",
-                 0),
+      json.rfind(
+          "{\"blocks\":[{\"file\":\"first "
+          "\\\"a\\\\b\\\".txt\",\"line\":1,\"when\":[2026,3,9,9,4,7],"
+          "\"parameters\":\"-s 1 -r 2.0 -v 50 -rp -50 50 -pt 3 -st 300\","
+          "\"rows\":[[12.3,10.0,-19.0],[3.2,4.0,24.6],[41.9,35.0,-16.4]],\"mean\":-3.6,"
+          "\"rms\":20.3,\"shown\":\"  a perfect counter would have scored an RMS error of "
+          "about 11.8 % on these tests (from the rates and a typical watch of 10 s)\\n  this block "
+          "alone: too few estimates above 0 for an interval (6 are needed): no advice "
+          "yet\\n\"},"
+          "{\"file\":\"first \\\"a\\\\b\\\".txt\",\"line\":13,\"when\":[2026,3,10,21,0,59],",
+          0),
       0u)
       << json;
   EXPECT_NE(json.find("{\"file\":\"tab\\there.txt\",\"line\":1,"), std::string::npos) << json;

@@ -72,5 +72,22 @@ TEST(Plot, AxesSpanTheWholeDecadesOfTheData) {
   EXPECT_DOUBLE_EQ(scatterRow(axes, 1000), kScatterTop);
 }
 
+TEST(Plot, SessionNumbersNeverOverlapAtAnyNumberOfSessions) {
+  for (size_t n = 1; n <= 20000; n += (n < 300 ? 1 : 37)) {
+    const std::vector<size_t> labelled = labelledSessions(n);
+    ASSERT_FALSE(labelled.empty());
+    ASSERT_EQ(labelled.front(), 0u);
+    // Sparse, but never so sparse that the axis says little.
+    ASSERT_GE(labelled.size(), std::min<size_t>(n, 5)) << n;
+    for (size_t i = 1; i < labelled.size(); ++i) {
+      const std::string left = std::to_string(labelled[i - 1] + 1),
+                        right = std::to_string(labelled[i] + 1);
+      const double leftEnd = sessionColumn(labelled[i - 1], n) + plotTextWidth(left) / 2.0 + 1;
+      const double rightStart = sessionColumn(labelled[i], n) - plotTextWidth(right) / 2.0 - 1;
+      ASSERT_LT(leftEnd, rightStart) << n << " sessions, labels " << left << " and " << right;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zerath::stats

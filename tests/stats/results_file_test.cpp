@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "activities/activities.h"
-#include "activities/results_log.h"
-#include "platform/platform.h"
+#include "activities/results_block.h"
 #include "stats/block_stats.h"
 #include "stats_fixtures.h"
 
@@ -14,41 +13,6 @@ namespace zerath::stats {
 namespace {
 
 using test_support::exampleBlock;
-
-// Only the world's tables are used to format a block; the devices are
-// never touched, so they do nothing.
-struct InertPlatform {
-  struct : Display {
-    bool open(std::string&) override { return true; }
-    void present() override {}
-    void close() override {}
-    bool isOpen() const override { return false; }
-  } display;
-  struct : Keyboard {
-    bool keyPressed() override { return false; }
-    int readKey() override { return 27; }
-  } keyboard;
-  struct : Clock {
-    TimeOfDay timeOfDay() override { return {}; }
-    Date today() override { return {}; }
-    int64_t monotonicMicros() override { return 0; }
-    void waitMillis(int) override {}
-    uint64_t randomSeed() override { return 0; }
-  } clock;
-  struct : Speaker {
-    void toneOn(int) override {}
-    void toneOff() override {}
-  } speaker;
-  struct : Console {
-    void clear() override {}
-    void write(std::string_view) override {}
-    std::optional<std::string> readLine() override { return std::nullopt; }
-    void waitKey() override {}
-  } console;
-  Raster raster;
-  Observer observer;
-  Platform platform{raster, display, keyboard, clock, speaker, console, observer};
-};
 using test_support::withoutCarriageReturns;
 
 TEST(ResultsFile, ExampleBlockParsesBackToItsValues) {
@@ -109,8 +73,6 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
   };
   std::string good = exampleBlock();
   std::string cutInRows = good.substr(0, good.find("    3.2"));
-  std::string badRow = good;
-  badRow.replace(badRow.find("    3.2"), 7, "    x.2");
   std::string badDate = good;
   badDate.replace(badDate.find("3/9"), 3, "13/9");
   std::string noRows = good;
@@ -118,7 +80,6 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
                noRows.find("----------+", noRows.find("   41.9")) - noRows.find("   12.3"));
   const Case cases[] = {
       {"cut off in the rows", cutInRows, 7},
-      {"a row that is no number", badRow, 7},
       {"month 13", badDate, 1},
       {"no rows", noRows, 6},
   };
@@ -132,6 +93,83 @@ TEST(ResultsFile, DamagedBlocksAreSkippedAndTheNextOneRead) {
                   "r.txt:" + std::to_string(c.failingLine) + ": damaged block from line 1", 0),
               0u)
         << out.warnings[0];
+  }
+}
+
+TEST(ResultsFile, ADamagedRowIsLeftOutAndTheRestOfItsBlockRead) {
+  std::string text = exampleBlock();
+  const std::string digest = parseResultsText(text, "r.txt").blocks.at(0).digest;
+  text.replace(text.find("    3.2"), 7, "    x.2");
+  ReadOutcome out = parseResultsText(text + exampleBlock("2027/1/2  3:4:5"), "r.txt");
+  ASSERT_EQ(out.blocks.size(), 2u);
+  const LogBlock& b = out.blocks[0];
+  ASSERT_EQ(b.rows.size(), 2u);
+  EXPECT_EQ(b.rows[0].simulated, 12.3);
+  EXPECT_EQ(b.rows[1].simulated, 41.9);
+  // Positions count the damaged row, so a record's estimates still match.
+  EXPECT_EQ(b.rows[1].position, 2);
+  EXPECT_EQ(b.tableRows, 3);
+  EXPECT_EQ(b.damagedLines, std::vector<int>{7});
+  EXPECT_NE(b.digest, digest);  // the text has changed since it was written
+  ASSERT_EQ(out.warnings.size(), 1u);
+  EXPECT_EQ(out.warnings[0], "r.txt:7: damaged row left out; the rest of its block is read");
+}
+
+TEST(ResultsFile, TheDigestIsThatOfTheBlockAsWrittenWhateverItsLineEnds) {
+  const std::string block = exampleBlock();
+  ReadOutcome crlf = parseResultsText("some text\r\n" + block, "r.txt");
+  ReadOutcome lf = parseResultsText(withoutCarriageReturns(block + block), "r.txt");
+  ASSERT_EQ(crlf.blocks.size(), 1u);
+  ASSERT_EQ(lf.blocks.size(), 2u);
+  EXPECT_EQ(crlf.blocks[0].digest, lf.blocks[1].digest);
+  EXPECT_EQ(crlf.blocks[0].dateText, "2026/3/9");
+  EXPECT_EQ(crlf.blocks[0].timeText, "9:4:7");
+  // Two blocks of LF line ends: one note for the file.
+  ASSERT_EQ(lf.warnings.size(), 1u);
+  EXPECT_EQ(lf.warnings[0],
+            "r.txt: 2 blocks have lines ended by LF alone (a redirected output, or a converted "
+            "file); read as usual");
+}
+
+std::string asUtf16(const std::string& text, bool little, bool mark) {
+  std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+  for (char c : text) {
+    out += little ? c : '\0';
+    out += little ? '\0' : c;
+  }
+  return out;
+}
+
+TEST(ResultsFile, OtherEncodingsAreReadOrNamed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t blocks;
+    const char* says;
+  };
+  const std::string block = exampleBlock();
+  const Case cases[] = {
+      {"UTF-16 LE with its mark", asUtf16(block, true, true), 1,
+       "r.txt: read as UTF-16 text (little-endian)"},
+      {"UTF-16 BE without a mark", asUtf16(block, false, false), 1,
+       "r.txt: read as UTF-16 text (big-endian)"},
+      {"UTF-32", std::string("\xFF\xFE\0\0", 4) + "d\0\0\0", 0,
+       "it is UTF-32 text; save it as plain text (ASCII or UTF-8) to read it"},
+      {"NUL bytes", std::string("\0\0\0", 3) + block, 0,
+       "it holds NUL bytes and is no plain text file (another encoding, or not text)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReadOutcome out = parseResultsText(c.text, "r.txt");
+    ASSERT_EQ(out.blocks.size(), c.blocks);
+    if (c.blocks) {
+      ASSERT_EQ(out.warnings.size(), 1u);
+      EXPECT_EQ(out.warnings[0], c.says);
+      EXPECT_EQ(out.blocks[0].rows.size(), 3u);
+      EXPECT_EQ(out.blocks[0].digest, parseResultsText(block, "r.txt").blocks[0].digest);
+    } else {
+      EXPECT_EQ(out.encodingProblem, c.says);
+    }
   }
 }
 
@@ -167,45 +205,41 @@ TEST(ResultsFile, TextWithoutBlocksAndUnreadableFilesAreReported) {
 // parser gets back every printed value, and the rows alone give the two
 // summary lines to within a digit.
 TEST(ResultsFile, BlocksWrittenByTheProgramAreReadBackAndTheirSummaryFollowsFromTheRows) {
-  InertPlatform tp;
   Random random(7);
   int exactMean = 0, exactRms = 0;
   const int blocks = 200;
   for (int trial = 0; trial < blocks; ++trial) {
-    World world(tp.platform);
-    world.options.radx = 320 - 500;
-    world.options.rady = 240 + 500;
-    world.options.speed = static_cast<int16_t>(1 + trial % 3);
-    world.startTime = {9, 4, 7, 0};
-    world.startDate = {2026, 12, 22};
+    Options options;
+    options.radx = 320 - 500;
+    options.rady = 240 + 500;
+    options.speed = static_cast<int16_t>(1 + trial % 3);
     int n = 1 + trial % 9;
+    std::vector<ResultRow> rows;
     for (int i = 0; i < n; ++i) {
-      TestResult r;
-      r.simulated = randomTestRate(random, world.options.speed);
+      ResultRow r;
+      r.simulated = randomTestRate(random, options.speed);
       r.estimated = std::round(random.uniform() * 2 * r.simulated * 10) / 10;
-      r.relative_error = (r.estimated - r.simulated) / r.simulated;
-      r.complete = true;
-      world.results.push_back(r);
+      rows.push_back(r);
     }
-    world.testCount = static_cast<int16_t>(n);
-    std::string text = formatResultsBlock(world);
+    std::string text = resultsBlock(options, Moment{{2026, 12, 22}, {9, 4, 7, 0}}, rows);
     ReadOutcome out = parseResultsText(text, "w");
     ASSERT_EQ(out.blocks.size(), 1u) << text;
     const LogBlock& b = out.blocks[0];
-    EXPECT_EQ(b.speed, world.options.speed);
+    EXPECT_EQ(b.speed, options.speed);
     EXPECT_EQ(b.when, (LogDateTime{2026, 12, 22, 9, 4, 7}));
     EXPECT_TRUE(b.crlf);
     ASSERT_EQ(b.rows.size(), static_cast<size_t>(n));
     double sum = 0, squares = 0;
     for (int i = 0; i < n; ++i) {
-      const TestResult& r = world.results[i];
+      const ResultRow& r = rows[static_cast<size_t>(i)];
+      const double error = (r.estimated - r.simulated) / r.simulated;
       EXPECT_NEAR(b.rows[i].simulated, r.simulated, 0.05 + 1e-9);
       EXPECT_DOUBLE_EQ(b.rows[i].estimated, r.estimated);
-      EXPECT_NEAR(b.rows[i].percent, 100 * r.relative_error, 0.05 + 1e-9);
+      EXPECT_NEAR(b.rows[i].percent, 100 * error, 0.05 + 1e-9);
       // The best value of the drawn rate is never further off than the printed one.
       EXPECT_LE(std::fabs(drawnRate(b.rows[i]) - r.simulated), 0.05 + 1e-9);
-      sum += r.relative_error;
-      squares += r.relative_error * r.relative_error;
+      sum += error;
+      squares += error * error;
     }
     EXPECT_NEAR(b.printedMean, 100 * sum / n, 0.05 + 1e-9);
     EXPECT_NEAR(b.printedRms, 100 * std::sqrt(squares / n), 0.05 + 1e-9);

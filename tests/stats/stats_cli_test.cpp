@@ -121,9 +121,10 @@ TEST_F(StatsCommand, CsvHasOneRowPerEstimate) {
   EXPECT_EQ(rows[0].rfind("file,block_line,date,time,speed,simulated,estimated,error_percent,", 0),
             0u);
   EXPECT_EQ(rows[0],
-            "file,block_line,date,time,speed,simulated,estimated,error_percent,drawn_rate");
-  EXPECT_EQ(rows[1], "\"" + a + "\",1,2026-03-09,09:04:07,1,12.3,10.0,-19.0,12.3440");
-  EXPECT_EQ(rows[3].substr(rows[3].find(",1,41.9,")), ",1,41.9,35.0,-16.4,41.8705");
+            "file,block_line,date,time,speed,simulated,estimated,error_percent,drawn_rate,typed,"
+            "seconds_shown,shower_shown,shown_rate");
+  EXPECT_EQ(rows[1], "\"" + a + "\",1,2026-03-09,09:04:07,1,12.3,10.0,-19.0,12.3440,,,,");
+  EXPECT_EQ(rows[3].substr(rows[3].find(",1,41.9,")), ",1,41.9,35.0,-16.4,41.8705,,,,");
 }
 
 TEST_F(StatsCommand, InstalledToolRunsOnAFile) {

@@ -4,12 +4,11 @@
 #include <memory>
 
 #include "engine/world.h"
-#include "platform/headless/headless_display.h"
-#include "platform/headless/memory_devices.h"
 #include "platform/headless/scripted_keyboard.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_results_files.h"
+#include "support/quiet_devices.h"
 
 namespace zerath::test_support {
 
@@ -44,17 +43,13 @@ class KeptBlocks : public SessionStore {
   }
 };
 
-struct TestPlatform {
+struct TestPlatform : QuietDevices {
   explicit TestPlatform(std::deque<ScriptedKey> keys = {}, uint64_t seed = 1)
-      : clock(int64_t{21} * 3600 * 1000000, Date{2026, 12, 22}, seed),
+      : clock(kEveningMicros, kTestDate, seed),
         keyboard(clock, std::move(keys)),
-        platform{raster, display, keyboard, clock, speaker, console, observer, journal, files} {}
-  Raster raster;
-  HeadlessDisplay display;
+        platform(platformWith(keyboard, clock, observer, journal, files)) {}
   VirtualClock clock;
   ScriptedKeyboard keyboard;
-  SilentSpeaker speaker;
-  StringConsole console;
   RecordingObserver observer;
   KeptBlocks journal;
   PosixResultsFiles files;

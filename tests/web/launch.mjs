@@ -15,11 +15,13 @@ export function onPath(name) {
   throw new Error(`${name} is not on PATH (scripts/web_setup.sh installs it)`);
 }
 
-// kind: "chromium" or "firefox"; prefs: Firefox's preferences beyond the
-// quiet ones; args: Chromium's switches beyond the quiet ones; the other
-// options go to puppeteer as they are (defaultViewport, for one).
-export async function launchHeadless(kind, { prefs = {}, args = [], ...options } = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `zerath-${kind}-`));
+// kind: "chromium" or "firefox"; profile: a profile folder the caller keeps
+// and removes (default: a fresh one, removed here); prefs: Firefox's
+// preferences beyond the quiet ones; args: Chromium's switches beyond the
+// quiet ones; the other options go to puppeteer as they are
+// (defaultViewport, for one).
+export async function launchHeadless(kind, { profile: given = null, prefs = {}, args = [], ...options } = {}) {
+  const profile = given || fs.mkdtempSync(path.join(os.tmpdir(), `zerath-${kind}-`));
   let browser;
   if (kind === "firefox") {
     browser = await puppeteer.launch({
@@ -51,6 +53,7 @@ export async function launchHeadless(kind, { prefs = {}, args = [], ...options }
   }
   browser.profile = profile;
   browser.on("disconnected", () => {
+    if (given) return;
     try {
       fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
     } catch (e) {

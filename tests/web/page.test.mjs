@@ -181,7 +181,7 @@ test("an empty file name shows the block on the page console and stores nothing"
 });
 
 // Freezing a page is a DevTools call of Chromium's own.
-test("a run frozen in the background goes on at its pace and does not race to catch up",
+test("a run frozen in the background pauses, then goes on at its pace without racing to catch up",
   { skip: inFirefox && "Firefox has no way to freeze a page from outside" }, async () => {
   const { context, page } = await freshPage("?seed=7");
   await toMenu(page);
@@ -196,6 +196,16 @@ test("a run frozen in the background goes on at its pace and does not race to ca
   const frozenAt = await page.evaluate(() => zerathTest.lastTick.tick);
   await new Promise((resolve) => setTimeout(resolve, 3000));
   await cdp.send("Page.setWebLifecycleState", { state: "active" });
+  // A frozen page counts as hidden, and stays so until it is brought to the
+  // front again: the run waits for a key with the pause sentence.
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.bringToFront();
+  await page.waitForFunction(() => zerathTest.pauses === 1 && zerathTest.waiting && !document.hidden,
+    { timeout: 5000 });
+  const pausedAt = await page.evaluate(() => zerathTest.lastTick.tick);
+  assert.ok(pausedAt - frozenAt <= 2, `${pausedAt - frozenAt} ticks after the stall before the pause`);
+  await page.keyboard.press(" ");
   await new Promise((resolve) => setTimeout(resolve, 1000));
   // Ticks behind real time since the run began: the 300 ticks missed while
   // frozen stay missed.  A run that raced to catch up would be level again.
@@ -205,7 +215,8 @@ test("a run frozen in the background goes on at its pace and does not race to ca
   });
   assert.ok(behind > 150, `${behind} ticks behind real time after a stall of 300`);
   const now = await page.evaluate(() => zerathTest.lastTick.tick);
-  assert.ok(now - frozenAt >= 50, `only ${now - frozenAt} ticks in the second after the stall`);
+  assert.ok(now - pausedAt >= 50 && now - pausedAt <= 150, `${now - pausedAt} ticks in the second after the pause`);
+  assert.equal(await page.evaluate(() => zerathTest.pauses), 1);
   await page.keyboard.press(" ");
   await context.close();
 });
@@ -223,5 +234,20 @@ test("a bad command line shows the usage text on the page console", async () => 
   await expectEnded(page, 2);
   assert.match(await page.evaluate(() => document.getElementById("console-text").textContent),
     /^zerath: \?seed= wants a decimal number from 0 to 18446744073709551615\n$/);
+  await context.close();
+});
+
+test("the console keeps its last 2000 lines, the latest whole", async () => {
+  const { context, page } = await freshPage("?seed=7");
+  await atKeyWait(page, 1);
+  const shown = await page.evaluate(() => {
+    for (let i = 1; i <= 2500; ++i) Module.print(`line ${i}`);
+    Module.print("half");
+    return document.getElementById("console-text").textContent.split("\n");
+  });
+  // The last 1999 printed lines and the empty line the next print goes to.
+  assert.equal(shown.length, 2000);
+  assert.equal(shown[0], "line 503");
+  assert.deepEqual(shown.slice(-3), ["line 2500", "half", ""]);
   await context.close();
 });

@@ -53,7 +53,10 @@ async function session(page, estimates, name) {
 async function shownScore(page, blocks) {
   await page.waitForFunction((n) => {
     const words = document.getElementById("score-words");
-    return words && words.textContent.startsWith(`all blocks: ${n} block`);
+    // The detailed record is stored after the block: the figures are final
+    // once the words speak of the rate shown.
+    return words && words.textContent.startsWith(`all blocks: ${n} block`) &&
+      words.textContent.includes("against the rate shown");
   }, { timeout: 30000 }, blocks);
   return page.evaluate(() => {
     const table = document.getElementById("score-block");
@@ -103,8 +106,11 @@ test("after a session the page shows its block and the calibration of all blocks
   assert.equal(await page.$eval("#score", (s) => s.hidden), true, "no score without a block");
 
   await session(page, ["3", "12.5", "0"], "score.txt");
-  let files = await storedFiles(page);
+  let files = await storedFiles(page, { records: true });
   fs.writeFileSync(path.join(dir, "score.txt"), files["score.txt"]);
+  // The page keeps the detailed records beside its blocks, as the program does.
+  assert.ok(files["sessions.jsonl"], "a detailed record beside the block");
+  fs.writeFileSync(path.join(dir, "sessions.jsonl"), files["sessions.jsonl"]);
   const shown = await shownScore(page, 1);
   // The table holds the block's own rows and lines.
   const text = files["score.txt"].toString("latin1");
@@ -126,8 +132,9 @@ test("after a session the page shows its block and the calibration of all blocks
   await shownScore(page, 1);
   assert.equal(await page.$("#score-block"), null, "no block was just stored");
   await session(page, ["20", "1"], "other.txt");
-  files = await storedFiles(page);
+  files = await storedFiles(page, { records: true });
   fs.writeFileSync(path.join(dir, "other.txt"), files["other.txt"]);
+  fs.writeFileSync(path.join(dir, "sessions.jsonl"), files["sessions.jsonl"]);
   const both = await shownScore(page, 2);
   assert.match(both.caption, /stored in other\.txt$/);
   assert.equal(both.rows.length, 2);

@@ -103,7 +103,7 @@ for (const ending of endings) {
       const [notice, ...others] = await noticesOf(again);
       assert.deepEqual(others, []);
       const said = notice.text.replace(/ Dismiss$/, "");
-      assert.ok(times.some((t) => said === `The estimates of the session interrupted at ${t} were saved to zerath-results.txt.`),
+      assert.ok(times.some((t) => said === `The one estimate of the session interrupted at ${t} was saved to zerath-results.txt.`),
         `${said} (at ${times.join(" or ")})`);
       // It stays until dismissed; the journal is gone, so the next load
       // neither says it again nor stores the block twice.
@@ -187,10 +187,12 @@ test("two tabs appending to one name keep both blocks; a deleted file stays dele
   await tabs[0].bringToFront();
   tabs[0].on("dialog", (dialog) => dialog.accept());
   // The first tab has seen both blocks (the other tab told it).
-  await tabs[0].waitForFunction((size) => document.querySelector("#results li")?.textContent
-    .includes(`(${size} bytes)`), { timeout: 10000 }, shared.length);
-  await tabs[0].click("#results li button");
-  await tabs[0].waitForFunction(() => !document.querySelector("#results a[download]"));
+  // (The detailed records, sessions.jsonl, are listed beside it.)
+  await tabs[0].waitForFunction((size) => document.querySelector('#results a[download="shared.txt"]')
+    ?.closest("li").textContent.includes(`(${size} bytes)`), { timeout: 10000 }, shared.length);
+  await tabs[0].evaluate(() => document.querySelector('#results a[download="shared.txt"]')
+    .closest("li").querySelector("button").click());
+  await tabs[0].waitForFunction(() => !document.querySelector('#results a[download="shared.txt"]'));
   await sessionTo(tabs[2], "5", "other.txt");
   const viewer = await openPage(context, server.url, "?seed=9");
   assert.deepEqual(Object.keys(await filesOnceListed(viewer)), ["other.txt"]);
@@ -231,12 +233,14 @@ async function fillLocalStorage(page) {
   });
 }
 
+// journal: the notice that the journal is not kept; disk: the notice that
+// it is kept, but not yet on disk.
 const storageCases = [
   { name: "IndexedDB and localStorage refused", fail: failures.refused, journal: /refused them/, store: /refused it/ },
   { name: "localStorage full", fill: true, journal: /is full/, store: null },
   { name: "IndexedDB full", fail: failures.databaseFull, journal: null, store: /storage is full/, later: true },
-  { name: "IndexedDB not answering", fail: failures.silent, journal: null, store: /did not answer in 2 seconds/,
-    later: true },
+  { name: "IndexedDB not answering", fail: failures.silent, journal: null, disk: /did not answer in 2 seconds/,
+    store: /did not answer in 2 seconds/, later: true },
 ];
 
 for (const c of storageCases) {
@@ -259,6 +263,9 @@ for (const c of storageCases) {
     } else {
       assert.deepEqual(journalNotices, []);
     }
+    const diskNotices = (await noticesOf(page)).filter((n) => /not yet on disk/.test(n.text));
+    assert.equal(diskNotices.length, c.disk ? 1 : 0);
+    if (c.disk) assert.match(diskNotices[0].text, c.disk);
     await page.keyboard.press("Escape");
     await page.keyboard.press("0");
     await answerFileName(page, "kept.txt");
@@ -293,7 +300,7 @@ for (const c of storageCases) {
       const files = await filesOnceListed(again);
       assert.deepEqual(Object.keys(files), ["kept.txt"]);
       assert.equal(files["kept.txt"].toString("latin1"), block);
-      assert.match((await noticesOf(again))[0].text, /interrupted at .* were saved to kept\.txt\./);
+      assert.match((await noticesOf(again))[0].text, /^The one estimate of the session interrupted at .* was saved to kept\.txt\./);
     }
     await context.close();
   });

@@ -49,11 +49,20 @@ export const browserName = process.env.ZERATH_BROWSER || "chromium";
 export const inFirefox = browserName === "firefox";
 
 // Debian's chromium or firefox-esr (tests/web/launch.mjs), with the page's
-// viewport and sound allowed after a gesture.
-export async function launchBrowser() {
+// viewport and sound allowed after a gesture; in a fresh profile, or the
+// given one, which the caller removes (a browser started again in the
+// profile of one that was killed).
+export async function launchBrowser({ profile = null } = {}) {
   return launchHeadless(browserName, {
+    profile,
     defaultViewport: { width: 1024, height: 768 },
-    prefs: { "media.autoplay.default": 1, "dom.disable_open_during_load": false },
+    prefs: {
+      "media.autoplay.default": 1,
+      "dom.disable_open_during_load": false,
+      // A profile whose browser was killed opens as any other.
+      "browser.sessionstore.resume_from_crash": false,
+      "toolkit.startup.max_resumed_crashes": -1,
+    },
     args: ["--autoplay-policy=user-gesture-required"],
   });
 }
@@ -69,7 +78,9 @@ export async function openPage(browser, base, query = "") {
 
 // Runs zerath-headless in dir; stdin answers the file name prompt.
 export function runHeadless(dir, args, stdin = "") {
-  const result = spawnSync(headlessTool, ["--timeout", "120", ...args], { cwd: dir, input: stdin, encoding: "latin1" });
+  // Its default results file and detailed records in the test's folder, never the user's.
+  const env = { ...process.env, XDG_DATA_HOME: path.join(dir, "xdg-data"), XDG_STATE_HOME: path.join(dir, "xdg-state") };
+  const result = spawnSync(headlessTool, ["--timeout", "120", ...args], { cwd: dir, input: stdin, encoding: "latin1", env });
   if (result.status !== 0) throw new Error(`zerath-headless ${args.join(" ")}: status ${result.status}: ${result.stderr}`);
   return result;
 }
@@ -121,16 +132,19 @@ export async function typeText(page, text) {
 }
 
 // The stored results files listed on the page: name -> exact bytes of the link.
-export async function storedFiles(page) {
+// The results files stored on the page; with records, the detailed
+// records (sessions.jsonl) stored beside them too.
+export async function storedFiles(page, { records = false } = {}) {
   // Pairs, not an object: a file may be named __proto__.
-  const files = await page.evaluate(async () => {
+  const files = await page.evaluate(async (records) => {
     const found = [];
     for (const link of document.querySelectorAll("#results a[download]")) {
+      if (!records && link.download === "sessions.jsonl") continue;
       const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       found.push([link.download, Array.from(bytes)]);
     }
     return found;
-  });
+  }, records);
   return Object.fromEntries(files.map(([name, bytes]) => [name, Buffer.from(bytes)]));
 }
 

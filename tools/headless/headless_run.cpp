@@ -96,7 +96,7 @@ int runHeadless(const ToolOptions& options) {
   SilentSpeaker speaker;
   PosixConsole console;
   HeadlessObserver observer(trace, shots);
-  XdgSessionStore store(options.journal);
+  XdgSessionStore store(options.journal ? Journaling::On : Journaling::Off);
   PosixResultsFiles files;
   Platform platform{raster,  display,  keyboard, clocks.clock(), speaker,
                     console, observer, store,    files};

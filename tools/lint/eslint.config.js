@@ -36,10 +36,11 @@ export default [
   {
     files: ["tests/**/*.mjs"],
     // The tests run functions in the page too, where zerathTest is the
-    // page's hook for tests and axe the accessibility checker they add.
+    // page's hook for tests, Module its Emscripten object and axe the
+    // accessibility checker they add.
     languageOptions: {
       sourceType: "module",
-      globals: { ...globals.node, ...globals.browser, zerathTest: "readonly", axe: "readonly" },
+      globals: { ...globals.node, ...globals.browser, zerathTest: "readonly", axe: "readonly", Module: "readonly" },
     },
   },
   {

@@ -47,7 +47,7 @@ BlockStats analyseBlock(const LogBlock& block) {
   BlockStats stats;
   Moments logged;
   for (const LogRow& row : block.rows) {
-    stats.rows.push_back(RowStats{drawnRate(row)});
+    stats.rows.push_back(RowStats{row.recorded ? row.recorded->simulated : drawnRate(row)});
     logged.add(row.percent);
   }
   stats.rowsMean = logged.mean();

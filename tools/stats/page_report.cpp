@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/json_text.h"
+#include "stats/session_records.h"
 
 namespace zerath::stats {
 
@@ -16,7 +17,8 @@ std::string printed(double value) {
   return text;
 }
 
-std::string blockJson(const LogBlock& block) {
+std::string blockJson(const Analysis& analysis, size_t index) {
+  const LogBlock& block = analysis.blocks[index];
   const LogDateTime& w = block.when;
   std::string out = "{\"file\":";
   out += jsonString(block.file);
@@ -45,6 +47,11 @@ std::string blockJson(const LogBlock& block) {
   out += printed(block.printedMean);
   out += ",\"rms\":";
   out += printed(block.printedRms);
+  // The summary's own lines on what was shown and on the noise floor.
+  std::ostringstream words;
+  printShownAndNoise(words, analysis, index);
+  out += ",\"shown\":";
+  out += jsonString(words.str());
   out += '}';
   return out;
 }
@@ -53,9 +60,17 @@ std::string blockJson(const LogBlock& block) {
 
 Analysis analyseTexts(const std::vector<NamedText>& files) {
   std::vector<LogBlock> blocks;
-  for (const NamedText& file : files)
+  std::vector<SessionRecord> records;
+  for (const NamedText& file : files) {
+    if (looksLikeRecords(file.text)) {
+      for (SessionRecord& r : parseRecordsText(file.text, file.name).records)
+        records.push_back(std::move(r));
+      continue;
+    }
     for (LogBlock& block : parseResultsText(file.text, file.name).blocks)
       blocks.push_back(std::move(block));
+  }
+  pairRecords(blocks, records);
   return analyse(std::move(blocks));
 }
 
@@ -63,7 +78,7 @@ std::string pageReportJson(const Analysis& analysis) {
   std::string out = "{\"blocks\":[";
   for (size_t i = 0; i < analysis.blocks.size(); ++i) {
     if (i) out += ",";
-    out += blockJson(analysis.blocks[i]);
+    out += blockJson(analysis, i);
   }
   std::ostringstream words;
   if (!analysis.blocks.empty()) printCalibration(words, analysis);

@@ -14,11 +14,13 @@ struct NamedText {
   std::string text;
 };
 
-// The blocks of all the texts, in the order given, analysed together.
+// The blocks of all the texts, in the order given, analysed together; the
+// texts of detailed records (sessions.jsonl) are paired with their blocks.
 Analysis analyseTexts(const std::vector<NamedText>& files);
 
 // {"blocks": [{"file", "line", "when": [Y, Mo, D, h, mi, s], "parameters",
-//   "rows": [[simulated, estimated, percent], ...], "mean", "rms"}, ...],
+//   "rows": [[simulated, estimated, percent], ...], "mean", "rms",
+//   "shown": the summary's lines on the rate shown and the noise floor}, ...],
 //  "calibration": the summary's lines over all blocks}
 // The numbers as the block prints them; texts are passed through as bytes
 // (the page reads them as UTF-8, in which it gave the names).

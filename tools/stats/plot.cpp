@@ -32,7 +32,7 @@ void text(Raster& raster, int x, int y, const std::string& s, int colour = kInk)
   raster.setColor(colour);
   drawText(raster, static_cast<int16_t>(x), static_cast<int16_t>(y), s);
 }
-int textWidth(const std::string& s) { return static_cast<int>(s.size()) * kCharWidth - 1; }
+int textWidth(const std::string& s) { return plotTextWidth(s); }
 
 void marker(Raster& raster, int x, int y, int colour) {
   setSolidFill(raster, colour);
@@ -46,7 +46,7 @@ std::string decadeLabel(int decade) {
   return label.append(static_cast<size_t>(-decade - 1), '0').append("1");
 }
 
-void drawScatterFrame(Raster& raster, const LogAxes& axes) {
+void drawScatterFrame(Raster& raster, const LogAxes& axes, bool againstShown) {
   for (int d = axes.low; d <= axes.high; ++d) {
     double rate = std::pow(10.0, d);
     int x = roundToInt(scatterColumn(axes, rate)), y = roundToInt(scatterRow(axes, rate));
@@ -65,9 +65,11 @@ void drawScatterFrame(Raster& raster, const LogAxes& axes) {
       raster.line(kPlotLeft, my, kPlotLeft + 3, my);
     }
   }
-  text(raster, 10, 4, "Estimate against logged rate, meteors per second (log-log)");
+  text(raster, 10, 4,
+       againstShown ? "Estimate against rate shown, meteors per second (log-log)"
+                    : "Estimate against logged rate, meteors per second (log-log)");
   text(raster, 10, kScatterTop - 14, "estimate");
-  std::string xLabel = "logged rate";
+  std::string xLabel = againstShown ? "rate shown (logged where not recorded)" : "logged rate";
   text(raster, (kPlotLeft + kPlotRight) / 2 - textWidth(xLabel) / 2, kScatterBottom + 18, xLabel);
 }
 
@@ -113,7 +115,7 @@ void drawLegend(Raster& raster, const Analysis& a, int plotted, int zeros) {
 
 void drawScatter(Raster& raster, const Analysis& a) {
   LogAxes axes = scatterAxes(a);
-  drawScatterFrame(raster, axes);
+  drawScatterFrame(raster, axes, a.calibration.againstShown);
   drawCurve(raster, axes, kPerfectLine, [](double rate) { return rate; });
   if (a.fit.valid) drawCurve(raster, axes, kFitCurve, [&](double rate) { return a.fit.at(rate); });
   // The axes over the curves, the points over the axes: an estimate at
@@ -122,18 +124,17 @@ void drawScatter(Raster& raster, const Analysis& a) {
   raster.line(kPlotLeft, kScatterTop, kPlotLeft, kScatterBottom);
   raster.line(kPlotLeft, kScatterBottom, kPlotRight, kScatterBottom);
   int plotted = 0, zeros = 0;
-  for (size_t i = 0; i < a.blocks.size(); ++i)
-    for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
-      double estimate = a.blocks[i].rows[k].estimated;
-      if (estimate <= 0) {
-        ++zeros;
-        continue;
-      }
-      double rate = a.stats[i].rows[k].simulated;
-      marker(raster, roundToInt(scatterColumn(axes, rate)), roundToInt(scatterRow(axes, estimate)),
-             kPoint);
-      ++plotted;
+  // Each estimate against the rate it was fitted to: the rate shown where
+  // the record gives it, else the logged one.
+  for (const Observation& o : a.observations) {
+    if (o.estimated <= 0) {
+      ++zeros;
+      continue;
     }
+    marker(raster, roundToInt(scatterColumn(axes, o.target())),
+           roundToInt(scatterRow(axes, o.estimated)), kPoint);
+    ++plotted;
+  }
   drawLegend(raster, a, plotted, zeros);
 }
 
@@ -142,9 +143,7 @@ void drawTrend(Raster& raster, const Analysis& a) {
   double highest = 0;
   for (size_t i : a.chronological) highest = std::max(highest, a.blocks[i].printedRms);
   double top = std::max(10.0, std::ceil(highest / 10) * 10);
-  auto column = [&](size_t k) {
-    return roundToInt(kPlotLeft + (k + 0.5) * (kPlotRight - kPlotLeft) / static_cast<double>(n));
-  };
+  auto column = [&](size_t k) { return roundToInt(sessionColumn(k, n)); };
   auto row = [&](double rms) {
     return roundToInt(kTrendBottom - rms / top * (kTrendBottom - kTrendTop));
   };
@@ -159,8 +158,7 @@ void drawTrend(Raster& raster, const Analysis& a) {
     std::string label = std::to_string(static_cast<int>(v));
     text(raster, kPlotLeft - 6 - textWidth(label), row(v) - 4, label);
   }
-  size_t step = std::max<size_t>(1, (n + 19) / 20);
-  for (size_t k = 0; k < n; k += step) {
+  for (size_t k : labelledSessions(n)) {
     std::string label = std::to_string(k + 1);
     text(raster, column(k) - textWidth(label) / 2, kTrendBottom + 6, label);
   }
@@ -179,6 +177,28 @@ void drawTrend(Raster& raster, const Analysis& a) {
 
 }  // namespace
 
+int plotTextWidth(const std::string& s) { return static_cast<int>(s.size()) * kCharWidth - 1; }
+
+double sessionColumn(size_t k, size_t n) {
+  return kPlotLeft + (k + 0.5) * (kPlotRight - kPlotLeft) / static_cast<double>(n);
+}
+
+// Steps of 1, 2, 5, 10, 20, 50, ...: the first whose spacing leaves room
+// for the widest number and a gap.
+std::vector<size_t> labelledSessions(size_t n) {
+  std::vector<size_t> labelled;
+  if (n == 0) return labelled;
+  constexpr int kGap = 6;
+  const double room = plotTextWidth(std::to_string(n)) + kGap;
+  const double perSession = (kPlotRight - kPlotLeft) / static_cast<double>(n);
+  size_t step = 1;
+  for (size_t decade = 1; step * perSession < room; decade *= 10)
+    for (size_t m : {1, 2, 5})
+      if ((step = m * decade) * perSession >= room) break;
+  for (size_t k = 0; k < n; k += step) labelled.push_back(k);
+  return labelled;
+}
+
 LogAxes scatterAxes(const Analysis& a) {
   double lowest = 0, highest = 0;
   bool any = false;
@@ -188,11 +208,10 @@ LogAxes scatterAxes(const Analysis& a) {
     highest = any ? std::max(highest, rate) : rate;
     any = true;
   };
-  for (size_t i = 0; i < a.blocks.size(); ++i)
-    for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
-      include(a.blocks[i].rows[k].estimated);
-      include(a.stats[i].rows[k].simulated);
-    }
+  for (const Observation& o : a.observations) {
+    include(o.estimated);
+    include(o.target());
+  }
   LogAxes axes;
   if (!any) return axes;
   // A tiny margin keeps a rate of exactly 10 from sitting on the frame's

@@ -4,6 +4,7 @@
 // under it the RMS error of each session.  Drawn with the program's own
 // raster and font.
 #include <string>
+#include <vector>
 
 #include "core/raster.h"
 #include "stats/report.h"
@@ -40,6 +41,14 @@ LogAxes scatterAxes(const Analysis& analysis);
 // Pixel column and row of a rate on those axes (not clipped).
 double scatterColumn(const LogAxes& axes, double rate);
 double scatterRow(const LogAxes& axes, double rate);
+
+// The session panel: the pixel column of session k (from 0) of n, and the
+// sessions that carry a number below the axis, so spaced that no two
+// numbers ever overlap, however many sessions there are.
+double sessionColumn(size_t k, size_t n);
+std::vector<size_t> labelledSessions(size_t n);
+// The width of a text in the plot's font, in pixels.
+int plotTextWidth(const std::string& s);
 
 void drawPlot(Raster& raster, const Analysis& analysis);
 // Draws the plot into a PNG file (plot_file.cpp).

@@ -35,13 +35,111 @@ void printBlock(std::ostream& out, size_t number, const LogBlock& block, const B
       << " %, RMS error " << format("%5.1f", block.printedRms)
       << " %  (from the rows: " << format("%.1f", stats.rowsMean) << " %, "
       << format("%.1f", stats.rowsRms) << " %)\n";
-  if (!stats.summaryConsistent)
+  if (!stats.summaryConsistent && block.damagedLines.empty())
     out << "  note: the block's own two lines do not follow from its rows; the file may have been "
            "edited\n";
+  if (!block.damagedLines.empty())
+    out << "  note: " << plural(block.damagedLines.size(), "damaged row", "damaged rows")
+        << " left out; the block's own two lines still count "
+        << (block.damagedLines.size() == 1 ? "it" : "them") << "\n";
+}
+
+struct ErrorMoments {
+  double sum = 0, squares = 0;
+  size_t n = 0;
+  void add(double relative) {
+    sum += relative;
+    squares += relative * relative;
+    ++n;
+  }
+  std::string text() const {
+    return "mean error " + format("%5.1f", 100 * sum / static_cast<double>(n)) + " %, RMS error " +
+           format("%5.1f", 100 * std::sqrt(squares / static_cast<double>(n))) + " %";
+  }
+};
+
+// The errors against what was shown, for the observations of one block
+// (block < 0: all of them).
+ErrorMoments shownErrors(const Analysis& a, long block) {
+  ErrorMoments m;
+  for (const Observation& o : a.observations)
+    if ((block < 0 || static_cast<long>(o.block) == block) && o.counted && o.shower > 0)
+      m.add((o.estimated - o.shownRate()) / o.shownRate());
+  return m;
+}
+
+std::vector<Observation> observationsOf(const Analysis& a, long block) {
+  std::vector<Observation> some;
+  for (const Observation& o : a.observations)
+    if (block < 0 || static_cast<long>(o.block) == block) some.push_back(o);
+  return some;
+}
+
+std::string adviceText(const Calibration& c);
+
+void printShownAndNoiseOf(std::ostream& out, const Analysis& a, long block) {
+  const ErrorMoments shown = shownErrors(a, block);
+  if (shown.n > 0)
+    out << "  against the rate shown (meteors shown / time shown, "
+        << plural(shown.n, "estimate", "estimates") << "): " << shown.text() << "\n";
+  const std::vector<Observation> some = observationsOf(a, block);
+  size_t counted = 0;
+  for (const Observation& o : some) counted += o.counted;
+  const std::string typical =
+      "from the rates and a typical watch of " + format("%.0f", kTypicalWatchSeconds) + " s";
+  out << "  a perfect counter would have scored an RMS error of about "
+      << format("%.1f", noiseFloorPercent(some)) << " % on these tests ("
+      << (counted == some.size() ? std::string("from the meteors shown")
+          : counted == 0         ? typical
+                                 : "from the meteors shown where recorded, else " + typical)
+      << ")\n";
+  if (block >= 0)
+    out << "  this block alone: " << adviceText(a.blockCalibrations[static_cast<size_t>(block)])
+        << "\n";
+}
+
+std::string intervalText(const Interval& i, const char* pattern) {
+  return format(pattern, i.low) + " to " + format(pattern, i.high);
+}
+
+void printSetAside(std::ostream& out, const Analysis& a) {
+  const Calibration& c = a.calibration;
+  for (size_t k : c.setAside) {
+    const Observation& o = a.observations[k];
+    const LogBlock& block = a.blocks[o.block];
+    out << "  set aside: " << block.file << " line " << block.rows[o.row].line << ", estimate "
+        << format("%g", o.estimated) << " at " << format("%.1f", o.target())
+        << " per second: too far from the fit through the others ("
+        << format("%.2g", o.estimated / c.fit.at(o.target())) << " times it)\n";
+  }
+}
+
+// The advice in one sentence, without the general formula.
+std::string adviceText(const Calibration& c) {
+  if (c.resamples < 2)
+    return "too few estimates above 0 for an interval (6 are needed): no advice yet";
+  if (!c.correctionNeeded)
+    return "your estimates agree with what was shown within its noise: no correction needed";
+  std::string text = "to correct a count, multiply it by";
+  for (size_t i = 0; i < c.corrections.size(); ++i) {
+    const Correction& k = c.corrections[i];
+    if (i) text += i + 1 == c.corrections.size() ? " and" : ",";
+    text += " " + format("%.2f", k.multiplier) + " (" + intervalText(k.sure, "%.2f") + ") at " +
+            rateText(k.rate) + " per second";
+  }
+  return text + " (95 % intervals)";
+}
+
+void printAdvice(std::ostream& out, const Calibration& c) {
+  out << "  " << adviceText(c);
+  if (c.correctionNeeded)
+    out << ";\n  in general: true rate = (estimate / " << format("%.3g", c.fit.a) << ")^(1/"
+        << format("%.3f", c.fit.b) << ")";
+  out << "\n";
 }
 
 void printOverall(std::ostream& out, const Analysis& a) {
-  size_t estimates = 0, zeros = 0;
+  size_t estimates = 0;
   double loggedSquares = 0, loggedSum = 0;
   for (size_t i = 0; i < a.blocks.size(); ++i)
     for (size_t k = 0; k < a.blocks[i].rows.size(); ++k) {
@@ -49,17 +147,20 @@ void printOverall(std::ostream& out, const Analysis& a) {
       loggedSum += logged;
       loggedSquares += logged * logged;
       ++estimates;
-      zeros += a.blocks[i].rows[k].estimated == 0;
     }
   double n = static_cast<double>(estimates);
   out << "all blocks: " << plural(a.blocks.size(), "block", "blocks") << ", "
       << plural(estimates, "estimate", "estimates") << "\n";
   out << "  against the logged rate (from the rows): mean error " << format("%5.1f", loggedSum / n)
       << " %, RMS error " << format("%5.1f", std::sqrt(loggedSquares / n)) << " %\n";
+  printShownAndNoiseOf(out, a, -1);
+  const Calibration& c = a.calibration;
   out << "personal calibration";
-  if (zeros) out << " (" << plural(zeros, "estimate", "estimates") << " of 0 left out)";
+  if (c.zeros)
+    out << " (" << plural(static_cast<size_t>(c.zeros), "estimate", "estimates")
+        << " of 0 left out)";
   out << ":\n";
-  const PowerFit& fit = a.fit;
+  const PowerFit& fit = c.fit;
   if (!fit.valid) {
     out << "  not enough estimates above 0 at different rates for a fit\n";
     return;
@@ -69,6 +170,17 @@ void printOverall(std::ostream& out, const Analysis& a) {
       << format("%.1f", fit.lowestRate) << " to " << format("%.1f", fit.highestRate)
       << " per second, scatter about the fit x/ " << format("%.2f", std::exp(fit.logScatter))
       << ")\n";
+  out << "  fitted "
+      << (c.againstShown ? "against the rate shown where the record gives it"
+                         : "against the logged rate")
+      << ", robustly (Tukey's biweight), each estimate weighted by the meteors it could show\n";
+  if (c.resamples >= 2)
+    out << "  a = " << format("%.3g", fit.a) << " (68 %: " << intervalText(c.a68, "%.3g")
+        << ", 95 %: " << intervalText(c.a95, "%.3g") << "), b = " << format("%.3f", fit.b)
+        << " (68 %: " << intervalText(c.b68, "%.3f") << ", 95 %: " << intervalText(c.b95, "%.3f")
+        << ")\n  (intervals from a bootstrap over the estimates: " << c.resamples
+        << " refits of resampled estimates, fixed seed)\n";
+  printSetAside(out, a);
   std::vector<double> rates = ratesToDescribe(fit);
   out << "  you estimate ";
   for (size_t i = 0; i < rates.size(); ++i) {
@@ -76,16 +188,7 @@ void printOverall(std::ostream& out, const Analysis& a) {
     out << describeAt(fit, rates[i]);
   }
   out << "\n";
-  if (fit.b > 0) {
-    out << "  to correct a count, multiply it by";
-    for (size_t i = 0; i < rates.size(); ++i) {
-      if (i) out << (i + 1 == rates.size() ? " and" : ",");
-      out << " " << format("%.2f", rates[i] / fit.at(rates[i])) << " at " << rateText(rates[i])
-          << " per second";
-    }
-    out << ";\n  in general: true rate = (estimate / " << format("%.3g", fit.a) << ")^(1/"
-        << format("%.3f", fit.b) << ")\n";
-  }
+  printAdvice(out, c);
 }
 
 void printTrend(std::ostream& out, const Analysis& a) {
@@ -127,22 +230,55 @@ std::string csvField(const std::string& s) {
   return quoted + "\"";
 }
 
+// One row as the fit sees it: the record's exact values where there is
+// one.  A continuous test's minute is judged by the window around its mark.
+Observation observe(const LogRow& row, const RowStats& stats, size_t block, size_t k) {
+  Observation o;
+  o.block = block;
+  o.row = k;
+  o.drawn = stats.simulated;
+  o.estimated = row.estimated;
+  if (!row.recorded) return o;
+  const RecordedEstimate& r = *row.recorded;
+  o.drawn = r.simulated;
+  o.estimated = r.estimated;
+  const ShownCount& shown = r.minute > 0 ? r.nearMark : r.shown;
+  if (shown.seconds > 0) {
+    o.counted = true;
+    o.seconds = shown.seconds;
+    o.shower = shown.shower;
+  }
+  return o;
+}
+
 }  // namespace
+
+const char* const kContinuousWindowNote =
+    "continuous tests: the rate logged for a minute is the one shown within 6 s of its mark\n"
+    "(mm:30:00); between the marks the activity glides to the next minute's rate, so each\n"
+    "estimate is compared with the meteors shown in those 12 s";
 
 Analysis analyse(std::vector<LogBlock> blocks) {
   Analysis a;
   a.blocks = std::move(blocks);
-  std::vector<RatePair> pairs;
-  for (const LogBlock& block : a.blocks) {
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    const LogBlock& block = a.blocks[i];
     a.stats.push_back(analyseBlock(block));
     for (size_t k = 0; k < block.rows.size(); ++k)
-      pairs.push_back({a.stats.back().rows[k].simulated, block.rows[k].estimated});
+      a.observations.push_back(observe(block.rows[k], a.stats.back().rows[k], i, k));
   }
   a.chronological.resize(a.blocks.size());
   std::iota(a.chronological.begin(), a.chronological.end(), size_t{0});
   std::stable_sort(a.chronological.begin(), a.chronological.end(),
                    [&](size_t x, size_t y) { return a.blocks[x].when < a.blocks[y].when; });
-  a.fit = fitPower(pairs);
+  a.calibration = calibrate(a.observations);
+  for (size_t i = 0; i < a.blocks.size(); ++i) {
+    std::vector<Observation> own;
+    for (const Observation& o : a.observations)
+      if (o.block == i) own.push_back(o);
+    a.blockCalibrations.push_back(calibrate(own));
+  }
+  a.fit = a.calibration.fit;
   return a;
 }
 
@@ -160,12 +296,23 @@ double trendPerStep(const std::vector<double>& values) {
 }
 
 void printSummary(std::ostream& out, const Analysis& a) {
+  bool continuous = false;
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     printBlock(out, i + 1, a.blocks[i], a.stats[i]);
+    printShownAndNoiseOf(out, a, static_cast<long>(i));
     out << "\n";
+    for (const LogRow& row : a.blocks[i].rows)
+      continuous = continuous || (row.recorded && row.recorded->minute > 0);
   }
+  if (continuous) out << kContinuousWindowNote << "\n\n";
   printCalibration(out, a);
 }
+
+void printShownAndNoise(std::ostream& out, const Analysis& a, size_t block) {
+  printShownAndNoiseOf(out, a, static_cast<long>(block));
+}
+
+void printPersonalCalibration(std::ostream& out, const Analysis& a) { printOverall(out, a); }
 
 void printCalibration(std::ostream& out, const Analysis& a) {
   printOverall(out, a);
@@ -175,7 +322,7 @@ void printCalibration(std::ostream& out, const Analysis& a) {
 
 void printCsv(std::ostream& out, const Analysis& a) {
   out << "file,block_line,date,time,speed,simulated,estimated,error_percent,"
-         "drawn_rate\n";
+         "drawn_rate,typed,seconds_shown,shower_shown,shown_rate\n";
   for (size_t i = 0; i < a.blocks.size(); ++i) {
     const LogBlock& b = a.blocks[i];
     char when[64];
@@ -187,7 +334,18 @@ void printCsv(std::ostream& out, const Analysis& a) {
       char values[256];
       std::snprintf(values, sizeof values, "%d,%.1f,%.1f,%.1f,%.4f", b.speed, row.simulated,
                     row.estimated, row.percent, s.simulated);
-      out << csvField(b.file) << "," << b.line << "," << when << "," << values << "\n";
+      // What the detailed record adds: empty fields without one.
+      std::string recorded = ",,,";
+      if (row.recorded) {
+        const RecordedEstimate& r = *row.recorded;
+        const ShownCount& shown = r.minute > 0 ? r.nearMark : r.shown;
+        char counts[128];
+        std::snprintf(counts, sizeof counts, ",%g,%d,%.4f", shown.seconds, shown.shower,
+                      shown.seconds > 0 ? shown.shower / shown.seconds : 0.0);
+        recorded = csvField(r.typed) + counts;
+      }
+      out << csvField(b.file) << "," << b.line << "," << when << "," << values << "," << recorded
+          << "\n";
     }
   }
 }

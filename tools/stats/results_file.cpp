@@ -8,6 +8,7 @@
 
 #include "activities/results_layout.h"
 #include "core/decimal.h"
+#include "core/digest.h"
 
 namespace zerath::stats {
 
@@ -170,35 +171,62 @@ bool parseBlock(const std::vector<Line>& lines, size_t first, size_t column, Log
   };
   std::string_view text;
   fetch(text);
+  // The block's own text, as it was written, for its digest.
+  std::string written(text.substr(column));
+  written += kLineEnd;
   text.remove_prefix(column + kDateLabel.size());
   if (!parseDateTime(text, block.when)) return fail("the date and time");
+  const size_t gap = text.find(kDateTimeGap);
+  block.dateText = std::string(trim(text.substr(0, gap)));
+  block.timeText = std::string(trim(text.substr(gap + kDateTimeGap.size())));
+  auto keep = [&](std::string_view line) {
+    written += line;
+    written += kLineEnd;
+  };
   block.line = static_cast<int>(first) + 1;
   ++i;
-  if (!fetch(text) || !takeLiteral(text, kParametersLabel) || !parseSpeed(text, block.speed))
+  if (!fetch(text)) return fail("the parameters line");
+  keep(text);
+  if (!takeLiteral(text, kParametersLabel) || !parseSpeed(text, block.speed))
     return fail("the parameters line");
   block.parameters = std::string(text);
   ++i;
   for (std::string_view expected : {kRule, kHeader, kRule}) {
     if (!fetch(text) || text != expected) return fail("the table heading");
+    keep(text);
     ++i;
   }
   block.rows.clear();
-  for (;;) {
+  block.damagedLines.clear();
+  for (int position = 0;; ++position) {
     if (!fetch(text)) return fail("a row or the closing rule");
+    keep(text);
     if (text == kRule) break;
     LogRow row;
-    if (!parseRow(text, row)) return fail("a row or the closing rule");
+    if (!parseRow(text, row)) {
+      // A row damaged in place costs that row only; a blank line or a new
+      // block's date says that the block was cut short.
+      if (isBlank(text) || text.find(kDateLabel) != std::string_view::npos)
+        return fail("a row or the closing rule");
+      block.damagedLines.push_back(static_cast<int>(i) + 1);
+      ++i;
+      continue;
+    }
     row.line = static_cast<int>(i) + 1;
+    row.position = position;
     block.rows.push_back(row);
     ++i;
   }
   if (block.rows.empty()) return fail("at least one row");
+  block.tableRows = static_cast<int>(block.rows.size() + block.damagedLines.size());
   ++i;
   std::optional<double> mean, rms;
   if (!fetch(text) || !(mean = parseSummary(text, kMeanLabel))) return fail("the mean error line");
+  keep(text);
   ++i;
   if (!fetch(text) || !(rms = parseSummary(text, kRmsLabel)) || *rms < 0)
     return fail("the mean squared error line");
+  keep(text);
   ++i;
   block.printedMean = *mean;
   block.printedRms = *rms;
@@ -209,8 +237,67 @@ bool parseBlock(const std::vector<Line>& lines, size_t first, size_t column, Log
     ++i;
   }
   block.crlf = crlf;
+  keep("");
+  block.digest = textDigest(written);
   next = i;
   return true;
+}
+
+// Two bytes of UTF-16 to UTF-8 (a block holds only ASCII, so no
+// surrogate pairs are expected; any that come are replaced by "?").
+std::string fromUtf16(std::string_view bytes, bool littleEndian) {
+  std::string out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned lo = static_cast<unsigned char>(bytes[i]),
+                   hi = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned unit = littleEndian ? (hi << 8 | lo) : (lo << 8 | hi);
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      out += '?';
+    } else if (unit < 0x800) {
+      out += static_cast<char>(0xC0 | (unit >> 6));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (unit >> 12));
+      out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Text editors on other systems save as UTF-16 (with or without its byte
+// order mark) or UTF-32.  UTF-16 is read after conversion, with a note;
+// what cannot be read is named in problem.  Returns the note, "" for a
+// plain 8-bit text.
+std::string readableText(std::string_view raw, std::string& decoded, std::string& problem) {
+  auto starts = [&](std::string_view mark) { return raw.substr(0, mark.size()) == mark; };
+  using namespace std::string_view_literals;
+  if (starts("\xFF\xFE\0\0"sv) || starts("\0\0\xFE\xFF"sv)) {
+    problem = "it is UTF-32 text; save it as plain text (ASCII or UTF-8) to read it";
+    return problem;
+  }
+  size_t evenNuls = 0, oddNuls = 0;
+  for (size_t i = 0; i < raw.size(); ++i)
+    if (raw[i] == '\0') ++(i % 2 ? oddNuls : evenNuls);
+  const bool bomLittle = starts("\xFF\xFE"sv), bomBig = starts("\xFE\xFF"sv);
+  // Without a mark: ASCII in UTF-16 has a NUL in every other byte.
+  const bool little = bomLittle || (!bomBig && oddNuls * 3 > raw.size() && evenNuls == 0);
+  const bool big = bomBig || (!bomLittle && evenNuls * 3 > raw.size() && oddNuls == 0);
+  if (little || big) {
+    decoded = fromUtf16(raw.substr(bomLittle || bomBig ? 2 : 0), little);
+    return std::string("read as UTF-16 text (") + (little ? "little" : "big") + "-endian)";
+  }
+  if (evenNuls + oddNuls > 0) {
+    problem = "it holds NUL bytes and is no plain text file (another encoding, or not text)";
+    return problem;
+  }
+  if (starts("\xEF\xBB\xBF"sv)) {  // UTF-8's mark, which some editors add
+    decoded = std::string(raw.substr(3));
+    return "read without the UTF-8 byte order mark at its start";
+  }
+  return "";
 }
 
 std::string location(const std::string& name, size_t line) {
@@ -219,8 +306,16 @@ std::string location(const std::string& name, size_t line) {
 
 }  // namespace
 
-ReadOutcome parseResultsText(std::string_view text, const std::string& name) {
+ReadOutcome parseResultsText(std::string_view raw, const std::string& name) {
   ReadOutcome out;
+  std::string decoded;
+  std::string_view text = raw;
+  if (std::string note = readableText(raw, decoded, out.encodingProblem); !note.empty()) {
+    if (!out.encodingProblem.empty()) return out;
+    out.warnings.push_back(name + ": " + note);
+    text = decoded;
+  }
+  size_t lfBlocks = 0;
   std::vector<Line> lines = splitLines(text);
   // A run of lines that belong to no block, first and last non-blank line.
   std::optional<size_t> skipFirst;
@@ -254,10 +349,10 @@ ReadOutcome parseResultsText(std::string_view text, const std::string& name) {
         if (column > 0)
           out.warnings.push_back(location(name, i) +
                                  "skipped the text before \"date\" on this line");
-        if (!block.crlf)
-          out.warnings.push_back(
-              location(name, i) +
-              "block has lines ended by LF alone (written to a redirected output?)");
+        for (int line : block.damagedLines)
+          out.warnings.push_back(name + ":" + std::to_string(line) +
+                                 ": damaged row left out; the rest of its block is read");
+        if (!block.crlf) ++lfBlocks;
         out.blocks.push_back(std::move(block));
         i = next;
         continue;
@@ -277,16 +372,21 @@ ReadOutcome parseResultsText(std::string_view text, const std::string& name) {
     ++i;
   }
   flushSkipped();
+  // One note for the file: a converter changes every block alike.
+  if (lfBlocks > 0)
+    out.warnings.push_back(
+        name + ": " + std::to_string(lfBlocks) + (lfBlocks == 1 ? " block has" : " blocks have") +
+        " lines ended by LF alone (a redirected output, or a converted file); read as usual");
   return out;
 }
 
-bool readResultsFile(const std::string& path, ReadOutcome& outcome, std::string& why) {
+bool readWholeFile(const std::string& path, std::string& text, std::string& why) {
+  text.clear();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     why = std::strerror(errno);
     return false;
   }
-  std::string text;
   char buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
@@ -297,6 +397,12 @@ bool readResultsFile(const std::string& path, ReadOutcome& outcome, std::string&
     why = std::strerror(error);
     return false;
   }
+  return true;
+}
+
+bool readResultsFile(const std::string& path, ReadOutcome& outcome, std::string& why) {
+  std::string text;
+  if (!readWholeFile(path, text, why)) return false;
   outcome = parseResultsText(text, path);
   return true;
 }

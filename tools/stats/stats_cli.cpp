@@ -1,10 +1,12 @@
 #include "stats/stats_cli.h"
 
 #include <optional>
+#include <set>
 
 #include "stats/plot.h"
 #include "stats/report.h"
 #include "stats/results_file.h"
+#include "stats/session_records.h"
 
 namespace zerath::stats {
 
@@ -12,9 +14,18 @@ const char* const kUsage =
     "usage: zerath-stats [options] FILE...\n"
     "Reads results files written by zerath and prints, for every block, its\n"
     "date, settings and number of estimates with the mean and RMS relative\n"
-    "error against the logged rate; then, over all blocks, a fit\n"
-    "estimate = a * rate^b, what it means in plain words, and the trend of\n"
-    "the RMS error from session to session.\n"
+    "error against the logged rate and against the rate shown, and the error\n"
+    "a perfect counter would have had (the noise of a short watch); then,\n"
+    "over all blocks, a robust fit estimate = a * rate^b with 68 % and 95 %\n"
+    "intervals, a correction only when the bias is beyond that noise, and the\n"
+    "trend of the RMS error from session to session.\n"
+    "\n"
+    "The detailed records that zerath writes beside its results blocks\n"
+    "(sessions.jsonl) give the exact estimates typed and the meteors shown;\n"
+    "they are read from the folder of each results file, or named as FILE.\n"
+    "A continuous test's logged rate is the one shown within 6 s of each\n"
+    "mark (mm:30:00); its estimates are compared with the meteors of those\n"
+    "12 s.\n"
     "\n"
     "options:\n"
     "  --plot FILE.png  also draw the estimates against the logged rate (log-log)\n"
@@ -27,6 +38,8 @@ const char* const kUsage =
     "2 for a bad command line.\n";
 
 namespace {
+
+constexpr const char* kRecordsFile = "sessions.jsonl";
 
 struct Command {
   std::vector<std::string> files;
@@ -77,24 +90,45 @@ int runStats(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   int status = kAllRead;
   std::vector<LogBlock> blocks;
+  std::vector<SessionRecord> records;
+  std::set<std::string> read(command.files.begin(), command.files.end());
+  auto readRecords = [&](const std::string& file, const std::string& text) {
+    RecordsOutcome got = parseRecordsText(text, file);
+    for (const std::string& warning : got.warnings)
+      err << "zerath-stats: warning: " << warning << "\n";
+    for (SessionRecord& r : got.records) records.push_back(std::move(r));
+  };
   for (const std::string& file : command.files) {
-    ReadOutcome outcome;
-    std::string why;
-    if (!readResultsFile(file, outcome, why)) {
+    std::string text, why;
+    if (!readWholeFile(file, text, why)) {
       err << "zerath-stats: " << file << ": cannot be read: " << why << "\n";
       status = kNotAllRead;
       continue;
     }
+    if (looksLikeRecords(text)) {
+      readRecords(file, text);
+      continue;
+    }
+    ReadOutcome outcome = parseResultsText(text, file);
     for (const std::string& warning : outcome.warnings)
       err << "zerath-stats: warning: " << warning << "\n";
     if (outcome.blocks.empty()) {
-      err << "zerath-stats: " << file << ": holds no results block\n";
+      err << "zerath-stats: " << file << ": holds no results block"
+          << (outcome.encodingProblem.empty() ? "" : ": " + outcome.encodingProblem) << "\n";
       status = kNotAllRead;
       continue;
     }
     for (LogBlock& block : outcome.blocks) blocks.push_back(std::move(block));
+    // The program writes its detailed records beside its default results
+    // file; they are read with it.
+    const size_t slash = file.rfind('/');
+    const std::string beside =
+        (slash == std::string::npos ? "" : file.substr(0, slash + 1)) + kRecordsFile;
+    if (read.insert(beside).second && readWholeFile(beside, text, why)) readRecords(beside, text);
   }
   if (blocks.empty()) return kNotAllRead;
+  for (const std::string& note : pairRecords(blocks, records))
+    err << "zerath-stats: note: " << note << "\n";
   Analysis analysis = analyse(std::move(blocks));
   if (command.csv)
     printCsv(out, analysis);

@@ -1,12 +1,17 @@
 // The results files in IndexedDB, as records of appended blocks: one record
 // per block {name, bytes, session}, in the order stored (the key grows), so
 // that a file is never rewritten and two tabs appending to one name keep
-// both blocks.  Every operation answers within kDeadlineMs, or is given up
-// and reported as not answered: a storage that never answers (a database
-// that does not open) makes nothing wait for good.
+// both blocks.  Beside them, the journal of each session that has not
+// stored its block yet, {session, name, at, block}, written with strict
+// durability so that its transaction completes only once it is on disk.
+// Every operation answers within kDeadlineMs, or is given up and reported
+// as not answered: a storage that never answers (a database that does not
+// open) makes nothing wait for good.
 
 const kDatabase = "zerath-results";
+const kVersion = 2;
 const kBlocks = "blocks";
+const kJournals = "journals";
 const kDeadlineMs = 2000;
 
 export const kReasons = {
@@ -30,13 +35,16 @@ export class BlockDb {
       this.opening = new Promise((resolve, reject) => {
         let request;
         try {
-          request = indexedDB.open(kDatabase, 1);
+          request = indexedDB.open(kDatabase, kVersion);
         } catch (error) {
           reject(reasonOf(error));  // no IndexedDB at all, or refused outright
           return;
         }
-        request.onupgradeneeded = () => {
-          request.result.createObjectStore(kBlocks, { autoIncrement: true }).createIndex("session", "session");
+        request.onupgradeneeded = (event) => {
+          const db = request.result;
+          if (event.oldVersion < 1)
+            db.createObjectStore(kBlocks, { autoIncrement: true }).createIndex("session", "session");
+          if (event.oldVersion < 2) db.createObjectStore(kJournals, { keyPath: "session" });
         };
         request.onsuccess = () => {
           const db = request.result;
@@ -56,10 +64,11 @@ export class BlockDb {
     return this.opening;
   }
 
-  // One transaction on the blocks: work(objectStore, setResult) issues the
-  // requests.  Resolves with the result once the transaction is complete
-  // (durable as the browser makes it); rejects with one of kReasons.
-  run(mode, work) {
+  // One transaction on the blocks (or the journals): work(objectStore,
+  // setResult) issues the requests.  Resolves with the result once the
+  // transaction is complete (durable as the browser makes it, on disk with
+  // durability "strict"); rejects with one of kReasons.
+  run(mode, work, { store = kBlocks, durability = "default" } = {}) {
     return new Promise((resolve, reject) => {
       let settled = false;
       let transaction = null;
@@ -81,11 +90,11 @@ export class BlockDb {
       this.open().then((db) => {
         if (settled) return;
         try {
-          transaction = db.transaction(kBlocks, mode);
+          transaction = db.transaction(store, mode, { durability });
           let result;
           transaction.oncomplete = () => settle(resolve, result);
           transaction.onabort = () => settle(reject, reasonOf(transaction.error));
-          work(transaction.objectStore(kBlocks), (value) => {
+          work(transaction.objectStore(store), (value) => {
             result = value;
           });
         } catch (error) {
@@ -139,5 +148,29 @@ export class BlockDb {
     return this.run("readwrite", (blocks) => {
       for (const key of keys) blocks.delete(key);
     });
+  }
+
+  // The journal of a session, in place of the one kept before; resolves once
+  // it is on disk.
+  keepJournal(entry) {
+    return this.run("readwrite", (journals) => journals.put(entry), { store: kJournals, durability: "strict" });
+  }
+
+  // Every session's journal: [{session, name, at, block}].
+  journals() {
+    return this.run("readonly", (journals, setResult) => {
+      journals.getAll().onsuccess = (event) => setResult(event.target.result);
+    }, { store: kJournals });
+  }
+
+  // The journal of one session, or undefined.
+  journal(session) {
+    return this.run("readonly", (journals, setResult) => {
+      journals.get(session).onsuccess = (event) => setResult(event.target.result);
+    }, { store: kJournals });
+  }
+
+  forgetJournal(session) {
+    return this.run("readwrite", (journals) => journals.delete(session), { store: kJournals });
   }
 }

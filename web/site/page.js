@@ -10,9 +10,15 @@
 // the tone, shows the console, and keeps the results files in IndexedDB
 // (results_store.js), which the program never waits for to start.
 //
-// Every accepted estimate is kept at once in the session's journal
-// (journal.js), so nothing needs to run when the page ends; the next load
-// stores the journal of a session that ended without storing its block.
+// Every accepted estimate is kept in the session's journal (journal.js)
+// before the estimate prompt returns, so nothing needs to run when the page
+// ends; the next load stores the journal of a session that ended without
+// storing its block.  A run pauses while the page is hidden (the program
+// asks at every tick whether the sky is shown).
+//
+// The program's life is one state object (`life`): its phase, loading,
+// running, quitting (the page goes) or ended, and the one wait it is
+// suspended in, if any; every transition is a method of it.
 // Closing or reloading the page is also a quit request where the browser
 // lets it run: the program is woken from inside the pagehide handler, every
 // wait returns at once, the file name prompt is answered with the name the
@@ -39,6 +45,8 @@
 //   session     the id of this page's session (its journal and lock)
 //   storeLoaded true once the stored files were read and listed
 //   recovered   true once the journals of ended sessions were dealt with
+//   phase       the program's phase: "loading", "running", "quitting", "ended"
+//   pauses      how often a run found the page hidden (and paused)
 import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
 import { Keypad } from "./keypad.js";
@@ -47,6 +55,7 @@ import { Notices } from "./notices.js";
 import { keepKeysHelp, keepNightMode, keepStorageLine } from "./page_aids.js";
 import { SkyWords } from "./sky_words.js";
 import { keepSiteOffline } from "./offline.js";
+import { kReasons } from "./block_db.js";
 import { nameProblem, ResultsStore } from "./results_store.js";
 import { Score } from "./score.js";
 import { Speaker } from "./sound.js";
@@ -57,6 +66,11 @@ const kSpace = 32;  // a tap on the sky: the program's "any key"
 const kMaxQueuedKeys = 1024;
 const kDefaultName = "zerath-results.txt";
 const kLastNameKey = "zerath-last-name";
+// The console keeps this many of its last lines.
+const kConsoleLines = 2000;
+// A sleep that wakes this late was not given the time it asked for: the
+// browser throttles a page it does not show.
+const kStallMs = 500;
 const params = new URLSearchParams(location.search);
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
@@ -65,7 +79,7 @@ const consoleInput = document.getElementById("console-input");
 const notices = new Notices(document.getElementById("notices"));
 const store = new ResultsStore(document.getElementById("results-list"),
   document.getElementById("results-none"), notices);
-const journal = new Journal(notices);
+const journal = new Journal(notices, store.db);
 const speaker = new Speaker();
 const score = new Score(document.getElementById("score"));
 const stage = document.getElementById("stage");
@@ -74,6 +88,120 @@ const skyWords = new SkyWords(document.getElementById("sky-words"));
 let reduced = null;  // the averaged-down picture, below one pixel each
 let shownRatio = 0;  // the device pixel ratio the sky was sized for
 let skyShownAt = "";  // the sky's CSS size while it is open
+
+// --- the program's life ----------------------------------------------------------
+
+// What the program is doing, as the page sees it.
+const Phase = Object.freeze({
+  loading: "loading",    // zerath.js is loading; nothing to wake
+  running: "running",    // it runs, or waits in `life.wait`
+  quitting: "quitting",  // the page goes: every wait returns at once
+  ended: "ended",        // main has returned, or the program failed
+});
+
+// The waits the program suspends in, each woken by its own event.
+const Wait = Object.freeze({
+  key: "key",          // a key read on the sky: a queued key
+  anyKey: "anykey",    // the console's "press any key": any key or touch
+  line: "line",        // the console's line: Enter in its field
+  sleep: "sleep",      // until a deadline: a timer
+  yield: "yield",      // a turn for the browser: a message
+  journal: "journal",  // an estimate on its way to disk: the database
+  store: "store",      // a block on its way into a results file: the storage
+  hold: "hold",        // held by the test hook: release()
+});
+
+class ProgramLife {
+  constructor() {
+    this.phase = Phase.loading;
+    this.wait = null;  // {kind, wake} while the program is suspended
+    this.aborted = false;
+    this.keys = [];  // the program's key codes, queued
+    this.line = "";  // the console line last typed
+    this.quitLinesAnswered = 0;
+    this.storeReason = "";
+    // The storage failed the last block handed to it: the journal then stays,
+    // for a later load to store, even when the user took the block elsewhere.
+    this.storeFailed = false;
+    this.stalled = false;  // a sleep woke far too late since the last question
+    this.wokeAt = null;    // when the program was last woken (its work's start)
+  }
+
+  get quitting() {
+    return this.phase === Phase.quitting;
+  }
+
+  waitsIn(kind) {
+    return this.wait !== null && this.wait.kind === kind;
+  }
+
+  // loading -> running
+  start() {
+    if (this.phase === Phase.loading) this.phase = Phase.running;
+  }
+
+  // running -> quitting; false in any other phase.
+  quit() {
+    if (this.phase !== Phase.running) return false;
+    this.phase = Phase.quitting;
+    return true;
+  }
+
+  // any -> ended
+  end() {
+    this.phase = Phase.ended;
+    this.wait = null;
+  }
+
+  // The program suspends; returns the wait, for wakeFrom.
+  suspend(kind, wake) {
+    this.wait = { kind, wake };
+    return this.wait;
+  }
+
+  // Runs the program on until its next wait; the time it takes is its work.
+  resume(wake, value) {
+    this.wait = null;
+    this.wokeAt = performance.now();
+    wake(value);
+  }
+
+  // Wakes the program from whatever wait it is in.
+  wake(value) {
+    if (this.wait) this.resume(this.wait.wake, value);
+  }
+
+  // Wakes the program when it still waits in this very wait (a timer or an
+  // answer that may come after the wait was ended otherwise).
+  wakeFrom(wait, value) {
+    if (this.wait === wait) this.resume(wait.wake, value);
+  }
+
+  // Ends the wait without waking the program; returns it (its wake is the
+  // caller's to call).
+  takeWait() {
+    const { wait } = this;
+    this.wait = null;
+    return wait;
+  }
+
+  // Wakes the program when it waits in a wait of this kind.
+  wakeIn(kind, value) {
+    if (this.waitsIn(kind)) this.wake(value);
+  }
+
+  // The program's time since it was woken, as the test hook counts it.
+  noteWorkEnd() {
+    if (this.wokeAt === null) return;
+    const ms = performance.now() - this.wokeAt;
+    this.wokeAt = null;
+    test.work.ticks += 1;
+    test.work.totalMs += ms;
+    test.work.maxMs = Math.max(test.work.maxMs, ms);
+  }
+}
+
+const life = new ProgramLife();
 
 const test = {
   keyWaits: 0,
@@ -94,8 +222,12 @@ const test = {
     return store.loaded;
   },
   recovered: false,
+  get phase() {
+    return life.phase;
+  },
+  pauses: 0,
   release() {
-    if (pending && pending.kind === "hold") wakePending();
+    life.wakeIn(Wait.hold);
   },
   resetWork() {
     test.work = { ticks: 0, totalMs: 0, maxMs: 0 };
@@ -104,57 +236,18 @@ const test = {
 };
 window.zerathTest = test;
 
-// The one place the program waits, when it waits: {kind, wake}.
-let pending = null;
-let started = false;
-let ended = false;
-let aborted = false;
-let quitting = false;
-let quitLinesAnswered = 0;
+// The canvas's own state, kept by its paint.
 let canvasOpen = false;
-let keys = [];
 let frame = null;  // {pixels, changed, count, version} as the program handed it over
 let paintedVersion = -1;
 let paintWhole = true;  // the canvas was resized: it shows nothing of the picture
 let image = null;  // the program's picture as ImageData, on its memory
 let paintRequested = false;
-let line = "";
-let wokeAt = null;
+
+// A turn for the browser without a timer's minimum delay: a message to
+// ourselves.  A late message wakes at most a later turn, a little early.
 const yieldChannel = new MessageChannel();
-let yieldWake = null;
-yieldChannel.port1.onmessage = () => {
-  const wake = yieldWake;
-  yieldWake = null;
-  if (wake) wake();
-};
-
-// --- waking the program ------------------------------------------------------
-
-function suspend(kind, wake) {
-  pending = { kind, wake };
-}
-
-// Runs the program on until its next wait; the time it takes is its work.
-function resume(wake, value) {
-  pending = null;
-  wokeAt = performance.now();
-  wake(value);
-}
-
-function wakePending(value) {
-  if (!pending) return;
-  const { wake } = pending;
-  resume(wake, value);
-}
-
-function noteWorkEnd() {
-  if (wokeAt === null) return;
-  const ms = performance.now() - wokeAt;
-  wokeAt = null;
-  test.work.ticks += 1;
-  test.work.totalMs += ms;
-  test.work.maxMs = Math.max(test.work.maxMs, ms);
-}
+yieldChannel.port1.onmessage = () => life.wakeIn(Wait.yield);
 
 // --- the canvas ----------------------------------------------------------------
 
@@ -227,7 +320,7 @@ function openCanvas() {
 function closeCanvas() {
   placeTaken();
   canvasOpen = false;
-  keys = [];
+  life.keys = [];
   document.body.classList.remove("graphics");
   keypad.setOpen(false);
   if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
@@ -301,9 +394,9 @@ function programHasKeys(target) {
 
 function queueKeys(codes) {
   // An extended key is two codes; it goes in whole or not at all.
-  if (keys.length + codes.length > kMaxQueuedKeys) return;
-  keys.push(...codes);
-  if (pending && pending.kind === "key") wakePending();
+  if (life.keys.length + codes.length > kMaxQueuedKeys) return;
+  life.keys.push(...codes);
+  life.wakeIn(Wait.key);
 }
 
 function onKeyDown(event) {
@@ -314,9 +407,9 @@ function onKeyDown(event) {
     if (!event.repeat) toggleFullScreen();
     return;
   }
-  if (pending && pending.kind === "anykey") {
+  if (life.waitsIn(Wait.anyKey)) {
     event.preventDefault();
-    wakePending();
+    life.wake();
     return;
   }
   if (!canvasOpen) return;
@@ -341,7 +434,7 @@ function onSkyPointer(event) {
 function onPagePointer(event) {
   if (event.pointerType !== "touch") return;
   keypad.setTouched(true);
-  if (pending && pending.kind === "anykey" && event.target !== consoleInput) wakePending();
+  if (event.target !== consoleInput) life.wakeIn(Wait.anyKey);
 }
 
 function pressKeypad(code) {
@@ -359,12 +452,43 @@ function keyWait(begins, wanted) {
   keypad.expect(wanted);
 }
 
+function waitForKey(wake) {
+  life.noteWorkEnd();
+  if (life.quitting || life.keys.length) wake();
+  else life.suspend(Wait.key, wake);
+}
+
 // --- the console -------------------------------------------------------------------------
+
+// The console's text, its last kConsoleLines lines: a long session (or a
+// results block on it now and then) cannot make the page grow for good.
+class ConsoleLines {
+  constructor(element, limit) {
+    this.element = element;
+    this.limit = limit;
+    this.lines = [""];
+  }
+
+  write(text) {
+    const parts = text.split("\n");
+    this.lines[this.lines.length - 1] += parts[0];
+    for (let i = 1; i < parts.length; ++i) this.lines.push(parts[i]);
+    if (this.lines.length > this.limit) this.lines.splice(0, this.lines.length - this.limit);
+    this.element.textContent = this.lines.join("\n");
+    this.element.scrollTop = this.element.scrollHeight;
+  }
+
+  clear() {
+    this.lines = [""];
+    this.element.textContent = "";
+  }
+}
+
+const consoleLines = new ConsoleLines(consoleText, kConsoleLines);
 
 function consoleWrite(text) {
   if (text !== "") placeTaken();
-  consoleText.textContent += text;
-  consoleText.scrollTop = consoleText.scrollHeight;
+  consoleLines.write(text);
 }
 
 function lastStoredName() {
@@ -377,23 +501,19 @@ function lastStoredName() {
 
 // The name this session's results go to when it ends without a name typed:
 // the last one stored to, until a name is typed here.
-let sessionName = lastStoredName();
-
-function saveName() {
-  return sessionName;
-}
+const session = { name: lastStoredName() };
 
 function showSaveName() {
-  document.getElementById("save-name").textContent = saveName();
+  document.getElementById("save-name").textContent = session.name;
 }
 
 // While the page goes, the name it shows answers the prompt, and the end
 // of input answers any further one (then the block goes to the console).
 function consoleReadLine(wake) {
-  if (quitting) {
-    quitLinesAnswered += 1;
-    const answer = quitLinesAnswered === 1 ? saveName() : null;
-    line = answer || "";
+  if (life.quitting) {
+    life.quitLinesAnswered += 1;
+    const answer = life.quitLinesAnswered === 1 ? session.name : null;
+    life.line = answer || "";
     if (answer !== null) consoleWrite(answer + "\n");
     wake(answer);
     return;
@@ -401,47 +521,65 @@ function consoleReadLine(wake) {
   consoleInput.hidden = false;
   consoleInput.value = "";
   consoleInput.focus();
-  suspend("line", wake);
+  life.suspend(Wait.line, wake);
 }
 
 function onConsoleEnter(event) {
-  if (event.key !== "Enter" || !pending || pending.kind !== "line") return;
+  if (event.key !== "Enter" || !life.waitsIn(Wait.line)) return;
   event.preventDefault();
-  line = consoleInput.value;
+  life.line = consoleInput.value;
   consoleInput.value = "";
   consoleInput.hidden = true;
-  consoleWrite(line + "\n");
-  wakePending(line);
+  consoleWrite(life.line + "\n");
+  life.wake(life.line);
+}
+
+function consoleWaitKey(wake) {
+  if (life.quitting) wake();
+  else life.suspend(Wait.anyKey, wake);
 }
 
 // --- time ------------------------------------------------------------------------------------
 
 function sleepUntil(deadline, wake) {
-  noteWorkEnd();
+  life.noteWorkEnd();
   const delay = deadline - performance.now();
-  if (quitting || delay <= 0) {
-    wokeAt = performance.now();
+  if (life.quitting || delay <= 0) {
+    life.wokeAt = performance.now();
     wake();
     return;
   }
-  suspend("sleep", wake);
+  const wait = life.suspend(Wait.sleep, wake);
   // Timers never fire early when asked for whole milliseconds rounded up.
   setTimeout(() => {
-    if (pending && pending.wake === wake) wakePending();
+    if (life.wait !== wait) return;  // woken otherwise meanwhile
+    if (performance.now() - deadline > kStallMs) life.stalled = true;
+    life.wakeFrom(wait);
   }, Math.ceil(delay));
 }
 
-// A turn for the browser without a timer's minimum delay.
 function yieldNow(wake) {
-  if (quitting) {
+  if (life.quitting) {
     wake();
     return;
   }
-  suspend("yield", wake);
-  yieldWake = () => {
-    if (pending && pending.wake === wake) wakePending();
-  };
+  life.suspend(Wait.yield, wake);
   yieldChannel.port2.postMessage(0);
+}
+
+// Asked at every tick of a run: a hidden page pauses it.  A page whose
+// timers stalled was not shown either, even where no event said so.
+function skyShown() {
+  const shown = !document.hidden && !life.stalled;
+  life.stalled = false;
+  if (!shown) test.pauses += 1;
+  return shown;
+}
+
+// A page hidden while the program sleeps ends the sleep now, so that the
+// run pauses at once rather than at the throttled timer.
+function onVisibilityChange() {
+  if (document.hidden) life.wakeIn(Wait.sleep);
 }
 
 function holdsAt(run, tick) {
@@ -449,18 +587,18 @@ function holdsAt(run, tick) {
   test.lastTick = { run, tick, at: now };
   if (tick === 1) test.runStart = { run, at: now };
   const at = test.holdAt;
-  if (quitting || !at || at.run !== run || at.tick !== tick) return false;
+  if (life.quitting || !at || at.run !== run || at.tick !== tick) return false;
   test.holdAt = null;
   return true;
 }
 
 function hold(wake) {
-  if (quitting) {
+  if (life.quitting) {
     wake();
     return;
   }
   test.held = true;
-  suspend("hold", (value) => {
+  life.suspend(Wait.hold, (value) => {
     test.held = false;
     wake(value);
   });
@@ -468,46 +606,90 @@ function hold(wake) {
 
 // --- the results ---------------------------------------------------------------------------
 
-let storeReason = "";
-// The storage failed the last block handed to it: the journal then stays,
-// for a later load to store, even when the user took the block elsewhere.
-let storeFailed = false;
+// An accepted estimate: the prompt returns once the journal has it on disk
+// (or could not put it there within its deadline, which it says); while the
+// page goes, nothing waits.
+function keepInJournal(bytes, wake) {
+  const kept = journal.keep(session.name, bytes).catch(() => false);
+  if (life.quitting) {
+    wake(true);
+    return;
+  }
+  const wait = life.suspend(Wait.journal, wake);
+  kept.then((answer) => life.wakeFrom(wait, answer));
+}
+
+// What the page does with the storage's answer for a block: "" stored, or
+// why not (a notice then offers the block).
+function afterStore(name, bytes, why) {
+  life.storeFailed = why !== "";
+  if (why === "") {
+    journal.forget();
+    try {
+      localStorage.setItem(kLastNameKey, name);
+    } catch (e) {
+      // no storage for the name: the default stays
+    }
+  } else {
+    notices.show(`The results could not be stored in this browser (${why}). Here they are:`,
+      { download: { name, bytes } });
+  }
+}
 
 // The program appends its block to the named file: the page waits for the
 // storage's answer ("" stored, or why not), unless it is going away; then
-// the block is handed over and the journal stays until it is stored.
+// the block is handed over and the journal stays until it is stored.  Every
+// answer, a failure of the page's own code included, ends the wait.
 function storeBlock(nameBytes, bytes, wake) {
   const problem = nameProblem(nameBytes);
   if (problem) {
-    storeReason = problem;
+    life.storeReason = problem;
     wake(problem);
     return;
   }
   const name = new TextDecoder().decode(nameBytes);
-  sessionName = name;
+  session.name = name;
   showSaveName();
   journal.rename(name);
-  const waiting = (why) => {
-    storeReason = why || "";
-    wake(storeReason);
+  const answer = (why) => {
+    life.storeReason = why || "";
+    wake(life.storeReason);
   };
-  if (quitting) waiting("");
-  else suspend("store", waiting);
-  store.append(name, bytes, journal.id).then((why) => {
-    storeFailed = why !== "";
-    if (why === "") {
-      journal.forget();
+  const wait = life.quitting ? null : life.suspend(Wait.store, answer);
+  if (!wait) answer("");
+  store.append(name, bytes, journal.id)
+    .catch((error) => {
+      console.error("zerath: storing failed:", error);
+      return kReasons.refused;
+    })
+    .then((why) => {
       try {
-        localStorage.setItem(kLastNameKey, name);
-      } catch (e) {
-        // no storage for the name: the default stays
+        afterStore(name, bytes, why);
+      } finally {
+        if (wait) life.wakeFrom(wait, why);
       }
-    } else {
-      notices.show(`The results could not be stored in this browser (${why}). Here they are:`,
-        { download: { name, bytes } });
-    }
-    if (pending && pending.wake === waiting) wakePending(why);
-  });
+    });
+}
+
+// The detailed record beside the block: stored in its own file of the
+// list, under a session key of its own so that it never counts as the
+// session's block.  Every answer ends the wait, as for the block.
+function storeRecord(nameBytes, bytes, wake) {
+  const name = new TextDecoder().decode(nameBytes);
+  const answer = (why) => {
+    life.storeReason = why || "";
+    wake(life.storeReason);
+  };
+  const wait = life.quitting ? null : life.suspend(Wait.store, answer);
+  if (!wait) answer("");
+  store.append(name, bytes, `${journal.id}:record`)
+    .catch((error) => {
+      console.error("zerath: storing the record failed:", error);
+      return kReasons.refused;
+    })
+    .then((why) => {
+      if (wait) life.wakeFrom(wait, why);
+    });
 }
 
 // The score over every stored file; latest: the file just stored to.
@@ -515,17 +697,22 @@ function showScore(latest) {
   score.show(store.files(), latest).catch((error) => console.error("zerath: no score:", error));
 }
 store.ready.then(() => showScore(null));
-window.addEventListener("zerath:stored", (event) => showScore(event.detail.name));
+// A detailed record (sessions.jsonl) changes the figures, not the block shown.
+let scoreLatest = null;
+window.addEventListener("zerath:stored", (event) => {
+  if (!event.detail.name.endsWith(".jsonl")) scoreLatest = event.detail.name;
+  showScore(scoreLatest);
+});
 
 // --- the start and the end ---------------------------------------------------------------
 
 function programEnded(status) {
-  ended = true;
-  pending = null;
+  const wasQuitting = life.quitting;
+  life.end();
   speaker.tone(0);
   // The quit path has run to its end: the block is stored, or shown where
   // the user chose.  While the page goes, storing may still be under way.
-  if (!quitting && !aborted && !storeFailed) journal.forget();
+  if (!wasQuitting && !life.aborted && !life.storeFailed) journal.forget();
   test.exitStatus = status;
   document.body.dataset.exitStatus = String(status);
   document.getElementById("exit-status").textContent = String(status);
@@ -536,18 +723,16 @@ function programEnded(status) {
 // Closing or reloading: the program ends by its own quit path, here and
 // now, as far as the browser lets it; the journal already holds the block.
 function goingAway() {
-  if (!started || ended || quitting || test.noQuitPath) return;
-  quitting = true;
+  if (test.noQuitPath || !life.quit()) return;
   journal.touch();
-  if (pending && pending.kind === "line") {
+  if (life.waitsIn(Wait.line)) {
     // The prompt is answered as any prompt is while the page goes.
-    const { wake } = pending;
-    pending = null;
+    const { wake } = life.takeWait();
     consoleInput.hidden = true;
-    wokeAt = performance.now();
+    life.wokeAt = performance.now();
     consoleReadLine(wake);
   } else {
-    wakePending();
+    life.wake();
   }
 }
 
@@ -577,43 +762,34 @@ window.Module = {
   arguments: commandWords(),
   print: (text) => consoleWrite(text.replace(/\r$/, "") + "\n"),
   printErr: (text) => consoleWrite(text.replace(/\r$/, "") + "\n"),
-  onRuntimeInitialized: () => {
-    started = true;
-  },
+  onRuntimeInitialized: () => life.start(),
   onAbort: (what) => {
-    aborted = true;  // the journal stays for the next load
+    life.aborted = true;  // the journal stays for the next load
     consoleWrite(`zerath failed: ${what}\n`);
-    if (!ended) programEnded(1);
+    if (life.phase !== Phase.ended) programEnded(1);
   },
   page: {
     showFrame, openCanvas, closeCanvas,
-    keyWaiting: () => keys.length > 0,
-    takeKey: () => (keys.length ? keys.shift() : 0),
-    waitForKey: (wake) => {
-      noteWorkEnd();
-      if (quitting || keys.length) wake();
-      else suspend("key", wake);
-    },
+    keyWaiting: () => life.keys.length > 0,
+    takeKey: () => (life.keys.length ? life.keys.shift() : 0),
+    waitForKey,
     keyWait,
     say: (line) => skyWords.say(line),
-    quitting: () => quitting,
+    quitting: () => life.quitting,
+    shown: skyShown,
     tone: (hz) => speaker.tone(hz),
-    consoleClear: () => {
-      consoleText.textContent = "";
-    },
+    consoleClear: () => consoleLines.clear(),
     consoleWrite,
     consoleReadLine,
-    takeLine: () => line,
-    consoleWaitKey: (wake) => {
-      if (quitting) wake();
-      else suspend("anykey", wake);
-    },
+    takeLine: () => life.line,
+    consoleWaitKey,
     sleepUntil,
     yieldNow,
     seedText: () => params.get("seed"),
-    keepInJournal: (bytes) => journal.keep(saveName(), bytes),
+    keepInJournal,
     storeBlock,
-    takeStoreReason: () => storeReason,
+    storeRecord,
+    takeStoreReason: () => life.storeReason,
     holdsAt,
     hold,
     programEnded,
@@ -623,6 +799,7 @@ window.Module = {
 window.addEventListener("keydown", onKeyDown);
 consoleInput.addEventListener("keydown", onConsoleEnter);
 window.addEventListener("pagehide", goingAway);
+document.addEventListener("visibilitychange", onVisibilityChange);
 window.addEventListener("resize", rescale);
 // A notice above the sky takes room from it.
 new MutationObserver(rescale).observe(document.getElementById("notices"), { childList: true });

@@ -105,7 +105,11 @@ export class Score {
     if (call !== this.shown) return;
     this.section.replaceChildren();
     const ours = report.blocks.filter((block) => block.file === latest);
-    if (ours.length) this.section.append(blockTable(ours[ours.length - 1]));
+    if (ours.length) {
+      const block = ours[ours.length - 1];
+      // Against what the sky showed, and the noise a perfect counter would have had.
+      this.section.append(blockTable(block), element("pre", block.shown, { id: "score-shown" }));
+    }
     if (report.blocks.length) {
       const count = report.blocks.length;
       this.section.append(element("h3", `Your personal calibration, over the ${count === 1 ? "one block" :

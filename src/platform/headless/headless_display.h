@@ -20,6 +20,10 @@ class HeadlessDisplay : public Display {
   void present() override { ++presents_; }
   void close() override;
   bool isOpen() const override { return open_; }
+  // Whether the surface counts as seen, asked once per tick of a run: a
+  // test stands in for a hidden page or a minimised window with it.
+  bool shown() override { return !shownCheck_ || shownCheck_(); }
+  void setShownCheck(std::function<bool()> check) { shownCheck_ = std::move(check); }
   // From now on the surface cannot be opened, for the reason given.
   void failOpening(std::string why) { failReason_ = std::move(why); }
   // How often the raster was presented.
@@ -28,6 +32,7 @@ class HeadlessDisplay : public Display {
  private:
   std::string failReason_;
   std::function<void()> onClose_;
+  std::function<bool()> shownCheck_;
   bool open_ = false;
   bool closedOnce_ = false;
   int presents_ = 0;

@@ -13,8 +13,6 @@ ScriptedKeyboard::ScriptedKeyboard(Clock& clock, std::deque<ScriptedKey> keys,
       trailingHold_(trailingHoldMicros),
       lastRead_(clock.monotonicMicros()) {}
 
-void ScriptedKeyboard::push(int code, int64_t holdMicros) { keys_.push_back({code, holdMicros}); }
-
 int64_t ScriptedKeyboard::dueAt() const {
   return lastRead_ + (keys_.empty() ? trailingHold_ : keys_.front().holdMicros);
 }

@@ -22,8 +22,6 @@ class ScriptedKeyboard : public Keyboard {
   ScriptedKeyboard(Clock& clock, std::deque<ScriptedKey> keys, int64_t trailingHoldMicros = 0);
   bool keyPressed() override;
   int readKey() override;
-  // Adds keys at the end of the script.
-  void push(int code, int64_t holdMicros = 0);
   // Called at the start of every blocking read (present, screenshots).
   void setBeforeWait(std::function<void()> f) { beforeWait_ = std::move(f); }
   // Asked at every key test and during waits; true turns into a quit

@@ -29,6 +29,7 @@ class RealClock : public Clock {
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;
+  void restartPacing() override { schedule_.restart(); }
   uint64_t randomSeed() override;
 
  private:

@@ -125,7 +125,8 @@ std::string xdgFolder(const char* variable, const char* underHome) {
   return home.empty() ? "" : home + "/" + underHome;
 }
 
-XdgSessionStore::XdgSessionStore(bool journaling) : journaling_(journaling) {
+XdgSessionStore::XdgSessionStore(Journaling journaling)
+    : journaling_(journaling == Journaling::On) {
   const std::string data = xdgFolder("XDG_DATA_HOME", ".local/share");
   if (!data.empty()) defaultFile_ = data + "/zerath/results.txt";
   const std::string state = xdgFolder("XDG_STATE_HOME", ".local/state");
@@ -167,6 +168,13 @@ std::vector<std::string> XdgSessionStore::unattendedFiles() {
   }
   files.push_back(absolutePath(kWorkingFolderFile));
   return files;
+}
+
+std::string XdgSessionStore::recordFile() {
+  if (defaultFile_.empty()) return "";
+  const std::string folder = parentOf(defaultFile_);
+  makeFolders(folder);  // a failure shows when the record is written
+  return folder + "/sessions.jsonl";
 }
 
 // The lock file is made and locked under a temporary name and only then

@@ -3,6 +3,7 @@
 // directory rules:
 //   default results file  $XDG_DATA_HOME/zerath/results.txt
 //                         (~/.local/share/zerath/results.txt when unset)
+//   detailed records      $XDG_DATA_HOME/zerath/sessions.jsonl
 //   journals              $XDG_STATE_HOME/zerath/ (~/.local/state/zerath/)
 // then zerath-results.txt in the working folder when the default file
 // cannot be written.
@@ -26,11 +27,13 @@ namespace zerath {
 // XDG variable falls back to the folder under HOME; "" when there is no home.
 std::string xdgFolder(const char* variable, const char* underHome);
 
+// On: keep journals and store those of earlier sessions; Off: the store
+// only names the default results file.
+enum class Journaling { Off, On };
+
 class XdgSessionStore : public SessionStore {
  public:
-  // journaling: keep journals and store those of earlier sessions; without
-  // it the store only names the default results file.
-  explicit XdgSessionStore(bool journaling);
+  explicit XdgSessionStore(Journaling journaling);
   ~XdgSessionStore() override;
   XdgSessionStore(const XdgSessionStore&) = delete;
   XdgSessionStore& operator=(const XdgSessionStore&) = delete;
@@ -39,6 +42,7 @@ class XdgSessionStore : public SessionStore {
   bool keep(std::string_view block) override;
   void forget() override;
   std::vector<EarlierSession> storeEarlierSessions() override;
+  std::string recordFile() override;
   std::optional<FolderTrouble> journalFolderTrouble() override;
   std::optional<FolderTrouble> resultsFolderTrouble() override;
 

@@ -110,6 +110,7 @@ struct SdlHost::Impl : FrameScreen {
   std::deque<int> keys;
   bool windowClosed = false;
   bool mustShow = true;  // the window needs drawing whole (exposed, resized)
+  bool hidden = false;   // minimised or hidden: nobody sees the sky
 
   bool open(std::string& why);
   bool openWindow(const char* acceleration, bool& videoStarts, std::string& why);
@@ -294,11 +295,17 @@ void SdlHost::Impl::handleKeyDown(const SDL_KeyboardEvent& key) {
 void SdlHost::Impl::handleWindow(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE: windowClosed = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: hidden = true; break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      hidden = false;
+      mustShow = true;
+      break;
     case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESTORED: mustShow = true; break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: mustShow = true; break;
     default: break;
   }
 }
@@ -388,6 +395,8 @@ void SdlHost::present() {
 
 void SdlHost::close() { impl_->close(); }
 bool SdlHost::isOpen() const { return impl_->window != nullptr; }
+// As the last present() found it, from the window's events.
+bool SdlHost::shown() { return impl_->window == nullptr || !impl_->hidden; }
 
 bool SdlHost::keyPressed() {
   impl_->pumpEvents(false);

@@ -40,6 +40,8 @@ class SdlHost : public Display, public Keyboard, public Speaker {
   void present() override;
   void close() override;
   bool isOpen() const override;
+  // False while the window is minimised or hidden.
+  bool shown() override;
 
   // Keyboard.  Both throw QuitRequest once the window was closed or a quit
   // signal arrived.

@@ -1,12 +1,18 @@
 // The calls into the page's script.  Each is a thin hand-over to Module.page
-// (web/page.js), where the page keeps its state; the suspending ones are
-// listed in the link's ASYNCIFY_IMPORTS (web/CMakeLists.txt).
+// (web/page.js), where the page keeps its state.
 #include "platform/web/page_bridge.h"
 
 #include <emscripten.h>
 
 #include <cstddef>
 #include <vector>
+
+// A call that suspends the program until the page wakes it.  Its import is
+// named with the prefix that Asyncify's imports take by default, so the
+// declaration is the only list of the suspending calls (Emscripten's own
+// EM_ASYNC_JS names its imports so too, but waits on a promise).
+#define ZERATH_SUSPENDING_JS(ret, name, params, ...) \
+  _EM_JS(ret, name, __asyncjs__##name, params, #__VA_ARGS__)
 
 // clang-format off
 EM_JS(void, zerath_show_frame, (const uint32_t* pixels, int* changed, int count, double version), {
@@ -16,7 +22,7 @@ EM_JS(int, zerath_open_canvas, (), { return Module.page.openCanvas() ? 1 : 0; })
 EM_JS(void, zerath_close_canvas, (), { Module.page.closeCanvas(); });
 EM_JS(int, zerath_key_waiting, (), { return Module.page.keyWaiting() ? 1 : 0; });
 EM_JS(int, zerath_take_key, (), { return Module.page.takeKey(); });
-EM_JS(void, zerath_wait_for_key, (), {
+ZERATH_SUSPENDING_JS(void, zerath_wait_for_key, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.waitForKey(wakeUp); });
 });
 EM_JS(void, zerath_key_wait, (int begins, int wanted), {
@@ -27,12 +33,13 @@ EM_JS(void, zerath_say, (const char* text, int length), {
 });
 EM_JS(int, zerath_quitting, (), { return Module.page.quitting() ? 1 : 0; });
 EM_JS(void, zerath_tone, (int hz), { Module.page.tone(hz); });
+EM_JS(int, zerath_shown, (), { return Module.page.shown() ? 1 : 0; });
 EM_JS(void, zerath_console_clear, (), { Module.page.consoleClear(); });
 // Every byte of the text, a NUL included (UTF8ToString would stop there).
 EM_JS(void, zerath_console_write, (const char* text, int length), {
   Module.page.consoleWrite(new TextDecoder().decode(HEAPU8.slice(text, text + length)));
 });
-EM_JS(int, zerath_console_read_line, (), {
+ZERATH_SUSPENDING_JS(int, zerath_console_read_line, (), {
   return Asyncify.handleSleep(function(wakeUp) {
     Module.page.consoleReadLine(function(line) { wakeUp(line === null ? -1 : lengthBytesUTF8(line)); });
   });
@@ -40,13 +47,13 @@ EM_JS(int, zerath_console_read_line, (), {
 EM_JS(void, zerath_console_take_line, (char* buffer, int size), {
   stringToUTF8(Module.page.takeLine(), buffer, size);
 });
-EM_JS(void, zerath_console_wait_key, (), {
+ZERATH_SUSPENDING_JS(void, zerath_console_wait_key, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.consoleWaitKey(wakeUp); });
 });
-EM_JS(void, zerath_sleep_until, (double deadline), {
+ZERATH_SUSPENDING_JS(void, zerath_sleep_until, (double deadline), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.sleepUntil(deadline, wakeUp); });
 });
-EM_JS(void, zerath_yield, (), {
+ZERATH_SUSPENDING_JS(void, zerath_yield, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.yieldNow(wakeUp); });
 });
 EM_JS(void, zerath_local_time, (int* out), {
@@ -62,22 +69,32 @@ EM_JS(int, zerath_seed_length, (), {
 EM_JS(void, zerath_seed_copy, (char* buffer, int size), {
   stringToUTF8(Module.page.seedText() || "", buffer, size);
 });
-EM_JS(void, zerath_keep_in_journal, (const char* block, int length), {
-  Module.page.keepInJournal(HEAPU8.slice(block, block + length));
+ZERATH_SUSPENDING_JS(int, zerath_keep_in_journal, (const char* block, int length), {
+  var bytes = HEAPU8.slice(block, block + length);
+  return Asyncify.handleSleep(function(wakeUp) {
+    Module.page.keepInJournal(bytes, function(kept) { wakeUp(kept ? 1 : 0); });
+  });
 });
 // Answers with the length of the reason, 0 when the block was stored.
-EM_JS(int, zerath_store_block, (const char* name, int nameLength, const char* block, int length), {
+ZERATH_SUSPENDING_JS(int, zerath_store_block, (const char* name, int nameLength, const char* block, int length), {
   var nameBytes = HEAPU8.slice(name, name + nameLength);
   var bytes = HEAPU8.slice(block, block + length);
   return Asyncify.handleSleep(function(wakeUp) {
     Module.page.storeBlock(nameBytes, bytes, function(why) { wakeUp(lengthBytesUTF8(why)); });
   });
 });
+ZERATH_SUSPENDING_JS(int, zerath_store_record, (const char* name, int nameLength, const char* record, int length), {
+  var nameBytes = HEAPU8.slice(name, name + nameLength);
+  var bytes = HEAPU8.slice(record, record + length);
+  return Asyncify.handleSleep(function(wakeUp) {
+    Module.page.storeRecord(nameBytes, bytes, function(why) { wakeUp(lengthBytesUTF8(why)); });
+  });
+});
 EM_JS(void, zerath_store_take_reason, (char* buffer, int size), {
   stringToUTF8(Module.page.takeStoreReason(), buffer, size);
 });
 EM_JS(int, zerath_holds_at, (int run, int tick), { return Module.page.holdsAt(run, tick) ? 1 : 0; });
-EM_JS(void, zerath_hold, (), {
+ZERATH_SUSPENDING_JS(void, zerath_hold, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.hold(wakeUp); });
 });
 EM_JS(void, zerath_program_ended, (int status), { Module.page.programEnded(status); });
@@ -107,6 +124,7 @@ void say(std::string_view line) { zerath_say(line.data(), static_cast<int>(line.
 
 bool quitting() { return zerath_quitting() != 0; }
 void tone(int hz) { zerath_tone(hz); }
+bool shown() { return zerath_shown() != 0; }
 
 void consoleClear() { zerath_console_clear(); }
 void consoleWrite(std::string_view text) {
@@ -138,13 +156,22 @@ std::optional<std::string> seedText() {
   return std::string(buffer.data());
 }
 
-void keepInJournal(std::string_view block) {
-  zerath_keep_in_journal(block.data(), static_cast<int>(block.size()));
+bool keepInJournal(std::string_view block) {
+  return zerath_keep_in_journal(block.data(), static_cast<int>(block.size())) != 0;
 }
 
 std::string storeBlock(std::string_view name, std::string_view block) {
   const int length = zerath_store_block(name.data(), static_cast<int>(name.size()), block.data(),
                                         static_cast<int>(block.size()));
+  if (length == 0) return {};
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  zerath_store_take_reason(buffer.data(), static_cast<int>(buffer.size()));
+  return std::string(buffer.data());
+}
+
+std::string storeRecord(std::string_view name, std::string_view record) {
+  const int length = zerath_store_record(name.data(), static_cast<int>(name.size()), record.data(),
+                                         static_cast<int>(record.size()));
   if (length == 0) return {};
   std::vector<char> buffer(static_cast<size_t>(length) + 1);
   zerath_store_take_reason(buffer.data(), static_cast<int>(buffer.size()));

@@ -44,6 +44,10 @@ bool quitting();
 
 void tone(int hz);  // 0: silence
 
+// False while the page is hidden, or once its timers woke the program far
+// too late (a page the browser throttles); asking clears the latter.
+bool shown();
+
 void consoleClear();
 void consoleWrite(std::string_view text);
 // Suspends until a line was typed on the page console; nothing when no line
@@ -64,12 +68,18 @@ void localTime(int out[7]);
 // The ?seed= of the page address, when there is one.
 std::optional<std::string> seedText();
 // The session's results block as it would be written now, kept by the page
-// at once (synchronously), so that no ending of the page loses it.
-void keepInJournal(std::string_view block);
+// at once in its journal (localStorage) and in the browser's database, which
+// suspends until the database has it on disk (or 2 s have passed, or it
+// refused: then the page says so).  False when neither kept it.
+bool keepInJournal(std::string_view block);
 // Suspends until the browser's storage has appended the block to the named
 // results file, or refused it (full, refused, no answer in time: then the
 // page offers the block as a download).  "" when stored, else why not.
 std::string storeBlock(std::string_view name, std::string_view block);
+// Suspends until the page has stored a detailed record in the file of
+// that name, which leaves the session's name and journal alone; "" when
+// stored, else why not.
+std::string storeRecord(std::string_view name, std::string_view record);
 // The tick observer of the test hook: suspends while the page holds the
 // program at this tick.
 void tickDone(int32_t run, int32_t tick);

@@ -19,6 +19,7 @@ class WebClock : public Clock {
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;
+  void restartPacing() override { schedule_.restart(); }
   uint64_t randomSeed() override;
 
  private:

@@ -25,6 +25,12 @@ bool WebResultsFiles::append(const std::string& name, std::string_view block, st
   return why.empty();
 }
 
+bool WebResultsFiles::appendRecord(const std::string& name, std::string_view record,
+                                   std::string& why) {
+  why = page::storeRecord(name, record);
+  return why.empty();
+}
+
 bool WebResultsFiles::showOnStandardOutput(std::string_view block, std::string& /*why*/) {
   return writeToConsole(block);
 }

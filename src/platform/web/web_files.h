@@ -10,6 +10,7 @@ namespace zerath {
 class WebResultsFiles : public ResultsFiles {
  public:
   bool append(const std::string& name, std::string_view block, std::string& why) override;
+  bool appendRecord(const std::string& name, std::string_view record, std::string& why) override;
   bool showOnStandardOutput(std::string_view block, std::string& why) override;
   bool showOnStandardError(std::string_view block, std::string& why) override;
 };

@@ -46,6 +46,8 @@ void WebHost::present() {
   if (open_) throwIfQuitting();
 }
 
+bool WebHost::shown() { return !open_ || page::shown(); }
+
 bool WebHost::keyPressed() {
   throwIfQuitting();
   return page::keyWaiting();

@@ -24,6 +24,10 @@ class WebHost : public Display, public Keyboard, public Speaker {
   void present() override;
   void close() override;
   bool isOpen() const override { return open_; }
+  // False while the page is hidden, or its timers stalled far behind (a
+  // browser that throttles a page it does not show).
+  bool shown() override;
+  const char* surfaceName() const override { return "page"; }
   // The page's live region, for screen readers.
   void say(std::string_view line) override;
 

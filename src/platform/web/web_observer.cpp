@@ -5,9 +5,6 @@
 namespace zerath {
 
 void WebObserver::tickDone(int32_t run, int32_t tick) { page::tickDone(run, tick); }
-bool WebSessionStore::keep(std::string_view block) {
-  page::keepInJournal(block);
-  return true;
-}
+bool WebSessionStore::keep(std::string_view block) { return page::keepInJournal(block); }
 
 }  // namespace zerath

@@ -17,6 +17,9 @@ class WebObserver : public Observer {
 class WebSessionStore : public SessionStore {
  public:
   bool keep(std::string_view block) override;
+  // Kept in the page's store beside the results files, and downloaded
+  // like them.
+  std::string recordFile() override { return "sessions.jsonl"; }
 };
 
 }  // namespace zerath

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
   PosixConsole terminal;
   NotedConsole console(terminal, notes);
   Observer observer;
-  XdgSessionStore store(true);
+  XdgSessionStore store(Journaling::On);
   PosixResultsFiles files;
   host.onDisplayLost([&store] { storeOnDisplayLoss(store); });
   Platform platform{raster, host, host, clock, host, console, observer, store, files};

@@ -5,6 +5,7 @@
 
 #include "activities/dialogue.h"
 #include "activities/prompt.h"
+#include "core/minute_marks.h"
 #include "platform/keyboard.h"
 
 namespace zerath::classroom {
@@ -14,7 +15,6 @@ namespace {
 // How long a wait for the trainer's key sleeps between two looks at the
 // room: short enough that an answer is acknowledged at once.
 constexpr int kIdleMillis = 5;
-constexpr size_t kEntryLength = 5;
 
 }  // namespace
 
@@ -147,6 +147,12 @@ void ClassHost::runEnded(int32_t, int32_t, RunEnding) {
   mailbox_.publish(room_);
 }
 
+// A single test's entry is opened in the room only after its run: its
+// counts follow there (collectSingleTest).
+void ClassHost::meteorsShown(int index, const TestResult& result) {
+  room_.meteorsShown(index, result);
+}
+
 void ClassHost::estimateRecorded(int index, double, double estimated) {
   room_.trainerAnswer(index, estimated);
   mailbox_.publish(room_);
@@ -156,8 +162,7 @@ void ClassHost::tickDone(int32_t, int32_t tick) {
   live_ = Live::None;
   if (run_ == RunKind::ContinuousTest) {
     // The mark of minute m is at (m - 1):30:00 of the run's clock.
-    const int64_t hundredths = int64_t{speed_} * tick;
-    const int64_t marks = hundredths < 3000 ? 0 : (hundredths - 3000) / 6000 + 1;
+    const int64_t marks = marksReached(int64_t{speed_} * tick);
     if (marks > 0 && marks <= minutes_) room_.reachMark(static_cast<int>(marks));
     mailbox_.publish(room_);
   }
@@ -166,23 +171,22 @@ void ClassHost::tickDone(int32_t, int32_t tick) {
 
 void ClassHost::trainerKey(World& world, int number, int key, std::string& entry,
                            std::string& taken) {
-  if (key == kKeyBackspace) {
-    if (!entry.empty()) entry.pop_back();
-  } else if (key == ',' || key == '.' || (key >= '0' && key <= '9')) {
-    if (entry.size() < kEntryLength) entry += key == ',' ? '.' : static_cast<char>(key);
-  } else if (key == kKeyEnter) {
+  if (key == kKeyEnter) {
     std::optional<double> value = convertEntry(entry, NumberKind::Decimal);
     if (value && isValidEstimate(*value)) {
-      recordEstimate(world, number, *value);
+      recordEstimate(world, number, *value, entry);
       taken = entry;
     }
     entry.clear();
+  } else {
+    applyEntryKey(entry, key, kEstimateLength);
   }
   drawTrainerEntry(base_.raster, entry, taken);
 }
 
 std::optional<int> ClassHost::collectSingleTest(World& world, int number, double truth) {
   room_.openTest(number, number, truth);
+  room_.meteorsShown(number, world.results[static_cast<size_t>(number - 1)]);
   std::string entry, taken;
   for (;;) {
     drawAnswersScreen(base_.raster, number);

@@ -50,6 +50,7 @@ class ClassHost : public Audience {
   void runStarted(const RunStart& start) override;
   void tickDone(int32_t run, int32_t tick) override;
   void runEnded(int32_t run, int32_t tick, RunEnding how) override;
+  void meteorsShown(int index, const TestResult& result) override;
   void estimateRecorded(int index, double simulated, double estimated) override;
   std::optional<int> collectSingleTest(World& world, int number, double simulated) override;
   std::optional<int> storeResults() override;

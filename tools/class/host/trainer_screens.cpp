@@ -2,6 +2,7 @@
 // room screen, the plot after a continuous test and the standings.
 #include <algorithm>
 
+#include "activities/prompt.h"
 #include "class/host/class_host.h"
 #include "engine/world.h"
 #include "platform/keyboard.h"
@@ -52,8 +53,7 @@ bool ClassHost::answerLoop(World& world, int number, std::string& entry, std::st
     if (!extended && key == kKeyEscape) return true;
     // Enter closes once nothing is typed: a stray key closes nothing.
     if (!extended && key == kKeyEnter && entry.empty()) return false;
-    const bool editing = !extended && (key == kKeyBackspace || key == kKeyEnter || key == ',' ||
-                                       key == '.' || (key >= '0' && key <= '9'));
+    const bool editing = !extended && (key == kKeyEnter || editsEntry(key));
     if (editing)
       trainerKey(world, number, key, entry, taken);
     else

@@ -206,6 +206,11 @@ void Room::trainerAnswer(int entry, double estimate) {
   commit(answerLine(0, entry, estimate));
 }
 
+void Room::meteorsShown(int entry, const TestResult& result) {
+  if (record_.truths.count(entry) == 0) return;
+  commit(shownLine(entry, result.minute, result.shown, result.nearMark));
+}
+
 void Room::closeTest() {
   if (phase_ != Phase::Answer) return;
   phase_ = Phase::Closed;

@@ -62,6 +62,8 @@ class Room {
   // A single test's answers open: test `number`, results entry `entry`.
   void openTest(int number, int entry, double simulated);
   void trainerAnswer(int entry, double estimate);
+  // What the run of an entry showed, for the detailed records.
+  void meteorsShown(int entry, const TestResult& result);
   void closeTest();
   // The answers of the single test just closed open again (until the next
   // test starts); false when there is none to reopen.
@@ -99,8 +101,6 @@ class Room {
   int answersToCurrent() const;
   // The estimates of the entry just closed, the trainer's included.
   std::vector<double> answersTo(int entry) const;
-  int currentEntry() const { return entry_; }
-  int testNumber() const { return testNumber_; }
   // The marks of the continuous test reached so far.
   int marks() const { return marks_; }
   const SessionRecord& record() const { return record_; }

@@ -107,6 +107,34 @@ bool applyAnswer(SessionRecord& record, std::string_view rest) {
   return true;
 }
 
+bool readShown(std::string_view& rest, MeteorsShown& s) {
+  long shower = 0, sporadic = 0, bright = 0;
+  if (!readReal(word(rest), s.seconds) || !readWhole(word(rest), 0, 100000000, shower) ||
+      !readWhole(word(rest), 0, 100000000, sporadic) ||
+      !readWhole(word(rest), 0, 100000000, bright) || !(s.seconds >= 0))
+    return false;
+  s.shower = static_cast<int>(shower);
+  s.sporadic = static_cast<int>(sporadic);
+  s.bright = static_cast<int>(bright);
+  return true;
+}
+
+bool applyShown(SessionRecord& record, std::string_view rest) {
+  long entry = 0, minute = 0;
+  SessionRecord::Shown s;
+  if (!readWhole(word(rest), 1, 100000, entry) || !readWhole(word(rest), 0, 59, minute) ||
+      !readShown(rest, s.shown) || !readShown(rest, s.nearMark) || !rest.empty())
+    return false;
+  if (record.truths.count(static_cast<int>(entry)) == 0) return false;
+  s.minute = static_cast<int>(minute);
+  record.shown[static_cast<int>(entry)] = s;
+  return true;
+}
+
+std::string shownWords(const MeteorsShown& s) {
+  return real(s.seconds) + " " + whole(s.shower) + " " + whole(s.sporadic) + " " + whole(s.bright);
+}
+
 bool applyRemove(SessionRecord& record, std::string_view rest) {
   long id = 0;
   if (!readWhole(word(rest), 1, 100000, id) || !rest.empty()) return false;
@@ -116,6 +144,12 @@ bool applyRemove(SessionRecord& record, std::string_view rest) {
 }
 
 }  // namespace
+
+std::string shownLine(int entry, int minute, const MeteorsShown& shown,
+                      const MeteorsShown& nearMark) {
+  return "shown " + whole(entry) + " " + whole(minute) + " " + shownWords(shown) + " " +
+         shownWords(nearMark);
+}
 
 std::string optionsLine(const Options& o) {
   return "options " + real(o.speed) + " " + real(o.r) + " " + real(o.v) + " " + real(o.radx) + " " +
@@ -152,6 +186,7 @@ bool applyLine(SessionRecord& record, std::string_view line) {
   if (kind == "join") return applyJoin(record, rest);
   if (kind == "entry") return applyEntry(record, rest);
   if (kind == "answer") return applyAnswer(record, rest);
+  if (kind == "shown") return applyShown(record, rest);
   if (kind == "remove") return applyRemove(record, rest);
   if (kind == "end" && rest.empty()) {
     record.ended = true;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/test_result.h"
 #include "platform/clock.h"
 #include "shell/options.h"
 
@@ -29,6 +30,13 @@ struct SessionRecord {
   std::optional<TimeOfDay> start;
   // Entry number to the rate simulated for it.
   std::map<int, double> truths;
+  // Entry number to what its run showed (minute > 0: a continuous test's
+  // minute, nearMark its window around the mark).
+  struct Shown {
+    int minute = 0;
+    MeteorsShown shown, nearMark;
+  };
+  std::map<int, Shown> shown;
   // By id; id 0 is the trainer.
   std::vector<Person> people;
   bool ended = false;
@@ -40,6 +48,10 @@ std::string startLine(const Date& d, const TimeOfDay& t);
 std::string joinLine(int id, std::string_view name);
 std::string entryLine(int entry, double simulated);
 std::string answerLine(int id, int entry, double estimate);
+// What the run of an entry showed: "shown ENTRY MINUTE" and seconds,
+// shower, sporadic, bright over the run (or minute), then near its mark.
+std::string shownLine(int entry, int minute, const MeteorsShown& shown,
+                      const MeteorsShown& nearMark);
 std::string removeLine(int id);
 std::string endLine();
 constexpr std::string_view kJournalHeader = "zerath-class journal 1";

@@ -7,7 +7,9 @@
 
 #include "activities/results_block.h"
 #include "class/room/names.h"
+#include "class/room/person_record.h"
 #include "class/room/session_files.h"
+#include "class/room/summary_statistics.h"
 #include "platform/posix/files.h"
 
 namespace zerath::classroom {
@@ -111,6 +113,7 @@ bool storeSessionResults(const SessionRecord& record, const std::string& folder,
                          std::vector<PersonResult>& stored, std::string& why) {
   std::set<std::string> taken = takenFileNames(folder);
   stored.clear();
+  std::vector<PersonFiles> files;
   for (const Person& person : record.people) {
     if (person.removed) continue;
     PersonResult result = personFigures(person, record);
@@ -119,15 +122,21 @@ bool storeSessionResults(const SessionRecord& record, const std::string& folder,
     if (result.answers == 0 && &person == &record.people.front()) continue;
     if (result.answers > 0) {
       result.file = resultsFileName(person.name, taken);
-      if (!appendToFile(folder + "/" + result.file, personBlock(record, person), why)) {
+      const std::string block = personBlock(record, person);
+      if (!appendToFile(folder + "/" + result.file, block, why)) {
         why = result.file + ": " + why;
+        return false;
+      }
+      files.push_back({person.name, result.file, block, personRecordLine(record, person, block)});
+      if (!appendToFile(folder + "/" + kRecordsFile, files.back().record + "\n", why)) {
+        why = std::string(kRecordsFile) + ": " + why;
         return false;
       }
     }
     stored.push_back(result);
   }
-  if (!appendToFile(folder + "/" + kSummaryFile, summaryText(stored, answeredEntries(record)),
-                    why)) {
+  if (!appendToFile(folder + "/" + kSummaryFile,
+                    summaryText(stored, answeredEntries(record)) + summaryStatistics(files), why)) {
     why = std::string(kSummaryFile) + ": " + why;
     return false;
   }

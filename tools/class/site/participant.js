@@ -7,8 +7,28 @@
 // down the page asks /api/state every 2 s, and tries the stream again.
 "use strict";
 
+// The program's own rule for a typed estimate (the table of cases in
+// tests/data/number_entry_cases.json holds every copy to it): Backspace
+// takes the last character back; a digit or a point is added while the
+// field holds fewer than five, and a comma is the point; any other key
+// changes nothing. A second point stays, and the estimate is refused.
+const kEntryLength = 5;
+
+function applyEntryKey(text, key) {
+  if (key === "Backspace" || key === "\b") return text.slice(0, -1);
+  const c = key === "," ? "." : key;
+  const taken = c === "." || (c.length === 1 && c >= "0" && c <= "9");
+  return taken && text.length < kEntryLength ? text + c : text;
+}
+
+// What the field holds after these characters were typed into it empty.
+function entryText(typed) {
+  return [...typed].reduce(applyEntryKey, "");
+}
+
 (() => {
-  const kMaxLength = 5; // as the program's own estimate field
+  // Read outside a page too, by the rule's test.
+  if (typeof document === "undefined") return;
   const kPollMs = 2000;
   const kStreamRetryMs = 30000; // for a stream that has never delivered
   const kNoConnection = "No connection to the room: trying again.";
@@ -246,18 +266,6 @@
 
   // ---- The estimate -----------------------------------------------------
 
-  // The field holds what the program's own field would: at most five digits
-  // and points, here with one point at most; a comma is the point.
-  function cleaned(value) {
-    let result = "";
-    for (const c of value.replace(/,/g, ".")) {
-      if (result.length >= kMaxLength) break;
-      if (c >= "0" && c <= "9") result += c;
-      else if (c === "." && !result.includes(".")) result += c;
-    }
-    return result;
-  }
-
   function press(key) {
     if (key === "Enter") {
       send();
@@ -266,7 +274,7 @@
     } else if (key === "Escape") {
       field.value = "";
     } else if (key.length === 1) {
-      field.value = cleaned(field.value + key);
+      field.value = applyEntryKey(field.value, key);
     }
   }
 
@@ -308,7 +316,7 @@
   // A physical keyboard types into the field as usual; what it cannot hold
   // is taken out again.
   field.addEventListener("input", () => {
-    const value = cleaned(field.value);
+    const value = entryText(field.value);
     if (value !== field.value) field.value = value;
   });
   field.addEventListener("keydown", (event) => {
