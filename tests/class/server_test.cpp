@@ -107,7 +107,7 @@ TEST(ClassServer, ATrickleFromOneAddressIsCutAndCappedWhileTheRoomAnswers) {
   // A deadline long enough that the server has taken in all twelve before
   // the first is cut, however busy the machine.
   ServerLimits limits = quick();
-  limits.requestDeadline = std::chrono::milliseconds(1000);
+  limits.requestDeadline = std::chrono::milliseconds(600);
   Served s(limits);
   // Twelve connections from one address, each sending a request's first
   // line and then a byte every 20 ms: a request that never ends.
