@@ -89,7 +89,9 @@ void Raster::line(int x1, int y1, int x2, int y2) {
   // offset(k) = floor((2 k dCross + dMain) / (2 dMain)); rem is the remainder.
   int64_t offset = 0, rem = 0;
   const int64_t denom = 2 * dMain;
-  if (dMain > 0) {
+  if (kFirst == 0) {
+    rem = dMain;  // the usual line, which starts on the surface
+  } else if (dMain > 0) {
     const Wide num = Wide{2} * kFirst * dCross + dMain;
     offset = static_cast<int64_t>(num / denom);
     rem = static_cast<int64_t>(num % denom);

@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/random.h"
+#include "platform/sdl/argb_frame.h"
+#include "support/random_drawing.h"
+
 namespace zerath {
 namespace {
 
@@ -188,6 +192,49 @@ TEST(Presenter, WithoutAThreadShowsOnTheCallersThread) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].thread, std::this_thread::get_id());
   EXPECT_EQ(shown[1].pixels, raster.pixels());
+}
+
+// A screen that draws what it is shown as the window does: scaled into a
+// destination, only what changed.
+class DrawingScreen : public FrameScreen {
+ public:
+  bool show(const FramePixels& pixels, const Raster::TouchMarks& touched,
+            const std::array<uint32_t, kColours>& argb, Picture picture) override {
+    if (picture == Picture::Whole) frame_.invalidate();
+    frame_.draw(pixels, touched, argb,
+                Destination{image.data(), kScreenWidth, kScreenHeight, kScreenWidth * 4});
+    ++shows;
+    return true;
+  }
+  std::vector<uint32_t> image = std::vector<uint32_t>(size_t{kScreenWidth} * kScreenHeight);
+  int shows = 0;
+
+ private:
+  ScaledFrame frame_;
+};
+
+// On the caller's thread the screen draws straight from the raster with
+// the marks gathered over the frames held back: every frame shown equals
+// the raster converted whole at that moment, the palette included.
+TEST(Presenter, OnTheCallersThreadEveryFrameShownEqualsTheRaster) {
+  Raster raster;
+  Random random(26);
+  DrawingScreen screen;
+  Presenter presenter(screen, kLong, ShowOn::CallersThread);
+  for (int tick = 0; tick < 120; ++tick) {
+    for (int i = 0; i < 4; ++i) test_support::drawSomething(raster, random);
+    const int before = screen.shows;
+    presenter.handOver(raster, tick % 17 == 5 ? Picture::Whole : Picture::Changes,
+                       tick % 3 == 0 ? Timing::AtOnce : Timing::NextFrame);
+    if (screen.shows == before) continue;
+    const std::array<uint32_t, kColours> argb = argbPalette(raster);
+    for (size_t p = 0; p < screen.image.size(); ++p)
+      ASSERT_EQ(screen.image[p], argb[raster.pixels()[p]]) << "tick " << tick << ", pixel " << p;
+  }
+  // Shown at the AtOnce and Whole hand-overs (47 of them), the others held
+  // back and merged.
+  EXPECT_GT(screen.shows, 30);
+  EXPECT_LE(screen.shows, 47);
 }
 
 TEST(Presenter, ShowsNothingOnceStopped) {

@@ -12,14 +12,29 @@
 namespace zerath {
 namespace {
 
-// A 32-bit destination with padded rows, filled with a marker.
+// A 32-bit destination with padded rows, filled with a marker.  A window's
+// memory has its rows on 64-byte lines, which the scale-1 drawing writes
+// in a way of its own: `lines` starts rows there.
 struct Target {
-  Target(int w, int h)
-      : width(w), height(h), pitch(w + 8), pixels(size_t(pitch) * h, 0x12345678u) {}
-  Destination dst() { return Destination{pixels.data(), width, height, pitch * 4}; }
-  uint32_t at(int x, int y) const { return pixels[size_t(y) * pitch + x]; }
+  Target(int w, int h, bool lines = false)
+      : width(w),
+        height(h),
+        pitch(lines ? (w + 31) / 16 * 16 : w + 8),
+        pixels(size_t(pitch) * h + 16, 0x12345678u) {
+    if (lines) first = (64 - reinterpret_cast<uintptr_t>(pixels.data()) % 64) % 64 / 4;
+  }
+  Destination dst() { return Destination{pixels.data() + first, width, height, pitch * 4}; }
+  uint32_t at(int x, int y) const { return pixels[first + size_t(y) * pitch + x]; }
+  // The pixels inside the destination, row after row.
+  std::vector<uint32_t> inside() const {
+    std::vector<uint32_t> rows;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) rows.push_back(at(x, y));
+    return rows;
+  }
   int width, height, pitch;
   std::vector<uint32_t> pixels;
+  size_t first = 0;
 };
 
 std::array<uint32_t, kColours> greys() {
@@ -93,13 +108,19 @@ TEST(ScaledFrame, RedrawsOnlyTheTilesThatChanged) {
 }
 
 // Every frame drawn from the touched pieces equals the frame drawn whole,
-// at every scale and with a border, whatever was drawn, the palette
-// changes (the flash) included.
+// at every scale and with a border, on rows of 64-byte lines or not,
+// whatever was drawn, the palette changes (the flash) included.
 TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
-  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1290, 970}, std::pair{1920, 1080}}) {
+  struct Case {
+    int w, h;
+    bool lines;
+  };
+  for (const auto& [w, h, lines] :
+       {Case{640, 480, false}, Case{640, 480, true}, Case{1024, 768, true}, Case{1290, 970, false},
+        Case{1920, 1080, true}}) {
     Raster raster;
-    Random random(static_cast<uint64_t>(w));
-    Target changed(w, h), whole(w, h);
+    Random random(static_cast<uint64_t>(w + lines));
+    Target changed(w, h, lines), whole(w, h, lines);
     ScaledFrame incremental;
     incremental.draw(raster.pixels(), raster.takeTouched(), greys(), changed.dst());
     for (int step = 0; step < 40; ++step) {
@@ -108,7 +129,7 @@ TEST(ScaledFrame, ChangesDrawTheSamePictureAsAWholeFrame) {
       incremental.draw(raster.pixels(), raster.takeTouched(), colours, changed.dst());
       ScaledFrame fresh;
       fresh.draw(raster.pixels(), raster.takeTouched(), colours, whole.dst());
-      ASSERT_EQ(changed.pixels, whole.pixels) << w << "x" << h << " step " << step;
+      ASSERT_EQ(changed.inside(), whole.inside()) << w << "x" << h << " step " << step;
       if (w != kScreenWidth) continue;
       for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)

@@ -53,6 +53,10 @@ void Presenter::copyIn(Raster& raster) {
 }
 
 void Presenter::handOver(Raster& raster, Picture picture, Timing timing) {
+  if (!thread_.joinable()) {
+    handOverHere(raster, picture, timing);
+    return;
+  }
   std::unique_lock lock(mutex_);
   if (stopping_) return;
   const bool changed = !handedAny_ || raster.version() != handedVersion_;
@@ -74,6 +78,38 @@ void Presenter::handOver(Raster& raster, Picture picture, Timing timing) {
   } else if (due(Clock::now())) {
     showPending(lock);
   }
+}
+
+// Without a thread of its own the screen draws straight from the raster:
+// nothing is copied, only the marks gathered until the frame is due.  The
+// palette is read as the frame is shown, so the pixels and their colours
+// are of one moment.
+void Presenter::handOverHere(Raster& raster, Picture picture, Timing timing) {
+  if (stopping_) return;
+  const bool changed = !handedAny_ || raster.version() != handedVersion_;
+  if (changed) {
+    const Raster::TouchMarks marks = raster.takeTouched();
+    for (size_t y = 0; y < marks.size(); ++y) pendingMarks_[y] |= marks[y];
+    handedVersion_ = raster.version();
+    handedAny_ = true;
+  }
+  const bool whole = picture == Picture::Whole || failed_;
+  if (whole) pendingRedraw_ = true;
+  if (changed || whole) ++handed_;
+  failed_ = false;
+  if (taken_ == handed_) return;
+  if (timing == Timing::AtOnce) urgent_ = true;
+  const Clock::time_point now = Clock::now();
+  if (!due(now)) return;
+  const Raster::TouchMarks marks = pendingMarks_;
+  const bool redraw = pendingRedraw_ || pendingAll_;
+  pendingMarks_.fill(0);
+  pendingAll_ = pendingRedraw_ = urgent_ = false;
+  taken_ = shownUpTo_ = handed_;
+  lastShown_ = now;
+  if (!screen_.show(raster.pixels(), marks, argbPalette(raster),
+                    redraw ? Picture::Whole : Picture::Changes))
+    failed_ = pendingRedraw_ = true;
 }
 
 void Presenter::waitUntilShown() {

@@ -27,7 +27,8 @@ enum class Picture { Changes, Whole };
 // at once (before a key wait, where the program stops).
 enum class Timing { NextFrame, AtOnce };
 // Where frames are shown: on the presenter's own thread, or inside
-// handOver on the caller's (for screens that must stay on that thread).
+// handOver on the caller's, straight from the raster (nothing is copied:
+// the cheaper way where showing what changed costs little).
 enum class ShowOn { OwnThread, CallersThread };
 
 // Where the presenter shows frames.  Called on the presenter's thread only
@@ -64,6 +65,7 @@ class Presenter {
 
  private:
   void copyIn(Raster& raster);
+  void handOverHere(Raster& raster, Picture picture, Timing timing);
   void run();
   bool due(Clock::time_point time) const;
   void showPending(std::unique_lock<std::mutex>& lock);

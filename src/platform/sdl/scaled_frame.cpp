@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/sdl/window_scale.h"
 
@@ -66,28 +69,69 @@ void ScaledFrame::addTiles(int tileRow, int first, int last, const Destination& 
   if (r.w > 0 && r.h > 0) rects.push_back(r);
 }
 
-// The pixels of the piece of row y from column x0 that differ from the
-// frame shown before, each as a scale x scale block; returns whether there
-// were any.  Most pieces a meteor touches change in a pixel or two, and the
-// window's memory is slow to write: only those pixels are written.
-bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Destination& dst) {
+// The touched pieces that differ from the frame shown before.  The shown
+// copy is rarely in the cache when a frame comes, so its loads cost most of
+// a frame; the comparisons are independent and without branches, which lets
+// the processor overlap those loads instead of waiting for each in turn.
+Raster::TouchMarks ScaledFrame::changedPieces(const uint8_t* src,
+                                              const Raster::TouchMarks& touched) const {
+  Raster::TouchMarks changed{};
+  for (size_t y = 0; y < touched.size(); ++y) {
+    const uint8_t* now = src + y * kScreenWidth;
+    const uint8_t* shown = shown_.data() + y * kScreenWidth;
+    uint64_t bits = 0;
+    for (uint64_t marks = touched[y]; marks != 0; marks &= marks - 1) {
+      const int t = std::countr_zero(marks);
+      const size_t at = static_cast<size_t>(t) * kTileWidth;
+      uint64_t a0, a1, b0, b1;
+      std::memcpy(&a0, now + at, 8);
+      std::memcpy(&a1, now + at + 8, 8);
+      std::memcpy(&b0, shown + at, 8);
+      std::memcpy(&b1, shown + at + 8, 8);
+      bits |= uint64_t{((a0 ^ b0) | (a1 ^ b1)) != 0} << t;
+    }
+    changed[y] = bits;
+  }
+  return changed;
+}
+
+#ifdef __SSE2__
+// One piece converted and written past the cache: the window's memory is
+// rarely in the cache, and a whole line written this way is not read first.
+void ScaledFrame::streamPiece(const uint8_t* now, uint32_t* out) const {
+  static_assert(kTileWidth == 16);
+  for (int i = 0; i < kTileWidth; i += 4) {
+    const uint64_t lo = pairs_[(now[i] & 15u) | (now[i + 1] & 15u) << 4];
+    const uint64_t hi = pairs_[(now[i + 2] & 15u) | (now[i + 3] & 15u) << 4];
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)));
+  }
+}
+#endif
+
+// Draws the piece of row y from column x0, which differs from the frame
+// shown before, and keeps it as shown.  Most pieces a meteor touches change
+// in a pixel or two, and the window's memory is slow to write: at a larger
+// scale only the pixels that changed are written.
+void ScaledFrame::drawPiece(const uint8_t* src, int y, int x0, const Destination& dst) {
   const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x0);
   uint8_t* shown = shown_.data() + at;
   const uint8_t* now = src + at;
-  uint64_t a0, a1, b0, b1;
-  std::memcpy(&a0, now, 8);
-  std::memcpy(&a1, now + 8, 8);
-  std::memcpy(&b0, shown, 8);
-  std::memcpy(&b1, shown + 8, 8);
-  if (a0 == b0 && a1 == b1) return false;
   const Placement p = placement_;
   const int top = p.top + y * p.scale;
   if (p.scale == 1 && top < dst.height && p.left + x0 + kTileWidth <= dst.width) {
     // The whole piece in eight stores of two pixels: cheaper than finding
     // the pixels that changed.
     std::memcpy(shown, now, kTileWidth);
-    convertPixels(now, kTileWidth, pairs_, rowOf(dst, top) + p.left + x0);
-    return true;
+    uint32_t* out = rowOf(dst, top) + p.left + x0;
+#ifdef __SSE2__
+    if ((reinterpret_cast<uintptr_t>(out) & 63) == 0) {
+      streamPiece(now, out);
+      return;
+    }
+#endif
+    convertPixels(now, kTileWidth, pairs_, out);
+    return;
   }
   const int rows = std::min(p.scale, dst.height - top);
   for (int k = 0; k < kTileWidth; ++k) {
@@ -101,7 +145,6 @@ bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Des
       for (int dx = 0; dx < width; ++dx) out[dx] = c;
     }
   }
-  return true;
 }
 
 // Draws what changed in the touched pieces of every row and reports the
@@ -109,14 +152,15 @@ bool ScaledFrame::drawChangedPixels(const uint8_t* src, int y, int x0, const Des
 std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src,
                                                 const Raster::TouchMarks& touched,
                                                 const Destination& dst) {
+  const Raster::TouchMarks changed = changedPieces(src, touched);
   std::vector<DirtyRect> rects;
   for (int tileRow = 0; tileRow < kScreenHeight / kTileHeight; ++tileRow) {
     uint64_t tiles = 0;
     for (int y = tileRow * kTileHeight; y < (tileRow + 1) * kTileHeight; ++y) {
-      for (uint64_t marks = touched[static_cast<size_t>(y)]; marks != 0; marks &= marks - 1) {
-        const int t = std::countr_zero(marks);
-        if (drawChangedPixels(src, y, t * kTileWidth, dst)) tiles |= uint64_t{1} << t;
-      }
+      const uint64_t rowChanges = changed[static_cast<size_t>(y)];
+      tiles |= rowChanges;
+      for (uint64_t marks = rowChanges; marks != 0; marks &= marks - 1)
+        drawPiece(src, y, std::countr_zero(marks) * kTileWidth, dst);
     }
     for (int t = 0; t < kTilesAcross;) {
       if (!(tiles >> t & 1)) {
@@ -128,6 +172,9 @@ std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src,
       addTiles(tileRow, start, t - 1, dst, rects);
     }
   }
+#ifdef __SSE2__
+  _mm_sfence();  // the streamed pieces are in memory before the display reads them
+#endif
   return rects;
 }
 

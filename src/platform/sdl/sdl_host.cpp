@@ -78,26 +78,22 @@ SDL_Surface* surfaceOf(SDL_Window* window) {
 }
 }  // namespace
 
-// Two threads use SDL's video here: the program's, which made the window
-// and handles its events (SDL wants events pumped on the thread that
-// started the video), and the presenter's, which draws into the window's
-// surface and sends it to the display (X11 waits for the server there).
-// SDL makes no promise for its video calls from two threads at once, so
-// every one of them is made holding `video`; a tick only tries to take it
-// and leaves the events to the next tick while a frame is being sent.
+// The program's thread makes the window, handles its events and shows the
+// frames too: a frame costs only what changed, and a thread of its own
+// cost more in wake-ups and hand-over copies than the drawing it took off
+// the tick (1.2 times the processor time at 100 meteors per second).  The
+// video calls are made holding `video`, as a presenter on a thread of its
+// own would need; a tick only tries to take it.
 struct SdlHost::Impl : FrameScreen {
   explicit Impl(Raster& r) : raster(r) {}
 
   Raster& raster;  // its marks of what was drawn are taken by each hand-over
   bool videoStarted = false;
   SDL_Window* window = nullptr;
-  // The windowing system's own surface, which any thread may draw and send
-  // (one backed by an OpenGL texture belongs to the thread of its context).
-  bool nativeSurface = false;
   std::mutex video;
   std::unique_ptr<Presenter> presenter;
-  // The presenter's: the raster is scaled by the processor straight into
-  // the window's surface, only the pieces that were drawn into.
+  // The raster scaled by the processor straight into the window's surface,
+  // only the pieces that changed.
   ScaledFrame surfaceFrame;
   std::chrono::microseconds frameInterval{16'667};
   DesktopArea usable;  // of the display the window opened on
@@ -142,7 +138,6 @@ bool SdlHost::Impl::open(std::string& why) {
   if (window) return true;
   for (const char* acceleration : {"0", "1"}) {
     bool videoStarts = false;
-    nativeSurface = std::strcmp(acceleration, "0") == 0;
     if (openWindow(acceleration, videoStarts, why)) break;
     if (!videoStarts) return false;  // no display: the other way needs one too
   }
@@ -155,8 +150,7 @@ bool SdlHost::Impl::open(std::string& why) {
   windowClosed = false;
   mustShow = true;
   frameInterval = refreshInterval(window);
-  presenter = std::make_unique<Presenter>(
-      *this, frameInterval, nativeSurface ? ShowOn::OwnThread : ShowOn::CallersThread);
+  presenter = std::make_unique<Presenter>(*this, frameInterval, ShowOn::CallersThread);
   handOver(Timing::AtOnce);
   presenter->waitUntilShown();
   return true;
@@ -340,7 +334,7 @@ void SdlHost::Impl::handOver(Timing timing) {
   mustShow = false;
 }
 
-// On the presenter's thread: draws what changed into the window surface and
+// Draws what changed into the window surface and
 // sends only that to the display.  The surface is fetched each time: SDL
 // renews it when the window's size changes (full screen), and the frame is
 // then drawn whole, centred at the largest whole scale that fits.
