@@ -21,7 +21,7 @@
 // takes in a real-time run (default 10 s each), without presenting and
 // presented in the SDL window, in the window as it opens and at full
 // screen, with the processor time of the tick's thread and of the whole
-// process (the window draws and sends its frames on a thread of its own):
+// process (the window's audio and the libraries' threads included):
 // run it on displays of the sizes of interest, e.g. under
 // `Xvfb -screen 0 3840x2160x24`.
 #include <time.h>
@@ -257,7 +257,7 @@ void tickFigures() {
 
 #ifdef ZERATH_FIGURES_WITH_SDL
 // Processor time in seconds of the given clock: this thread's, or the
-// whole process's (the window's presenter thread included).
+// whole process's (every thread of it).
 double cpuSeconds(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
@@ -361,7 +361,7 @@ int presentingFigures(int seconds) {
         "presented %-11s %4dx%-4d at scale %d: %6.1f us real = %5.2f %%, %6.1f us processor = "
         "%5.2f %%;"
         " presenting adds %+6.1f us real = %5.2f %%, %+6.1f us processor = %5.2f %%;"
-        " the whole process (presenter thread included) %6.1f us processor per tick = %5.2f %%\n",
+        " the whole process %6.1f us processor per tick = %5.2f %%\n",
         full ? "full screen" : "in a window", shown.width, shown.height, shown.scale, real,
         real / 100, cpu, cpu / 100, real - bare.real, (real - bare.real) / 100, cpu - bare.cpu,
         (cpu - bare.cpu) / 100, cost.process, cost.process / 100);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace zerath {
 
 static_assert(kScreenHeight % ColourFrame::kBandHeight == 0);
 static_assert(kScreenWidth % 2 == 0);
+static_assert(kPieceWidth == Raster::kTouchWidth);
 
 ColourWords colourWords(const Raster& raster, ColourLayout layout) {
   ColourWords words{};
@@ -44,6 +48,27 @@ void convertPixels(const uint8_t* from, int count, const PairTable& pairs, uint3
     std::memcpy(to + i, &pair, sizeof pair);
   }
   if (i < count) to[i] = static_cast<uint32_t>(pairs[from[i] & 15u] & 0xffffffffu);
+}
+
+void streamPieces(const uint8_t* from, int pieces, const PairTable& pairs, uint32_t* to) {
+#ifdef __SSE2__
+  if (reinterpret_cast<uintptr_t>(to) % 64 == 0) {
+    for (int i = 0; i < pieces * kPieceWidth; i += 4) {
+      const uint64_t lo = pairs[(from[i] & 15u) | (from[i + 1] & 15u) << 4];
+      const uint64_t hi = pairs[(from[i + 2] & 15u) | (from[i + 3] & 15u) << 4];
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)));
+    }
+    return;
+  }
+#endif
+  convertPixels(from, pieces * kPieceWidth, pairs, to);
+}
+
+void finishStreaming() {
+#ifdef __SSE2__
+  _mm_sfence();
+#endif
 }
 
 void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint32_t>& out) {

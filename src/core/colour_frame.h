@@ -33,6 +33,16 @@ using PairTable = std::array<uint64_t, kColours * kColours>;
 PairTable pairTable(const ColourWords& colours);
 void convertPixels(const uint8_t* from, int count, const PairTable& pairs, uint32_t* to);
 
+// `pieces` runs of 16 pixels converted, as convertPixels does.  Where `to`
+// starts a 64-byte line and the processor can, the colours are written
+// past the cache: a window's memory is rarely in the cache when a frame
+// is drawn into it, and a line written whole this way is not read first.
+// finishStreaming puts the stores in memory (for another reader: the
+// display's server), once after all the pieces of a frame.
+constexpr int kPieceWidth = 16;
+void streamPieces(const uint8_t* from, int pieces, const PairTable& pairs, uint32_t* to);
+void finishStreaming();
+
 // The whole surface converted at once, for a picture of its own.
 void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint32_t>& out);
 

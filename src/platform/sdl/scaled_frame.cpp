@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/sdl/window_scale.h"
 
@@ -95,20 +92,6 @@ Raster::TouchMarks ScaledFrame::changedPieces(const uint8_t* src,
   return changed;
 }
 
-#ifdef __SSE2__
-// One piece converted and written past the cache: the window's memory is
-// rarely in the cache, and a whole line written this way is not read first.
-void ScaledFrame::streamPiece(const uint8_t* now, uint32_t* out) const {
-  static_assert(kTileWidth == 16);
-  for (int i = 0; i < kTileWidth; i += 4) {
-    const uint64_t lo = pairs_[(now[i] & 15u) | (now[i + 1] & 15u) << 4];
-    const uint64_t hi = pairs_[(now[i + 2] & 15u) | (now[i + 3] & 15u) << 4];
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
-                     _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)));
-  }
-}
-#endif
-
 // Draws the piece of row y from column x0, which differs from the frame
 // shown before, and keeps it as shown.  Most pieces a meteor touches change
 // in a pixel or two, and the window's memory is slow to write: at a larger
@@ -123,14 +106,7 @@ void ScaledFrame::drawPiece(const uint8_t* src, int y, int x0, const Destination
     // The whole piece in eight stores of two pixels: cheaper than finding
     // the pixels that changed.
     std::memcpy(shown, now, kTileWidth);
-    uint32_t* out = rowOf(dst, top) + p.left + x0;
-#ifdef __SSE2__
-    if ((reinterpret_cast<uintptr_t>(out) & 63) == 0) {
-      streamPiece(now, out);
-      return;
-    }
-#endif
-    convertPixels(now, kTileWidth, pairs_, out);
+    streamPieces(now, 1, pairs_, rowOf(dst, top) + p.left + x0);
     return;
   }
   const int rows = std::min(p.scale, dst.height - top);
@@ -172,9 +148,7 @@ std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src,
       addTiles(tileRow, start, t - 1, dst, rects);
     }
   }
-#ifdef __SSE2__
-  _mm_sfence();  // the streamed pieces are in memory before the display reads them
-#endif
+  finishStreaming();  // before the display reads the window's memory
   return rects;
 }
 

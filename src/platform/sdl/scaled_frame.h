@@ -59,7 +59,6 @@ class ScaledFrame {
   std::vector<DirtyRect> drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
                                      const Destination& dst);
   Raster::TouchMarks changedPieces(const uint8_t* src, const Raster::TouchMarks& touched) const;
-  void streamPiece(const uint8_t* now, uint32_t* out) const;
   void drawPiece(const uint8_t* src, int y, int x0, const Destination& dst);
   void drawRow(const uint8_t* src, int y, const Destination& dst) const;
   void addTiles(int tileRow, int first, int last, const Destination& dst,
