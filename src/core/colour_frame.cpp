@@ -71,6 +71,21 @@ void finishStreaming() {
 #endif
 }
 
+uint64_t differingPieces(const uint8_t* now, const uint8_t* before, uint64_t marks) {
+  uint64_t differing = 0;
+  for (; marks != 0; marks &= marks - 1) {
+    const int k = std::countr_zero(marks);
+    const size_t at = static_cast<size_t>(k) * kPieceWidth;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, now + at, 8);
+    std::memcpy(&a1, now + at + 8, 8);
+    std::memcpy(&b0, before + at, 8);
+    std::memcpy(&b1, before + at + 8, 8);
+    differing |= uint64_t{((a0 ^ b0) | (a1 ^ b1)) != 0} << k;
+  }
+  return differing;
+}
+
 void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint32_t>& out) {
   out.resize(raster.pixels().size());
   convertPixels(raster.pixels().data(), static_cast<int>(out.size()),
@@ -78,10 +93,13 @@ void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint3
 }
 
 ColourFrame::ColourFrame(ColourLayout layout)
-    : layout_(layout), pixels_(static_cast<size_t>(kScreenWidth) * kScreenHeight) {}
+    : layout_(layout),
+      pixels_(static_cast<size_t>(kScreenWidth) * kScreenHeight),
+      shown_(pixels_.size()) {}
 
 void ColourFrame::convertAll(const Raster& raster) {
   convertPixels(raster.pixels().data(), static_cast<int>(pixels_.size()), pairs_, pixels_.data());
+  std::memcpy(shown_.data(), raster.pixels().data(), shown_.size());
 }
 
 namespace {
@@ -114,18 +132,20 @@ bool ColourFrame::update(Raster& raster, Bands& changed) {
     int top = kScreenHeight, bottom = -1;
     uint64_t columns = 0;
     for (int y = b * kBandHeight; y < (b + 1) * kBandHeight; ++y) {
-      const uint64_t rowMarks = marks[static_cast<size_t>(y)];
+      const size_t row = static_cast<size_t>(y) * kScreenWidth;
+      const uint64_t rowMarks =
+          differingPieces(source + row, shown_.data() + row, marks[static_cast<size_t>(y)]);
       if (rowMarks == 0) continue;
       top = std::min(top, y);
       bottom = y;
       columns |= rowMarks;
-      const size_t row = static_cast<size_t>(y) * kScreenWidth;
       // Neighbouring pieces in one call: a bar or a long line marks many.
       for (uint64_t m = rowMarks; m != 0;) {
         const int first = std::countr_zero(m);
         const int run = std::countr_one(m >> first);
         const size_t at = row + static_cast<size_t>(first) * Raster::kTouchWidth;
         convertPixels(source + at, run * Raster::kTouchWidth, pairs_, pixels_.data() + at);
+        std::memcpy(shown_.data() + at, source + at, static_cast<size_t>(run) * kPieceWidth);
         m = run + first >= 64 ? 0 : m & ~((uint64_t{1} << (first + run)) - 1);
       }
     }

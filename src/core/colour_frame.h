@@ -4,9 +4,9 @@
 // page's canvas, a headless screen) uploads.
 //
 // Each update converts only the pieces of rows the raster marked as drawn
-// into since the last one; a change of the colours (the sky's flash) or the
-// first update converts the whole surface.  Either way the picture equals a
-// full conversion of the surface.
+// into since the last one and that differ from what it shows; a change of the colours (the sky's
+// flash) or the first update converts the whole surface.  Either way the picture equals a full
+// conversion of the surface.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -42,6 +42,12 @@ void convertPixels(const uint8_t* from, int count, const PairTable& pairs, uint3
 constexpr int kPieceWidth = 16;
 void streamPieces(const uint8_t* from, int pieces, const PairTable& pairs, uint32_t* to);
 void finishStreaming();
+
+// Of the pieces of one row that `marks` holds (bit k for the pixels from
+// k * kPieceWidth on), those where `now` and `before` differ.  The
+// comparisons are independent and without branches, so the processor
+// overlaps their loads, which rarely find the older picture in the cache.
+uint64_t differingPieces(const uint8_t* now, const uint8_t* before, uint64_t marks);
 
 // The whole surface converted at once, for a picture of its own.
 void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint32_t>& out);
@@ -80,6 +86,9 @@ class ColourFrame {
   ColourWords colours_{};
   PairTable pairs_{};
   std::vector<uint32_t> pixels_;
+  // The colour numbers pixels_ shows: a piece drawn into but back to what
+  // it was (a trail repainted) is neither converted nor reported.
+  std::vector<uint8_t> shown_;
 };
 
 }  // namespace zerath

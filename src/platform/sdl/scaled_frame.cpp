@@ -66,29 +66,13 @@ void ScaledFrame::addTiles(int tileRow, int first, int last, const Destination& 
   if (r.w > 0 && r.h > 0) rects.push_back(r);
 }
 
-// The touched pieces that differ from the frame shown before.  The shown
-// copy is rarely in the cache when a frame comes, so its loads cost most of
-// a frame; the comparisons are independent and without branches, which lets
-// the processor overlap those loads instead of waiting for each in turn.
+// The touched pieces that differ from the frame shown before.
 Raster::TouchMarks ScaledFrame::changedPieces(const uint8_t* src,
                                               const Raster::TouchMarks& touched) const {
   Raster::TouchMarks changed{};
-  for (size_t y = 0; y < touched.size(); ++y) {
-    const uint8_t* now = src + y * kScreenWidth;
-    const uint8_t* shown = shown_.data() + y * kScreenWidth;
-    uint64_t bits = 0;
-    for (uint64_t marks = touched[y]; marks != 0; marks &= marks - 1) {
-      const int t = std::countr_zero(marks);
-      const size_t at = static_cast<size_t>(t) * kTileWidth;
-      uint64_t a0, a1, b0, b1;
-      std::memcpy(&a0, now + at, 8);
-      std::memcpy(&a1, now + at + 8, 8);
-      std::memcpy(&b0, shown + at, 8);
-      std::memcpy(&b1, shown + at + 8, 8);
-      bits |= uint64_t{((a0 ^ b0) | (a1 ^ b1)) != 0} << t;
-    }
-    changed[y] = bits;
-  }
+  for (size_t y = 0; y < touched.size(); ++y)
+    changed[y] =
+        differingPieces(src + y * kScreenWidth, shown_.data() + y * kScreenWidth, touched[y]);
   return changed;
 }
 
