@@ -93,13 +93,10 @@ void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint3
 }
 
 ColourFrame::ColourFrame(ColourLayout layout)
-    : layout_(layout),
-      pixels_(static_cast<size_t>(kScreenWidth) * kScreenHeight),
-      shown_(pixels_.size()) {}
+    : layout_(layout), pixels_(static_cast<size_t>(kScreenWidth) * kScreenHeight) {}
 
 void ColourFrame::convertAll(const Raster& raster) {
   convertPixels(raster.pixels().data(), static_cast<int>(pixels_.size()), pairs_, pixels_.data());
-  std::memcpy(shown_.data(), raster.pixels().data(), shown_.size());
 }
 
 namespace {
@@ -132,20 +129,18 @@ bool ColourFrame::update(Raster& raster, Bands& changed) {
     int top = kScreenHeight, bottom = -1;
     uint64_t columns = 0;
     for (int y = b * kBandHeight; y < (b + 1) * kBandHeight; ++y) {
-      const size_t row = static_cast<size_t>(y) * kScreenWidth;
-      const uint64_t rowMarks =
-          differingPieces(source + row, shown_.data() + row, marks[static_cast<size_t>(y)]);
+      const uint64_t rowMarks = marks[static_cast<size_t>(y)];
       if (rowMarks == 0) continue;
       top = std::min(top, y);
       bottom = y;
       columns |= rowMarks;
+      const size_t row = static_cast<size_t>(y) * kScreenWidth;
       // Neighbouring pieces in one call: a bar or a long line marks many.
       for (uint64_t m = rowMarks; m != 0;) {
         const int first = std::countr_zero(m);
         const int run = std::countr_one(m >> first);
         const size_t at = row + static_cast<size_t>(first) * Raster::kTouchWidth;
         convertPixels(source + at, run * Raster::kTouchWidth, pairs_, pixels_.data() + at);
-        std::memcpy(shown_.data() + at, source + at, static_cast<size_t>(run) * kPieceWidth);
         m = run + first >= 64 ? 0 : m & ~((uint64_t{1} << (first + run)) - 1);
       }
     }

@@ -4,7 +4,7 @@
 // page's canvas, a headless screen) uploads.
 //
 // Each update converts only the pieces of rows the raster marked as drawn
-// into since the last one and that differ from what it shows; a change of the colours (the sky's
+// into since the last one; a change of the colours (the sky's
 // flash) or the first update converts the whole surface.  Either way the picture equals a full
 // conversion of the surface.
 #include <array>
@@ -86,9 +86,6 @@ class ColourFrame {
   ColourWords colours_{};
   PairTable pairs_{};
   std::vector<uint32_t> pixels_;
-  // The colour numbers pixels_ shows: a piece drawn into but back to what
-  // it was (a trail repainted) is neither converted nor reported.
-  std::vector<uint8_t> shown_;
 };
 
 }  // namespace zerath

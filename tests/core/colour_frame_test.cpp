@@ -84,36 +84,6 @@ TEST(ColourFrame, ReportsTheChangedRectanglePerBand) {
   EXPECT_EQ(bands[0].right, kLastColumn);
 }
 
-// A trail repainted in its own colours, or a segment painted and erased
-// between two updates, draws into pieces that end as they were: nothing to
-// convert or upload.
-TEST(ColourFrame, PiecesDrawnIntoButUnchangedAreNotReported) {
-  Raster raster;
-  raster.setColor(7);
-  raster.line(10, 40, 200, 60);
-  ColourFrame frame(ColourLayout::RgbaBytes);
-  ColourFrame::Bands bands{};
-  frame.update(raster, bands);
-  bands = {};
-  raster.line(10, 40, 200, 60);  // the same colour again
-  raster.setColor(0);
-  raster.line(300, 100, 400, 200);  // on the dark sky
-  raster.setColor(5);
-  raster.line(500, 300, 600, 310);
-  raster.setColor(0);
-  raster.line(500, 300, 600, 310);  // and away again
-  EXPECT_FALSE(frame.update(raster, bands));
-  for (const ChangedBand& b : bands) EXPECT_LT(b.right, b.left);
-  raster.putPixel(199, 60, 3);  // one pixel of the trail
-  EXPECT_TRUE(frame.update(raster, bands));
-  EXPECT_EQ(bands[3].top, 60);
-  EXPECT_EQ(bands[3].bottom, 60);
-  EXPECT_EQ(bands[3].left, 192);
-  EXPECT_EQ(bands[3].right, 207);
-  EXPECT_EQ(frame.pixels()[60 * kScreenWidth + 199],
-            colourWords(raster, ColourLayout::RgbaBytes)[3]);
-}
-
 TEST(ColourFrame, LayoutsAndOddCounts) {
   Raster raster;
   raster.setRgbPalette(4, 63, 21, 0);
