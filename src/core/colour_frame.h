@@ -4,9 +4,9 @@
 // page's canvas, a headless screen) uploads.
 //
 // Each update converts only the pieces of rows the raster marked as drawn
-// into since the last one; a change of the colours (the sky's
-// flash) or the first update converts the whole surface.  Either way the picture equals a full
-// conversion of the surface.
+// into since the last one; a change of the colours (the sky's flash) or the
+// first update converts the whole surface.  Either way the picture equals a
+// full conversion of the surface.
 #include <array>
 #include <cstdint>
 #include <vector>
