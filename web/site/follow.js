@@ -42,7 +42,8 @@ const kResyncMs = 20000;
 export class Follower {
   // elements: the page's parts by name (index.html's #follow and #behind);
   // program: the program's follow calls; hooks: {opened(): the sky is up,
-  // presented(run, tick, behind): after each frame, stopAt(run, after)}.
+  // framed(run, tick, behind): after each frame, the tick computed last and
+  // whether it is shown (not behind); stopAt(run, after): follow_sky.js}.
   constructor(elements, program, hooks) {
     this.$ = elements;
     this.hooks = hooks;
@@ -93,11 +94,13 @@ export class Follower {
 
   // ---- the sky ----------------------------------------------------------
 
+  // A hidden page computes nothing (where the browser still gives it
+  // frames): it catches up once it is shown again.
   frame() {
-    if (!this.sky.following) return;
+    if (!this.sky.following || document.hidden) return;
     this.sky.frame();
     this.showBehind(this.sky.behind);
-    this.hooks.presented(this.sky.run, this.sky.shown, this.sky.behind);
+    this.hooks.framed(this.sky.run, this.sky.shown, this.sky.behind);
   }
 
   showBehind(behind) {
@@ -116,7 +119,7 @@ export class Follower {
   onEnd(data) {
     if (!this.sky.runEnded(data)) return;
     this.showBehind(false);
-    this.hooks.presented(this.sky.run, this.sky.shown, false);
+    this.hooks.framed(this.sky.run, this.sky.shown, false);
   }
 
   // ---- the clock --------------------------------------------------------

@@ -49,9 +49,11 @@
 //   pauses      how often a run found the page hidden (and paused)
 //   captureAt   [{run, tick}]: following a class (follow.js), these ticks are
 //               each shown on their own and the canvas kept in captures
-//   captures    {"run:tick": base64 of the canvas's RGB bytes}
-//   follow      {run, tick, behind, wall}: following, the tick shown last,
-//               and when (ms since the epoch, performance.timeOrigin's clock)
+//   captures    {"run:tick": the canvas's RGBA bytes}; takeCapture(key) hands
+//               one over as base64 of its RGB bytes and forgets it
+//   follow      {run, tick, behind, wall}: following, the tick computed at
+//               the latest frame, whether it is behind (then not shown), and
+//               when (ms since the epoch, performance.timeOrigin's clock)
 //   followSamples  [{run, tick, wall}]: every tick shown while following
 //
 // Following a class (?follow=1, or the page under /sky/): the program's
@@ -814,10 +816,11 @@ const follower = following ? new Follower(followElements(), followProgram, {
     keypad.setTouched(true);
     keypad.expect("number");
   },
-  presented: (run, tick, behind) => {
+  framed: (run, tick, behind) => {
     const wall = performance.timeOrigin + performance.now();
     const last = test.follow;
     test.follow = { run, tick, behind, wall };
+    if (behind || tick === 0) return;  // nothing shown this frame
     test.lastTick = { run, tick, at: performance.now() };
     if ((!last || last.run !== run || last.tick !== tick) && test.followSamples.length < kFollowSamples)
       test.followSamples.push({ run, tick, wall });
@@ -838,13 +841,24 @@ function keypadKey(code) {
 function captureFollowed(run, tick) {
   if (!test.captureAt.some((at) => at.run === run && at.tick === tick)) return;
   paint();
-  const rgba = context.getImageData(0, 0, kWidth, kHeight).data;
+  test.captures[`${run}:${tick}`] = context.getImageData(0, 0, kWidth, kHeight).data;
+}
+
+// A picture taken at a tick, as base64 of its RGB bytes (taken out of
+// captures: the test reads each once).
+test.takeCapture = (key) => {
+  const rgba = test.captures[key];
+  delete test.captures[key];
   const rgb = new Uint8Array(kWidth * kHeight * 3);
-  for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) rgb.set(rgba.subarray(i, i + 3), o);
+  for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+    rgb[o] = rgba[i];
+    rgb[o + 1] = rgba[i + 1];
+    rgb[o + 2] = rgba[i + 2];
+  }
   let binary = "";
   for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
-  test.captures[`${run}:${tick}`] = btoa(binary);
-}
+  return btoa(binary);
+};
 
 window.Module = {
   arguments: commandWords(),
