@@ -21,3 +21,9 @@ node --test tests/follow/follow_logic.test.mjs
 for browser in chromium firefox; do
   ZERATH_BROWSER=$browser node --test tests/follow/follow_page.test.mjs
 done
+host=$BIN/tests/follow/follow_host
+if [[ -x $host ]]; then
+  ZERATH_FOLLOW_HOST=$host node --test tests/follow/class_follow.test.mjs
+else
+  echo "follow test: $host is not in this build (zerath-class or the tests left out): no end-to-end run"
+fi

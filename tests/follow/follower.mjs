@@ -54,8 +54,9 @@ export async function captureOf(page, run, tick, timeout = 30000) {
 export function offTrainer(samples, trainer) {
   let worst = { ticks: 0, sample: null };
   for (const sample of samples) {
-    const off = Math.abs(sample.tick - trainer.trainerTickAtWall(sample.wall));
-    if (off >= worst.ticks) worst = { ticks: off, sample, trainer: trainer.trainerTickAtWall(sample.wall) };
+    const theirs = trainer.trainerTickAtWall(sample.wall, sample.run);
+    const off = Math.abs(sample.tick - theirs);
+    if (off >= worst.ticks) worst = { ticks: off, sample, trainer: theirs };
   }
   return worst;
 }

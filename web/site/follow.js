@@ -43,7 +43,8 @@ export class Follower {
   // elements: the page's parts by name (index.html's #follow and #behind);
   // program: the program's follow calls; hooks: {opened(): the sky is up,
   // framed(run, tick, behind): after each frame, the tick computed last and
-  // whether it is shown (not behind); stopAt(run, after): follow_sky.js}.
+  // whether it is shown (not behind); ended(run, tick): the run ended there;
+  // stopAt(run, after): follow_sky.js}.
   constructor(elements, program, hooks) {
     this.$ = elements;
     this.hooks = hooks;
@@ -120,6 +121,7 @@ export class Follower {
     if (!this.sky.runEnded(data)) return;
     this.showBehind(false);
     this.hooks.framed(this.sky.run, this.sky.shown, false);
+    this.hooks.ended(this.sky.run, this.sky.shown);
   }
 
   // ---- the clock --------------------------------------------------------

@@ -55,6 +55,7 @@
 //               the latest frame, whether it is behind (then not shown), and
 //               when (ms since the epoch, performance.timeOrigin's clock)
 //   followSamples  [{run, tick, wall}]: every tick shown while following
+//   followEnds  [{run, tick}]: each run followed and the tick it ended at
 //
 // Following a class (?follow=1, or the page under /sky/): the program's
 // menu never starts; follow.js joins the room and has the program compute
@@ -246,6 +247,7 @@ const test = {
   captures: {},
   follow: null,
   followSamples: [],
+  followEnds: [],
   release() {
     life.wakeIn(Wait.hold);
   },
@@ -825,6 +827,7 @@ const follower = following ? new Follower(followElements(), followProgram, {
     if ((!last || last.run !== run || last.tick !== tick) && test.followSamples.length < kFollowSamples)
       test.followSamples.push({ run, tick, wall });
   },
+  ended: (run, tick) => test.followEnds.push({ run, tick }),
   stopAt: (run, after) => {
     let stop = Infinity;
     for (const at of test.captureAt) if (at.run === run && at.tick > after) stop = Math.min(stop, at.tick);
