@@ -1,22 +1,17 @@
-// zerath-class on the headless backend in real time, for the tests that
-// reach it through a reverse proxy over a slow link: the same class session
-// and web server as the window program, on an in-memory display, the
-// trainer's keys read from standard input.  The calibration is hurried (its
-// waits take no time, its clock moves on as if they had); every run after
-// it keeps real time, as the followers' clocks must see it.
+// zerath-class on the headless backend on the real clock, for the tests
+// that reach it through a reverse proxy over a slow link: the same class
+// session and web server as the window program, on an in-memory display,
+// the trainer's keys read from standard input, a fixed sky (seed 7).
 //
 //   class_proxy_host FOLDER [zerath-class options]
 //
 // Writes to standard output, one line each: "port N" and "room CODE" once
-// the server listens, "ahead MICROS" once the calibration is done (how far
-// the program's monotonic clock runs ahead of the machine's, for the time
-// the calibration did not wait), "run_start R" and "run_end R TICK HOW" for
-// every run, and "stored" once the results are written; then serves the
+// the server listens, "run_start R" and "run_end R TICK HOW" for every
+// run, and "stored" once the results are written; then serves the
 // participants until standard input is closed.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -40,42 +35,13 @@ void say(const std::string& line) {
   std::fflush(stdout);
 }
 
-// The real clock, but until realTime() its waits only move its monotonic
-// reading on.
-class HurriedClock : public RealClock {
- public:
-  explicit HurriedClock(uint64_t seed) : RealClock(seed) {}
-  int64_t monotonicMicros() override { return RealClock::monotonicMicros() + skipped_; }
-  void waitMillis(int ms) override {
-    if (!hurried_) return RealClock::waitMillis(ms);
-    if (ms > 0) skipped_ += int64_t{ms} * 1000;
-  }
-  void paceTick(int ms, int64_t tickMicros) override {
-    if (!hurried_) return RealClock::paceTick(ms, tickMicros);
-    skipped_ += tickMicros;
-  }
-  void realTime() {
-    hurried_ = false;
-    RealClock::restartPacing();
-  }
-  int64_t skipped() const { return skipped_; }
-
- private:
-  bool hurried_ = true;
-  int64_t skipped_ = 0;
-};
-
-// The runs as the program reports them, and the end of the hurry.
+// The runs as the program reports them.
 class RunReport : public Observer {
  public:
-  explicit RunReport(HurriedClock& clock) : clock_(clock) {}
   void event(const char* name, int32_t run, int32_t tick,
              std::initializer_list<TraceField> fields) override {
     const std::string_view n(name);
-    if (n == "calibrated") {
-      clock_.realTime();
-      say("ahead " + std::to_string(clock_.skipped()));
-    } else if (n == "run_start") {
+    if (n == "run_start") {
       say("run_start " + std::to_string(run));
     } else if (n == "run_end") {
       std::string how;
@@ -84,9 +50,6 @@ class RunReport : public Observer {
       say("run_end " + std::to_string(run) + " " + std::to_string(tick) + " " + how);
     }
   }
-
- private:
-  HurriedClock& clock_;
 };
 
 // Until standard input is closed (it is non-blocking).
@@ -118,8 +81,8 @@ int main(int argc, char** argv) {
   ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
   zerath::test_support::QuietDevices devices;
   classroom::test_support::GatedKeyboard keys(0);
-  HurriedClock clock(7);
-  RunReport observer(clock);
+  RealClock clock(7);
+  RunReport observer;
   Platform platform = devices.platformWith(keys, clock, observer);
   SessionHooks hooks;
   hooks.ready = [](int port, ClassHost& host) {
@@ -130,5 +93,8 @@ int main(int argc, char** argv) {
     say("stored");
     waitForEndOfInput();
   };
-  return runClassSession(platform, options, hooks);
+  const int status = runClassSession(platform, options, hooks);
+  // What the trainer's console said, where the test shows it.
+  if (status != 0) std::fprintf(stderr, "%s", devices.console.output.c_str());
+  return status;
 }
