@@ -10,6 +10,8 @@
 //                  (for its stream and answers) unless "aside" says it was
 //                  another device of the same address
 //   {"stream":true}         -> {"event":NAME,"data":TEXT,"at":MS} for every event
+//   {"watchers":COUNT}      -> {"watcher":K,"status":S} once each of COUNT
+//                              streams without a cookie has its first event
 //   {"ping":COUNT,"every":MS} -> {"pinged":T,"status":S} for each ping
 //   {"answer":TEXT}         -> {"answered":TEXT,"status":S,"body":TEXT}
 //
@@ -75,6 +77,24 @@ function openStream() {
   request.on("error", (error) => report({ streamEnded: 0, error: String(error) }));
 }
 
+// Streams of devices that have not joined (a family watching the sky
+// before joining), each on a connection of its own and held open; each
+// says only whether its first event came.
+function openWatchers(count) {
+  for (let k = 0; k < count; ++k) {
+    const request = https.get(new URL("/api/events", base), { ca, headers: { Accept: "text/event-stream" } },
+      (response) => {
+        let told = false;
+        response.on("data", () => {
+          if (!told) report({ watcher: k, status: response.statusCode });
+          told = true;
+        });
+        response.on("end", () => told || report({ watcher: k, status: response.statusCode }));
+      });
+    request.on("error", (error) => report({ watcher: k, status: 0, error: String(error) }));
+  }
+}
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function act(command) {
@@ -89,6 +109,8 @@ async function act(command) {
     report({ joined: command.join, status: reply.status, body: reply.body, setCookie: reply.headers["set-cookie"] || [] });
   } else if (command.stream) {
     openStream();
+  } else if (command.watchers !== undefined) {
+    openWatchers(command.watchers);
   } else if (command.ping !== undefined) {
     for (let i = 0; i < command.ping; ++i) {
       const t = now();

@@ -112,6 +112,17 @@ test("three followers through nginx over a slow link", async (t) => {
     assert.equal((await joined(bob, "Bob2")).status, 200);
   });
 
+  await t.test("the proxy carries more streams than one address may hold", async () => {
+    // 3 x 14 streams, all from nginx's address as the class sees the
+    // sockets, beyond the 32 connections it lets one address hold.
+    for (const f of followers) f.act({ watchers: 14 });
+    for (const [i, f] of followers.entries()) {
+      await f.until(() => f.lines.filter((l) => l.watcher !== undefined).length === 14, "14 watchers", 20000);
+      const refused = f.lines.filter((l) => l.watcher !== undefined && l.status !== 200);
+      assert.deepEqual(refused, [], `client ${i + 1}`);
+    }
+  });
+
   await t.test("each follower's clock offset, from pings over the stream, is within tens of ms", async () => {
     for (const f of followers) f.act({ ping: 15, every: 60 });
     for (const f of followers) {
