@@ -55,7 +55,7 @@ int runClassSession(Platform& base, const ClassOptions& options, const SessionHo
     return 1;
   }
   // The mailbox outlives the journal, whose writer answers through it.
-  Mailbox mailbox;
+  Mailbox mailbox(std::chrono::seconds(10), hooks.serverClock);
   FileJournal journal;
   if (!journal.open(journalPath, why)) {
     out.writeLine("zerath-class: cannot write " + journalPath + ": " + why);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -92,8 +93,11 @@ struct Exchange {
 struct Stream {
   ClassServer::Impl* server = nullptr;
   MHD_Connection* connection = nullptr;
-  std::string token, shown, out;
-  size_t sent = 0;  // of `out`
+  std::string token, shown;
+  // What is to be sent, in order; `sent` of the first is out already.
+  std::deque<EventText> out;
+  size_t sent = 0;
+  FollowFeed::Cursor cursor;
   std::mutex mutex;
   bool suspended = false;
   Clock::time_point lastSent;
@@ -132,7 +136,8 @@ struct ClassServer::Impl {
   void arrived(MHD_Connection* c);
   MHD_Result answer(MHD_Connection* c, const std::shared_ptr<Exchange>& x);
   MHD_Result openStream(MHD_Connection* c, const HttpRequest& request);
-  void wakeStreams(bool onlyPingDue);
+  // token: only that participant's streams.
+  void wakeStreams(bool onlyPingDue, const std::string* token = nullptr);
   void sweep();
 };
 
@@ -284,16 +289,23 @@ ssize_t ClassServer::Impl::readStream(void* cls, uint64_t, char* buffer, size_t 
   auto* s = static_cast<Stream*>(cls);
   Impl& self = *s->server;
   std::lock_guard lock(s->mutex);
-  if (s->sent == s->out.size()) {
+  if (s->out.empty()) {
     if (self.mailbox.closed()) return MHD_CONTENT_READER_END_OF_STREAM;
     if (self.stopping) return MHD_CONTENT_READER_END_OF_STREAM;
+    // The participant's state first, then what the followers are told.
     const std::string now = self.mailbox.state(s->token);
     if (s->shown.empty() || now != s->shown) {
-      s->out = stateEvent(now);
+      s->out.push_back(std::make_shared<const std::string>(stateEvent(now)));
       s->shown = now;
-    } else if (Clock::now() - s->lastSent >= self.limits.ping) {
-      s->out = ": ping\n\n";
-    } else {
+    }
+    std::vector<EventText> events;
+    self.mailbox.feed().catchUp(s->cursor, s->token, events);
+    s->out.insert(s->out.end(), events.begin(), events.end());
+    if (s->out.empty() && Clock::now() - s->lastSent >= self.limits.ping) {
+      static const EventText ping = std::make_shared<const std::string>(": ping\n\n");
+      s->out.push_back(ping);
+    }
+    if (s->out.empty()) {
       // Nothing new: the stream waits without a thread until it is woken.
       s->suspended = true;
       MHD_suspend_connection(s->connection);
@@ -301,9 +313,18 @@ ssize_t ClassServer::Impl::readStream(void* cls, uint64_t, char* buffer, size_t 
     }
     s->sent = 0;
   }
-  const size_t n = std::min(max, s->out.size() - s->sent);
-  std::memcpy(buffer, s->out.data() + s->sent, n);
-  s->sent += n;
+  size_t n = 0;
+  while (n < max && !s->out.empty()) {
+    const std::string& text = *s->out.front();
+    const size_t part = std::min(max - n, text.size() - s->sent);
+    std::memcpy(buffer + n, text.data() + s->sent, part);
+    n += part;
+    s->sent += part;
+    if (s->sent == text.size()) {
+      s->out.pop_front();
+      s->sent = 0;
+    }
+  }
   s->lastSent = Clock::now();
   return static_cast<ssize_t>(n);
 }
@@ -317,10 +338,12 @@ void ClassServer::Impl::endStream(void* cls) {
   delete s;
 }
 
-void ClassServer::Impl::wakeStreams(bool onlyPingDue) {
+void ClassServer::Impl::wakeStreams(bool onlyPingDue, const std::string* token) {
   const auto now = Clock::now();
   std::lock_guard lock(mutex);
+  if (stopping) return;  // the library's connections are gone
   for (Stream* s : streams) {
+    if (token != nullptr && s->token != *token) continue;
     std::lock_guard one(s->mutex);
     if (!s->suspended || (onlyPingDue && now - s->lastSent < limits.ping)) continue;
     s->suspended = false;
@@ -378,6 +401,7 @@ bool ClassServer::start(int port, std::string& why) {
   const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
   s.port = info ? info->port : port;
   s.mailbox.setOnPublish([&s] { s.wakeStreams(false); });
+  s.mailbox.feed().setOnEvent([&s](const std::string* token) { s.wakeStreams(false, token); });
   s.sweeper = std::thread([&s] { s.sweep(); });
   return true;
 }
@@ -388,6 +412,7 @@ void ClassServer::stop() {
   // stops; after that no reply touches a connection.
   s.mailbox.close();
   s.mailbox.setOnPublish({});
+  s.mailbox.feed().setOnEvent({});
   s.wakeStreams(false);
   {
     std::lock_guard lock(s.sweepMutex);

@@ -120,6 +120,17 @@ void post(const HttpRequest& request, Gateway& gateway, Admission& admission,
   });
 }
 
+// A follower's ping: answered at once, and by a pong with the server's
+// time on that participant's streams.
+HttpResponse ping(const HttpRequest& request, Gateway& gateway, const std::string& token) {
+  std::string t;
+  if (!isForm(request.contentType) || !formValue(request.body, "t", t) || !isJsonNumber(t))
+    return error(400, "The request is not understood.");
+  if (!gateway.knows(token)) return error(401, "Join first: this device is not known here.");
+  if (FollowFeed* feed = gateway.followFeed()) feed->pong(token, t);
+  return json(200, "{\"ok\":true}");
+}
+
 HttpResponse results(Gateway& gateway, const std::string& token) {
   auto block = gateway.results(token);
   if (!block) return error(404, "Your results are ready when the trainer ends the session.");
@@ -174,6 +185,7 @@ bool sameOrigin(const HttpRequest& request) {
 Admission::Admission(AdmissionRules rules, std::function<int64_t()> nowMicros)
     : requests(30, 5, nowMicros),
       joins(rules.joinBurst, rules.joinsPerSecond, nowMicros),
+      pings(10, 10, nowMicros),
       rules_(std::move(rules)) {}
 
 bool Admission::roomCodeMatches(std::string_view code) const {
@@ -296,6 +308,12 @@ void handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admi
   if (request.path.compare(0, 5, "/api/") != 0) return respond(error(404, kNotFound));
   const bool reads = request.method == "GET" || request.method == "HEAD";
   if (!reads && !sameOrigin(request)) return respond(error(403, kOtherPage));
+  if (request.path == "/api/ping") {
+    if (request.method != "POST") return respond(error(405, "That is not asked this way."));
+    if (!admission.pings.allow(token.empty() ? "a:" + request.remote : "t:" + token))
+      return respond(error(429, kTooMany));
+    return respond(ping(request, gateway, token));
+  }
   if (!admitted(request, gateway, admission, token)) return respond(error(429, kTooMany));
   if (request.path == "/api/join" && request.method == "POST")
     return post(request, gateway, admission, token, RequestKind::Join, "name", std::move(respond));

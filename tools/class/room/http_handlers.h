@@ -87,6 +87,9 @@ class Admission {
   void giveBackSeat(const std::string& address);
   RateLimiter requests;
   RateLimiter joins;
+  // Pings have their own bucket: a follower sends a few at once to set its
+  // clock, then one every few seconds.
+  RateLimiter pings;
 
  private:
   AdmissionRules rules_;
