@@ -107,6 +107,11 @@ install(FILES ${zerath_doc_dir}/zerath-stats.1.gz ${zerath_doc_dir}/zerath-headl
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${zerath_doc_dir}/copyright ${zerath_doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zerath)
+# The reverse proxy of a class over the internet (zerath-class(6)).
+if(TARGET zerath-class)
+  install(FILES ${CMAKE_SOURCE_DIR}/tools/class/nginx/zerath-class.conf
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zerath/examples)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/share/applications/zerath.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/share/metainfo/org.example.zerath.metainfo.xml
