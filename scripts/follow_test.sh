@@ -27,3 +27,12 @@ if [[ -x $host ]]; then
 else
   echo "follow test: $host is not in this build (zerath-class or the tests left out): no end-to-end run"
 fi
+# The same behind a delayed link through nginx over HTTPS, in network
+# namespaces of its own (as root; the harness says why when it cannot).
+proxy_status=0
+if [[ -x $host ]]; then
+  ZERATH_FOLLOW_HOST=$host ZERATH_DELAY_LINK=$BIN/tests/class_proxy/delay_link \
+    tests/class_proxy/netns_harness.sh --clients 1 -- node --test tests/follow/proxy_follow.test.mjs ||
+    proxy_status=$?
+  ((proxy_status == 0 || proxy_status == 77)) || exit "$proxy_status"
+fi

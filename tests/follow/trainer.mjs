@@ -8,13 +8,16 @@ import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
 
-export async function startTrainer(binary, shots, words) {
+// binary: follow_host; shots: [{run, tick}]; words: zerath-class's options;
+// prefix: a command it runs under (ip netns exec NS), or none; base: the
+// address the followers reach it at, else its own.
+export async function startTrainer(binary, shots, words, { prefix = [], base = null } = {}) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), "zerath-follow-"));
   const shotDir = path.join(work, "shots");
   fs.mkdirSync(shotDir);
   const list = shots.map(({ run, tick }) => `${run}:${tick}`).join(",");
-  const child = spawn(binary, [path.join(work, "session"), shotDir, list, ...words],
-    { stdio: ["pipe", "pipe", "inherit"] });
+  const command = [...prefix, binary, path.join(work, "session"), shotDir, list, ...words];
+  const child = spawn(command[0], command.slice(1), { stdio: ["pipe", "pipe", "inherit"] });
   const ticks = new Map();  // run -> [[tick, wall]] in order
   const ends = new Map();  // run -> {tick, how}
   const lines = [];
@@ -59,7 +62,7 @@ export async function startTrainer(binary, shots, words) {
   const lastTick = (run) => ticks.get(run)?.at(-1)?.[0] ?? 0;
 
   return {
-    sky: `http://127.0.0.1:${port}/sky?room=${room}`,
+    sky: `${base || `http://127.0.0.1:${port}`}/sky?room=${room}`,
     type: (keys) => child.stdin.write(keys),
     atTick: (run, tick) => until(() => lastTick(run) >= tick, `tick ${tick} of run ${run}`),
     ended: (run) => until(() => ends.get(run), `end of run ${run}`),
