@@ -600,6 +600,7 @@ function yieldNow(wake) {
 // Asked at every tick of a run: a hidden page pauses it.  A page whose
 // timers stalled was not shown either, even where no event said so.
 function skyShown() {
+  if (following) return true;  // a followed run is the trainer's: it never pauses here
   const shown = !document.hidden && !life.stalled;
   life.stalled = false;
   if (!shown) test.pauses += 1;
