@@ -161,6 +161,7 @@ test("the trainer's sky in three browsers, a late one and a hidden one", { skip 
       const samples = await page.evaluate(() => zerathTest.followSamples);
       assert.ok(samples.length > 500, `${name}: ${samples.length} ticks shown`);
       const worst = offTrainer(samples, trainer);
+      t.diagnostic(`${name}: ${samples.length} ticks shown, at most ${worst.ticks} off the trainer's`);
       assert.ok(worst.ticks <= 10, `${name}: ${JSON.stringify(worst)}`);
     }
   });

@@ -49,7 +49,7 @@ after(async () => {
   await trainer?.close();
 });
 
-test(`a follower behind a link of ${env.ZERATH_LINK_DELAY_MS} ms through the proxy`, async () => {
+test(`a follower behind a link of ${env.ZERATH_LINK_DELAY_MS} ms through the proxy`, async (t) => {
   const page = await followerOf(browser, trainer.sky, "Far");
   await page.evaluate((at) => {
     zerathTest.captureAt = at;
@@ -84,6 +84,7 @@ test(`a follower behind a link of ${env.ZERATH_LINK_DELAY_MS} ms through the pro
   const samples = await page.evaluate(() => zerathTest.followSamples);
   assert.ok(samples.length > 200, `${samples.length} ticks shown`);
   const worst = offTrainer(samples, trainer);
+  t.diagnostic(`${samples.length} ticks shown, at most ${worst.ticks} off the trainer's`);
   assert.ok(worst.ticks <= 10, JSON.stringify(worst));
   assert.deepEqual(page.problems, []);
 });

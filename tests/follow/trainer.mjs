@@ -34,24 +34,33 @@ export async function startTrainer(binary, shots, words, { prefix = [], base = n
     }
     for (const waiter of waiters) waiter();
   });
-  const exited = new Promise((resolve) => child.on("exit", resolve));
+  let gone = false;
+  const exited = new Promise((resolve) => child.on("exit", (status) => {
+    gone = true;
+    for (const waiter of waiters) waiter();
+    resolve(status);
+  }));
 
   // Until check() holds, as the trainer's output goes on.
   function until(check, what, timeout = 60000) {
     return new Promise((resolve, reject) => {
+      const fail = () => {
+        waiters.delete(look);
+        clearTimeout(timer);
+        reject(new Error(`trainer: no ${what} (said ${JSON.stringify(lines.slice(-10))})`));
+      };
       const look = () => {
         const found = check();
-        if (!found) return;
+        if (!found) {
+          if (gone) fail();
+          return;
+        }
         waiters.delete(look);
         clearTimeout(timer);
         resolve(found);
       };
-      const timer = setTimeout(() => {
-        waiters.delete(look);
-        reject(new Error(`trainer: no ${what} (said ${JSON.stringify(lines.slice(-10))})`));
-      }, timeout);
+      const timer = setTimeout(fail, timeout);
       waiters.add(look);
-      child.on("exit", look);
       look();
     });
   }

@@ -897,7 +897,7 @@ window.Module = {
     sleepUntil,
     yieldNow,
     seedText: () => params.get("seed"),
-    followText: () => params.get("follow"),
+    followText: () => (following ? "1" : null),
     keepInJournal,
     storeBlock,
     storeRecord,
