@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 import { ClockSync, kMaxAheadOfAnchorMs, trainerTick } from "../../web/site/follow_clock.js";
-import { kFrameBudgetMs, kSliceTicks, SkyFollower } from "../../web/site/follow_sky.js";
+import { kFrameBudgetMs, kMaxLagMs, kSliceTicks, SkyFollower } from "../../web/site/follow_sky.js";
 import { entryText } from "../../web/site/follow.js";
 import { readFileSync } from "node:fs";
 import path from "node:path";
@@ -69,12 +69,12 @@ function fakeProgram(time, tickMs = 0.01) {
   return program;
 }
 
-// A follower whose server clock equals the page's.
-function follower({ tickMs, stopAt } = {}) {
+// A follower whose server clock equals the page's, its round trip `rtt`.
+function follower({ tickMs, stopAt, rtt = 0 } = {}) {
   const time = { now: 0 };
   const program = fakeProgram(time, tickMs);
   const clock = new ClockSync();
-  clock.pong(0, 0, 0);
+  clock.pong(-rtt, -rtt / 2, 0);
   const sky = new SkyFollower(program, clock, () => time.now, stopAt);
   sky.runStarted({ run: 1, start: { run: 1, kind: "training" } });
   return { time, program, sky };
@@ -100,6 +100,16 @@ test("in step: each frame shows the trainer's tick, computed in one call", () =>
   time.now = 110;
   sky.frame();
   assert.equal(program.presented.at(-1), 27);
+});
+
+test("behind a slow link the follower keeps back by half the round trip, up to its limit", () => {
+  for (const [rtt, lagTicks] of [[20, 1], [80, 4], [1000, kMaxLagMs / 10]]) {
+    const { time, program, sky } = follower({ rtt });
+    sky.tick({ run: 1, tick: 1, at: 0 });
+    time.now = 1000;
+    sky.frame();
+    assert.equal(program.presented.at(-1), 101 - lagTicks, `round trip ${rtt} ms`);
+  }
 });
 
 test("far behind: computed in slices without showing, within the frame's time, then shown", () => {

@@ -19,7 +19,12 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const env = process.env;
 const site = path.resolve(env.ZERATH_SITE || path.join(here, "../../build-web/site"));
 const [clientNs] = env.ZERATH_NETNS_CLIENTS.split(" ");
-const kTicks = [1, 2, 3, 24, 25, 26, 49, 50, 51, 99, 100, 137, 200, 251, 299, 333, 375, 401, 450, 500];
+// The run's start reaches the follower a link's delay late (100 ms, give
+// or take 30: 7 to 13 ticks), and the follower keeps back by up to 6 ticks:
+// the ticks compared come after the first anchors and apart from one
+// another, since each is shown on its own, and one shown late would make
+// the next one late too.
+const kTicks = Array.from({ length: 20 }, (_, i) => 26 + 25 * i - (i % 2));
 const kShots = [1, 2].flatMap((run) => kTicks.map((tick) => ({ run, tick })));
 
 let trainer;
@@ -83,8 +88,17 @@ test(`a follower behind a link of ${env.ZERATH_LINK_DELAY_MS} ms through the pro
   assert.deepEqual(ends, [{ run: 1, tick: first.tick }, { run: 2, tick: second.tick }]);
   const samples = await page.evaluate(() => zerathTest.followSamples);
   assert.ok(samples.length > 200, `${samples.length} ticks shown`);
-  const worst = offTrainer(samples, trainer);
-  t.diagnostic(`${samples.length} ticks shown, at most ${worst.ticks} off the trainer's`);
+  // While the trainer's run goes on, the follower is within 10 ticks of it.
+  // A run ended by a key is told a link's delay late: until then the
+  // follower goes on computing that run exactly, and shows at most that
+  // delay's ticks past the end (100 ms, give or take 30, and a frame).
+  const during = samples.filter((s) => s.wall <= trainer.lastWall(s.run));
+  const worst = offTrainer(during, trainer);
+  const endOf = { 1: first.tick, 2: second.tick };
+  const past = Math.max(0, ...samples.map((s) => s.tick - endOf[s.run]));
+  t.diagnostic(`${samples.length} ticks shown, at most ${worst.ticks} off the trainer's during its runs, ` +
+    `at most ${past} past a run's end`);
   assert.ok(worst.ticks <= 10, JSON.stringify(worst));
+  assert.ok(past <= 18, `${past} ticks shown past the end of a run`);
   assert.deepEqual(page.problems, []);
 });

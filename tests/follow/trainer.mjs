@@ -90,6 +90,8 @@ export async function startTrainer(binary, shots, words, { prefix = [], base = n
       }
       return low === 0 ? 0 : list[low - 1][0];
     },
+    // When the trainer's window showed the last tick of a run so far.
+    lastWall: (run) => ticks.get(run)?.at(-1)?.[1] ?? Infinity,
     // The trainer's picture at a tick, RGB bytes.
     picture: (run, tick) => fs.readFileSync(path.join(shotDir, `${run}-${tick}.rgb`)),
     resultsOf: (name) => fs.readFileSync(path.join(work, "session", `${name}.txt`), "latin1"),

@@ -10,6 +10,12 @@ export const kSliceTicks = 50;
 // A frame's time for computing, in milliseconds (a frame is 16.7 ms at
 // 60 Hz; the rest is the browser's).
 export const kFrameBudgetMs = 12;
+// The follower stays behind the trainer by the stream's one-way delay (half
+// the best round trip), up to this much: a run's end, which comes over the
+// same stream, then mostly arrives before the follower has shown ticks
+// past it, and the follower still shows each tick within 100 ms of the
+// trainer's window.
+export const kMaxLagMs = 60;
 // How a run ended, as the program counts it.
 export const kEndings = Object.freeze({ key: 0, time: 1, escape: 2 });
 
@@ -68,10 +74,12 @@ export class SkyFollower {
     return true;
   }
 
-  // The tick the trainer's window shows now; null while it cannot be known.
+  // The tick the trainer's window showed the stream's delay ago; null while
+  // it cannot be known.
   target() {
     if (!this.following || !this.anchor || !this.clock.synced) return null;
-    return trainerTick(this.anchor, this.clock.serverTime(this.now()));
+    const lag = Math.min(this.clock.roundTrip / 2, kMaxLagMs);
+    return trainerTick(this.anchor, this.clock.serverTime(this.now()) - lag);
   }
 
   // One animation frame: computes towards the trainer's tick, in slices
