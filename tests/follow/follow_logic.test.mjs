@@ -139,11 +139,14 @@ test("the tests' ticks are each shown on their own, even while catching up", () 
   const stopAt = (run, after) => Math.min(...stops.filter((t) => t > after), Infinity);
   const { time, program, sky } = follower({ stopAt });
   sky.tick({ run: 1, tick: 300, at: 0 });
+  const stopped = [];
   for (let i = 0; i < 10; ++i) {
     time.now += 1;
     sky.frame();
+    stopped.push(sky.stopped);
   }
   assert.deepEqual(program.presented.slice(0, 3), stops);
+  assert.deepEqual(stopped.slice(0, 4), [true, true, true, false], "a stop is told from the trainer's tick");
   assert.ok(program.presented.at(-1) >= 300);
 });
 

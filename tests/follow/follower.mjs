@@ -50,10 +50,13 @@ export async function captureOf(page, run, tick, timeout = 30000) {
 }
 
 // The sample farthest from the trainer's tick at the same moment (by the
-// wall clock both share on this machine): {ticks, sample}.
+// wall clock both share on this machine): {ticks, sample}.  The ticks the
+// test had shown on their own (captureAt) are not the follower's choice
+// and do not count.
 export function offTrainer(samples, trainer) {
   let worst = { ticks: 0, sample: null };
   for (const sample of samples) {
+    if (sample.stopped) continue;
     const theirs = trainer.trainerTickAtWall(sample.wall, sample.run);
     const off = Math.abs(sample.tick - theirs);
     if (off >= worst.ticks) worst = { ticks: off, sample, trainer: theirs };

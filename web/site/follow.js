@@ -42,8 +42,9 @@ const kResyncMs = 20000;
 export class Follower {
   // elements: the page's parts by name (index.html's #follow and #behind);
   // program: the program's follow calls; hooks: {opened(): the sky is up,
-  // framed(run, tick, behind): after each frame, the tick computed last and
-  // whether it is shown (not behind); ended(run, tick): the run ended there;
+  // framed(run, tick, behind, stopped): after each frame, the tick computed
+  // last, whether it is shown (not behind) and whether it was one that had
+  // to be shown on its own (stopAt); ended(run, tick): the run ended there;
   // stopAt(run, after): follow_sky.js}.
   constructor(elements, program, hooks) {
     this.$ = elements;
@@ -101,7 +102,7 @@ export class Follower {
     if (!this.sky.following || document.hidden) return;
     this.sky.frame();
     this.showBehind(this.sky.behind);
-    this.hooks.framed(this.sky.run, this.sky.shown, this.sky.behind);
+    this.hooks.framed(this.sky.run, this.sky.shown, this.sky.behind, this.sky.stopped);
   }
 
   showBehind(behind) {
@@ -120,7 +121,7 @@ export class Follower {
   onEnd(data) {
     if (!this.sky.runEnded(data)) return;
     this.showBehind(false);
-    this.hooks.framed(this.sky.run, this.sky.shown, false);
+    this.hooks.framed(this.sky.run, this.sky.shown, false, false);
     this.hooks.ended(this.sky.run, this.sky.shown);
   }
 

@@ -34,6 +34,7 @@ export class SkyFollower {
     this.shown = 0;  // the tick computed last
     this.ended = false;
     this.behind = false;  // the last frame did not get to the trainer's tick
+    this.stopped = false;  // the last frame showed a tick that must be shown, before the trainer's
   }
 
   get following() {
@@ -90,6 +91,7 @@ export class SkyFollower {
     const target = this.target();
     if (target === null || target <= this.shown) return;
     const goal = Math.min(target, this.stopAt(this.run, this.shown));
+    this.stopped = goal < target;
     const until = this.now() + kFrameBudgetMs;
     while (this.shown < goal) {
       const step = Math.min(goal, this.shown + kSliceTicks);

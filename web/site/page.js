@@ -54,7 +54,9 @@
 //   follow      {run, tick, behind, wall}: following, the tick computed at
 //               the latest frame, whether it is behind (then not shown), and
 //               when (ms since the epoch, performance.timeOrigin's clock)
-//   followSamples  [{run, tick, wall}]: every tick shown while following
+//   followSamples  [{run, tick, wall, stopped}]: every tick shown while
+//               following; stopped: one of captureAt, shown on its own even
+//               where the trainer was further
 //   followEnds  [{run, tick}]: each run followed and the tick it ended at
 //
 // Following a class (?follow=1, or the page under /sky/): the program's
@@ -819,14 +821,14 @@ const follower = following ? new Follower(followElements(), followProgram, {
     keypad.setTouched(true);
     keypad.expect("number");
   },
-  framed: (run, tick, behind) => {
+  framed: (run, tick, behind, stopped) => {
     const wall = performance.timeOrigin + performance.now();
     const last = test.follow;
     test.follow = { run, tick, behind, wall };
     if (behind || tick === 0) return;  // nothing shown this frame
     test.lastTick = { run, tick, at: performance.now() };
     if ((!last || last.run !== run || last.tick !== tick) && test.followSamples.length < kFollowSamples)
-      test.followSamples.push({ run, tick, wall });
+      test.followSamples.push({ run, tick, wall, stopped });
   },
   ended: (run, tick) => test.followEnds.push({ run, tick }),
   stopAt: (run, after) => {
