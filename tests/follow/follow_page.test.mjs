@@ -30,6 +30,8 @@ after(async () => {
   await room?.close();
 });
 
+const isShown = (element) => element.getClientRects().length > 0;
+
 // The picture program_double.js draws, as RGB.
 function picture(run, tick) {
   const rgb = Buffer.alloc(640 * 480 * 3);
@@ -49,7 +51,9 @@ test(`followers of a room (${kBrowser})`, async (t) => {
   const captureTicks = [60, 61, 300];
 
   await t.test("a follower joins with a name; its clock is synced by pings", async () => {
-    ann = await followerOf(browser, room.url, "Ann");
+    ann = await followerOf(browser, room.url, "Ann", {
+      beforeJoin: async (page) => assert.equal(await page.$eval("#follow-answering", isShown), false),
+    });
     assert.match(new URL(ann.url()).search, /follow=1/);
     await ann.evaluate((ticks) => {
       zerathTest.captureAt = ticks.map((tick) => ({ run: 1, tick }));

@@ -22,8 +22,9 @@ function watchLines() {
 }
 
 // A follower at the room's address; joins under `name` unless the room
-// knows the device already.  The viewport holds the sky at one pixel each.
-export async function followerOf(browser, url, name) {
+// knows the device already (beforeJoin(page): what the test looks at on the
+// join form first).  The viewport holds the sky at one pixel each.
+export async function followerOf(browser, url, name, { beforeJoin = null } = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1280, height: 1000 });
@@ -34,6 +35,7 @@ export async function followerOf(browser, url, name) {
   await page.waitForFunction(() => !document.getElementById("follow-join").hidden ||
     !document.getElementById("follow-answering").hidden, { timeout: 30000 });
   if (await page.$eval("#follow-join", (form) => !form.hidden)) {
+    if (beforeJoin) await beforeJoin(page);
     await page.type("#follow-name", name);
     await page.click("#follow-join-button");
   }
