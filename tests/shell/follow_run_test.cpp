@@ -62,11 +62,12 @@ uint64_t fingerprint(const Raster& raster) {
   return h;
 }
 
-// Ticks where the pictures are compared whole: a spread over the run, and
-// every tick where a bright meteor's flash came or went.
+// Ticks where the pictures are compared whole: a spread over the run (with
+// the last, twenty or more in a single test's 667 ticks), and every tick
+// where a bright meteor's flash came or went.
 bool chosenTick(int32_t tick) {
   static const std::set<int32_t> early = {1, 2, 3, 10, 40, 100};
-  return early.count(tick) > 0 || (tick % 150 == 0 && tick <= 2000);
+  return early.count(tick) > 0 || (tick % 50 == 0 && tick <= 650) || tick % 150 == 0;
 }
 
 struct Event {
@@ -296,7 +297,7 @@ TEST(FollowRun, DrawsEveryRunAsTheProgramDidFromItsTextAlone) {
         ++compared;
       }
     }
-    EXPECT_GE(compared, 10);
+    EXPECT_GE(compared, 19);
     EXPECT_EQ(side.display.presents, compared);
     EXPECT_FALSE(follower.ended());
     // A continuous test ends by its time on its own; the others when told.
