@@ -66,7 +66,7 @@ uint64_t fingerprint(const Raster& raster) {
 // the last, twenty or more in a single test's 667 ticks), and every tick
 // where a bright meteor's flash came or went.
 bool chosenTick(int32_t tick) {
-  static const std::set<int32_t> early = {1, 2, 3, 10, 40, 100};
+  static const std::set<int32_t> early = {1, 2, 3, 5, 10, 20, 40, 100};
   return early.count(tick) > 0 || (tick % 50 == 0 && tick <= 650) || tick % 150 == 0;
 }
 
