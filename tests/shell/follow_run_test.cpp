@@ -62,11 +62,12 @@ uint64_t fingerprint(const Raster& raster) {
   return h;
 }
 
-// Ticks where the pictures are compared whole: a spread over the run, and
-// every tick where a bright meteor's flash came or went.
+// Ticks where the pictures are compared whole: a spread over the run (with
+// the last, twenty or more in a single test's 667 ticks), and every tick
+// where a bright meteor's flash came or went.
 bool chosenTick(int32_t tick) {
-  static const std::set<int32_t> early = {1, 2, 3, 10, 40, 100};
-  return early.count(tick) > 0 || (tick % 150 == 0 && tick <= 2000);
+  static const std::set<int32_t> early = {1, 2, 3, 5, 10, 20, 40, 100};
+  return early.count(tick) > 0 || (tick % 50 == 0 && tick <= 650) || tick % 150 == 0;
 }
 
 struct Event {
@@ -296,7 +297,7 @@ TEST(FollowRun, DrawsEveryRunAsTheProgramDidFromItsTextAlone) {
         ++compared;
       }
     }
-    EXPECT_GE(compared, 10);
+    EXPECT_GE(compared, 19);
     EXPECT_EQ(side.display.presents, compared);
     EXPECT_FALSE(follower.ended());
     // A continuous test ends by its time on its own; the others when told.
@@ -360,6 +361,43 @@ TEST(FollowRun, AnEndThatComesLateIsReplayed) {
   follower.advance(r.endTick, false);
   EXPECT_EQ(follower.end(r.endTick, r.how), r.endTick);
   EXPECT_EQ(side.display.shown, r.last);
+}
+
+// The continuous test: ended early on Escape at a tick of its own, and its
+// beep heard at the mark, also by a follower that went past it unseen.
+TEST(FollowRun, AContinuousTestEndsOnEscapeAndBeepsAtItsMark) {
+  const Session& s = recordedSession();
+  const RecordedRun& r = s.runs.back();
+  ASSERT_EQ(r.start.kind, RunKind::ContinuousTest);
+  {
+    FollowerSide side;
+    FollowRun follower(r.start, side.devices());
+    follower.advance(1200, false);
+    EXPECT_EQ(follower.end(900, RunEnding::Escape), 900);
+    EXPECT_EQ(side.display.shown, r.frames.at(900));
+    const std::vector<Event>& events = side.events.byRun.at(r.start.run);
+    const auto end = std::find_if(events.begin(), events.end(),
+                                  [](const Event& e) { return e.name == "run_end"; });
+    ASSERT_NE(end, events.end());
+    EXPECT_EQ(end->tick, 900);
+    EXPECT_TRUE(end->fields.at(0).value == TraceField("how", "escape").value);
+  }
+  const auto beep =
+      std::find_if(s.events.byRun.at(r.start.run).begin(), s.events.byRun.at(r.start.run).end(),
+                   [](const Event& e) { return e.name == "beep_on"; });
+  ASSERT_NE(beep, s.events.byRun.at(r.start.run).end());
+  FollowerSide side;
+  FollowRun follower(r.start, side.devices());
+  follower.advance(beep->tick - 1, false);
+  EXPECT_EQ(side.speaker.frequency, 0);
+  follower.advance(beep->tick, false);
+  EXPECT_EQ(side.speaker.frequency, 1000);
+  follower.advance(beep->tick + 20, false);
+  EXPECT_EQ(side.speaker.frequency, 0);
+  FollowerSide late;
+  FollowRun past(r.start, late.devices());
+  past.advance(beep->tick + 20, false);
+  EXPECT_EQ(late.speaker.frequency, 0);
 }
 
 }  // namespace
