@@ -262,6 +262,7 @@ TEST(ClassServer, EventsStreamTheParticipantsStateAndPing) {
               "\r\nCookie: zerath_class=" + ann.token + "\r\n\r\n");
   const std::string first = stream.readUntil("\"version\":");
   EXPECT_NE(first.find("text/event-stream"), std::string::npos) << first;
+  EXPECT_NE(first.find("X-Accel-Buffering: no"), std::string::npos) << first;
   EXPECT_NE(first.find("event: state\ndata: {\"joined\":true"), std::string::npos) << first;
   // A waiting stream is not cut by the request deadline, and pings.
   EXPECT_NE(stream.readUntil(": ping").find(": ping"), std::string::npos);
