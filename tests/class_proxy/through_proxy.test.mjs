@@ -179,9 +179,10 @@ test("three followers through nginx over a slow link", async (t) => {
         assert.deepEqual([mine.at(-1).tick, mine.at(-1).how], [last, how], where);
         const ticks = mine.slice(1, -1);
         assert.ok(ticks.every((e) => e.name === "tick"), `${where}: ticks between`);
-        // Tick 1 and every 25th tick the trainer showed, once each, in order.
+        // Tick 1, every 25th and the last the trainer showed, once each, in order.
         const expected = [1];
         for (let n = 25; n <= last; n += 25) expected.push(n);
+        if (expected.at(-1) !== last) expected.push(last);
         assert.deepEqual(ticks.map((e) => e.tick), expected, where);
         // Both clocks are this machine's: the time from the trainer's
         // showing a tick to its event at the follower.
