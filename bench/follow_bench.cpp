@@ -2,9 +2,8 @@
 // runs the sky on the real clock with the room and its web server beside
 // it, while 1000 scripted followers (in a child process, each from an
 // address of its own, 127.1.x.y) hold their event streams and compute no
-// sky.  The server takes that many streams here (its limits are raised for
-// the bench; the room itself seats 200, so the followers past those
-// follow without a seat).
+// sky, with the server's own limits (the room seats 200: the followers
+// past those follow without a seat).
 // Reports real seconds per simulated second of each run (1.000 is exact),
 // the time from a run's start (the moment the program starts it) to its
 // `run` event at the followers and from every `tick` event's stamp (the
@@ -295,10 +294,7 @@ int run(int count) {
   Room room(journal, "trainer", randomToken);
   AdmissionRules rules;
   rules.roomCode = makeRoomCode(m.clock.randomSeed());
-  ServerLimits limits;
-  limits.streams = count + 20;
-  limits.connections = static_cast<unsigned>(count) + 100;
-  ClassServer server(mailbox, rules, limits);
+  ClassServer server(mailbox, rules);
   if (!server.start(0, why)) return 1;
   ClassHost host(m.platform, room, mailbox, makeJoinSign({}, rules.roomCode), folder.string());
 

@@ -12,6 +12,7 @@
 //   {"stream":true}         -> {"event":NAME,"data":TEXT,"at":MS} for every event
 //   {"watchers":COUNT}      -> {"watcher":K,"status":S} once each of COUNT
 //                              streams without a cookie has its first event
+//   {"closeWatchers":true}  closes them all
 //   {"ping":COUNT,"every":MS} -> {"pinged":T,"status":S} for each ping
 //   {"answer":TEXT}         -> {"answered":TEXT,"status":S,"body":TEXT}
 //
@@ -80,6 +81,7 @@ function openStream() {
 // Streams of devices that have not joined (a family watching the sky
 // before joining), each on a connection of its own and held open; each
 // says only whether its first event came.
+const watchers = [];
 function openWatchers(count) {
   for (let k = 0; k < count; ++k) {
     const request = https.get(new URL("/api/events", base), { ca, headers: { Accept: "text/event-stream" } },
@@ -91,7 +93,8 @@ function openWatchers(count) {
         });
         response.on("end", () => told || report({ watcher: k, status: response.statusCode }));
       });
-    request.on("error", (error) => report({ watcher: k, status: 0, error: String(error) }));
+    request.on("error", (error) => watchers.includes(request) && report({ watcher: k, status: 0, error: String(error) }));
+    watchers.push(request);
   }
 }
 
@@ -111,6 +114,8 @@ async function act(command) {
     openStream();
   } else if (command.watchers !== undefined) {
     openWatchers(command.watchers);
+  } else if (command.closeWatchers) {
+    for (const request of watchers.splice(0)) request.destroy();
   } else if (command.ping !== undefined) {
     for (let i = 0; i < command.ping; ++i) {
       const t = now();
