@@ -13,11 +13,14 @@
 //   {"watchers":COUNT}      -> {"watcher":K,"status":S} once each of COUNT
 //                              streams without a cookie has its first event
 //   {"closeWatchers":true}  closes them all
+//   {"get":PATH} [,"plain":true] -> {"got":PATH,"status":S,"headers":{...}}
+//                              (over plain HTTP with "plain")
 //   {"ping":COUNT,"every":MS} -> {"pinged":T,"status":S} for each ping
 //   {"answer":TEXT}         -> {"answered":TEXT,"status":S,"body":TEXT}
 //
 //   node follower.mjs URL CA-FILE
 import fs from "node:fs";
+import http from "node:http";
 import https from "node:https";
 import readline from "node:readline";
 
@@ -49,6 +52,18 @@ function post(path, body, extra = {}) {
     });
     request.on("error", (error) => resolve({ status: 0, headers: {}, body: String(error) }));
     request.end(body);
+  });
+}
+
+function get(path, plain) {
+  const target = new URL(path, base);
+  if (plain) target.protocol = "http:";
+  return new Promise((resolve) => {
+    const request = (plain ? http : https).get(target, plain ? {} : { agent }, (response) => {
+      response.resume();
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers }));
+    });
+    request.on("error", (error) => resolve({ status: 0, headers: { error: String(error) } }));
   });
 }
 
@@ -114,6 +129,9 @@ async function act(command) {
     openStream();
   } else if (command.watchers !== undefined) {
     openWatchers(command.watchers);
+  } else if (command.get !== undefined) {
+    const reply = await get(command.get, command.plain);
+    report({ got: command.get, status: reply.status, headers: reply.headers });
   } else if (command.closeWatchers) {
     for (const request of watchers.splice(0)) request.destroy();
   } else if (command.ping !== undefined) {

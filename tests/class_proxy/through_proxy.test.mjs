@@ -112,6 +112,26 @@ test("three followers through nginx over a slow link", async (t) => {
     assert.equal((await joined(bob, "Bob2")).status, 200);
   });
 
+  await t.test("the pages come over HTTPS alone, and the sky's address stays on the public name", async () => {
+    const [f] = followers;
+    const code = room();
+    for (const [path, plain] of [["/", false], ["/", true], [`/sky?room=${code}`, false]]) f.act({ get: path, plain });
+    const got = (path, n) => f.until(() => f.lines.filter((l) => l.got === path).length >= n, path)
+      .then(() => f.lines.filter((l) => l.got === path)[n - 1]);
+    const page = await got("/", 1);
+    assert.equal(page.status, 200);
+    assert.match(page.headers["strict-transport-security"] || "", /max-age=\d+/);
+    const plain = await got("/", 2);
+    assert.equal(plain.status, 301);
+    assert.equal(plain.headers.location, `${env.ZERATH_PROXY_URL}/`);
+    const sky = await got(`/sky?room=${code}`, 1);
+    assert.ok([301, 302, 303, 307, 308].includes(sky.status), `${sky.status}`);
+    const where = new URL(sky.headers.location, env.ZERATH_PROXY_URL);
+    assert.equal(where.origin, env.ZERATH_PROXY_URL);
+    assert.equal(where.pathname, "/sky/");
+    assert.equal(where.searchParams.get("room"), code);
+  });
+
   await t.test("the proxy carries more streams than one address may hold", async () => {
     // 3 x 14 streams, all from nginx's address as the class sees the
     // sockets, beyond the 32 connections it lets one address hold.
