@@ -315,6 +315,8 @@ MHD_Result ClassServer::Impl::openStream(MHD_Connection* c, const HttpRequest& r
   stream.release();  // endStream frees it
   MHD_add_response_header(response, "Content-Type", "text/event-stream");
   MHD_add_response_header(response, "Cache-Control", "no-store");
+  // A reverse proxy (nginx) passes each event on at once instead of buffering.
+  MHD_add_response_header(response, "X-Accel-Buffering", "no");
   const MHD_Result queued = MHD_queue_response(c, MHD_HTTP_OK, response);
   MHD_destroy_response(response);
   return queued;
