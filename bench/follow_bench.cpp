@@ -2,13 +2,12 @@
 // runs the sky on the real clock with the room and its web server beside
 // it, while 1000 scripted followers (in a child process, each from an
 // address of its own, 127.1.x.y) hold their event streams and compute no
-// sky.  The server takes that many streams here (its limits are raised for
-// the bench; the room itself seats 200, so the followers past those
-// follow without a seat).
+// sky, with the server's own limits (the room seats 200: the followers
+// past those follow without a seat).
 // Reports real seconds per simulated second of each run (1.000 is exact),
-// the time from a run's start (the server's stamp of its tick 1) to its
-// `run` event at the followers and from every `tick` event's stamp to its
-// arrival (median, 99th percentile), the processor time of the server
+// the time from a run's start (the moment the program starts it) to its
+// `run` event at the followers and from every `tick` event's stamp (the
+// server's) to its arrival (median, 99th percentile), the processor time of the server
 // besides the program's thread, and the memory of the whole.  Both sides
 // read the same monotonic clock.  Takes about a minute.
 //
@@ -130,7 +129,6 @@ struct Follower {
 // What the followers saw, sent to the parent when its pipe closes.
 struct Seen {
   std::vector<double> runArrivals[kRuns + 1];  // per run: when each follower got it
-  double runStamp[kRuns + 1] = {};             // the server's stamp of tick 1
   std::vector<double> tickDelays;
   int ends = 0, streamsLost = 0;
 };
@@ -142,9 +140,7 @@ void take(const std::string& name, const std::string& data, double now, Seen& se
   if (name == "run") {
     seen.runArrivals[run].push_back(now);
   } else if (name == "tick") {
-    const double at = field(data, "at");
-    seen.tickDelays.push_back(now - at);
-    if (field(data, "tick") == 1) seen.runStamp[run] = at;
+    seen.tickDelays.push_back(now - field(data, "at"));
   } else if (name == "end") {
     ++seen.ends;
   }
@@ -234,7 +230,6 @@ void followers(int count, int port, const std::string& roomCode, int readyFd, in
     const size_t n = seen.runArrivals[r].size();
     put(&n, sizeof n);
     put(seen.runArrivals[r].data(), n * sizeof(double));
-    put(&seen.runStamp[r], sizeof(double));
   }
   const size_t n = seen.tickDelays.size();
   put(&n, sizeof n);
@@ -299,10 +294,7 @@ int run(int count) {
   Room room(journal, "trainer", randomToken);
   AdmissionRules rules;
   rules.roomCode = makeRoomCode(m.clock.randomSeed());
-  ServerLimits limits;
-  limits.streams = count + 20;
-  limits.connections = static_cast<unsigned>(count) + 100;
-  ClassServer server(mailbox, rules, limits);
+  ClassServer server(mailbox, rules);
   if (!server.start(0, why)) return 1;
   ClassHost host(m.platform, room, mailbox, makeJoinSign({}, rules.roomCode), folder.string());
 
@@ -331,6 +323,7 @@ int run(int count) {
   std::printf("%d streams open (%d followers seated)\n", count, seated);
   const double cpu0 = processCpuSeconds();
   double programCpu = 0, worstRatio = 0;
+  double runStarts[kRuns + 1] = {};
   std::printf("%-6s %10s %14s\n", "run", "real/sim", "work us/tick");
   for (int r = 1; r <= kRuns; ++r) {
     const int ticks = kRunSeconds * 100 / w.options.speed;
@@ -340,6 +333,7 @@ int run(int count) {
     m.keyboard.endAfterPolls(ticks);
     const double cpuStart = threadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
+    runStarts[r] = monotonicMillis();
     startRun(w);
     while (w.currentTick != 0) engineTick(w);
     const double real =
@@ -364,11 +358,9 @@ int run(int count) {
     size_t n = 0;
     whole = whole && readAll(outPipe[0], &n, sizeof n);
     std::vector<double> arrivals(whole ? n : 0);
-    double stamp = 0;
-    whole = whole && readAll(outPipe[0], arrivals.data(), n * sizeof(double)) &&
-            readAll(outPipe[0], &stamp, sizeof stamp);
+    whole = whole && readAll(outPipe[0], arrivals.data(), n * sizeof(double));
     got += arrivals.size();
-    for (double a : arrivals) runDelays.push_back(a - stamp);
+    for (double a : arrivals) runDelays.push_back(a - runStarts[r]);
   }
   size_t n = 0;
   whole = whole && readAll(outPipe[0], &n, sizeof n);

@@ -12,11 +12,15 @@
 //   {"stream":true}         -> {"event":NAME,"data":TEXT,"at":MS} for every event
 //   {"watchers":COUNT}      -> {"watcher":K,"status":S} once each of COUNT
 //                              streams without a cookie has its first event
+//   {"closeWatchers":true}  closes them all
+//   {"get":PATH} [,"plain":true] -> {"got":PATH,"status":S,"headers":{...}}
+//                              (over plain HTTP with "plain")
 //   {"ping":COUNT,"every":MS} -> {"pinged":T,"status":S} for each ping
 //   {"answer":TEXT}         -> {"answered":TEXT,"status":S,"body":TEXT}
 //
 //   node follower.mjs URL CA-FILE
 import fs from "node:fs";
+import http from "node:http";
 import https from "node:https";
 import readline from "node:readline";
 
@@ -51,6 +55,18 @@ function post(path, body, extra = {}) {
   });
 }
 
+function get(path, plain) {
+  const target = new URL(path, base);
+  if (plain) target.protocol = "http:";
+  return new Promise((resolve) => {
+    const request = (plain ? http : https).get(target, plain ? {} : { agent }, (response) => {
+      response.resume();
+      response.on("end", () => resolve({ status: response.statusCode, headers: response.headers }));
+    });
+    request.on("error", (error) => resolve({ status: 0, headers: { error: String(error) } }));
+  });
+}
+
 // The stream on a connection of its own; each event as it arrives.
 function openStream() {
   const request = https.get(new URL("/api/events", base), { ca, headers: { Cookie: cookie, Accept: "text/event-stream" } },
@@ -80,6 +96,7 @@ function openStream() {
 // Streams of devices that have not joined (a family watching the sky
 // before joining), each on a connection of its own and held open; each
 // says only whether its first event came.
+const watchers = [];
 function openWatchers(count) {
   for (let k = 0; k < count; ++k) {
     const request = https.get(new URL("/api/events", base), { ca, headers: { Accept: "text/event-stream" } },
@@ -91,7 +108,8 @@ function openWatchers(count) {
         });
         response.on("end", () => told || report({ watcher: k, status: response.statusCode }));
       });
-    request.on("error", (error) => report({ watcher: k, status: 0, error: String(error) }));
+    request.on("error", (error) => watchers.includes(request) && report({ watcher: k, status: 0, error: String(error) }));
+    watchers.push(request);
   }
 }
 
@@ -111,6 +129,11 @@ async function act(command) {
     openStream();
   } else if (command.watchers !== undefined) {
     openWatchers(command.watchers);
+  } else if (command.get !== undefined) {
+    const reply = await get(command.get, command.plain);
+    report({ got: command.get, status: reply.status, headers: reply.headers });
+  } else if (command.closeWatchers) {
+    for (const request of watchers.splice(0)) request.destroy();
   } else if (command.ping !== undefined) {
     for (let i = 0; i < command.ping; ++i) {
       const t = now();

@@ -112,6 +112,26 @@ test("three followers through nginx over a slow link", async (t) => {
     assert.equal((await joined(bob, "Bob2")).status, 200);
   });
 
+  await t.test("the pages come over HTTPS alone, and the sky's address stays on the public name", async () => {
+    const [f] = followers;
+    const code = room();
+    for (const [path, plain] of [["/", false], ["/", true], [`/sky?room=${code}`, false]]) f.act({ get: path, plain });
+    const got = (path, n) => f.until(() => f.lines.filter((l) => l.got === path).length >= n, path)
+      .then(() => f.lines.filter((l) => l.got === path)[n - 1]);
+    const page = await got("/", 1);
+    assert.equal(page.status, 200);
+    assert.match(page.headers["strict-transport-security"] || "", /max-age=\d+/);
+    const plain = await got("/", 2);
+    assert.equal(plain.status, 301);
+    assert.equal(plain.headers.location, `${env.ZERATH_PROXY_URL}/`);
+    const sky = await got(`/sky?room=${code}`, 1);
+    assert.ok([301, 302, 303, 307, 308].includes(sky.status), `${sky.status}`);
+    const where = new URL(sky.headers.location, env.ZERATH_PROXY_URL);
+    assert.equal(where.origin, env.ZERATH_PROXY_URL);
+    assert.equal(where.pathname, "/sky/");
+    assert.equal(where.searchParams.get("room"), code);
+  });
+
   await t.test("the proxy carries more streams than one address may hold", async () => {
     // 3 x 14 streams, all from nginx's address as the class sees the
     // sockets, beyond the 32 connections it lets one address hold.
@@ -121,27 +141,41 @@ test("three followers through nginx over a slow link", async (t) => {
       const refused = f.lines.filter((l) => l.watcher !== undefined && l.status !== 200);
       assert.deepEqual(refused, [], `client ${i + 1}`);
     }
+    // nginx holds each client to 32 at once instead: the first client,
+    // with its own stream and 14 watchers, gets 17 of 30 more.
+    const [first] = followers;
+    first.act({ watchers: 30 });
+    await first.until(() => first.lines.filter((l) => l.watcher !== undefined).length === 44, "30 more watchers", 20000);
+    const statuses = first.lines.filter((l) => l.watcher !== undefined).slice(14).map((l) => l.status);
+    assert.equal(statuses.filter((s) => s === 200).length, 17, statuses.join());
+    assert.ok(statuses.every((s) => s === 200 || s === 429), statuses.join());
+    for (const f of followers) f.act({ closeWatchers: true });
+    await new Promise((resolve) => setTimeout(resolve, 2 * (delay + jitter) + 200));
   });
 
-  await t.test("each follower's clock offset, from pings over the stream, is within tens of ms", async () => {
-    for (const f of followers) f.act({ ping: 15, every: 60 });
-    for (const f of followers) {
-      await f.until((l) => l.pinged !== undefined && f.lines.filter((m) => m.pinged !== undefined).length === 15,
-        "15 pings", 30000);
+  await t.test("each follower's clock offset, from pings over the stream, is within tens of ms", async (t) => {
+    for (const f of followers) f.act({ ping: 20, every: 50 });
+    for (const [i, f] of followers.entries()) {
+      await f.until(() => f.lines.filter((l) => l.pinged !== undefined).length === 20, "20 pings", 30000);
       await new Promise((resolve) => setTimeout(resolve, 2 * (delay + jitter) + 100));
       const pongs = eventsOf(f, "pong");
-      assert.ok(pongs.length >= 10, `${pongs.length} pongs`);
+      assert.equal(pongs.length, 20, "a pong for every ping");
       // NTP's rule: the round trip that took least, its middle against the
       // server's stamp.  Both clocks are this machine's monotonic clock,
       // so the true offset is 0.
       const best = pongs.map((p) => ({ trip: p.at - p.data.t, offset: p.data.at - (p.data.t + p.at) / 2 }))
         .sort((a, b) => a.trip - b.trip)[0];
-      assert.ok(best.trip >= 2 * (delay - jitter), `a round trip of ${best.trip} ms is faster than the link`);
-      assert.ok(Math.abs(best.offset) <= 30, `offset ${best.offset.toFixed(1)} ms (round trip ${best.trip.toFixed(1)} ms)`);
+      // The estimate is off by at most half of what the round trip took
+      // beyond the link's shortest two ways (and a little for the hosts).
+      const said = `offset ${best.offset.toFixed(1)} ms (round trip ${best.trip.toFixed(1)} ms)`;
+      assert.ok(best.trip >= 2 * (delay - jitter), `${said}: faster than the link`);
+      assert.ok(Math.abs(best.offset) <= (best.trip - 2 * (delay - jitter)) / 2 + 5, said);
+      assert.ok(Math.abs(best.offset) <= 40, said);
+      t.diagnostic(`follower ${i + 1}: offset ${best.offset.toFixed(1)} ms from a round trip of ${best.trip.toFixed(1)} ms`);
     }
   });
 
-  await t.test("the runs reach every follower whole, in order, and unbuffered", async () => {
+  await t.test("the runs reach every follower whole, in order, and unbuffered", async (t) => {
     await trainer("  2 ", "run_start 1");
     await new Promise((resolve) => setTimeout(resolve, 2500));
     await trainer(" ", "run_end 1");
@@ -179,9 +213,10 @@ test("three followers through nginx over a slow link", async (t) => {
         assert.deepEqual([mine.at(-1).tick, mine.at(-1).how], [last, how], where);
         const ticks = mine.slice(1, -1);
         assert.ok(ticks.every((e) => e.name === "tick"), `${where}: ticks between`);
-        // Tick 1 and every 25th tick the trainer showed, once each, in order.
+        // Tick 1, every 25th and the last the trainer showed, once each, in order.
         const expected = [1];
         for (let n = 25; n <= last; n += 25) expected.push(n);
+        if (expected.at(-1) !== last) expected.push(last);
         assert.deepEqual(ticks.map((e) => e.tick), expected, where);
         // Both clocks are this machine's: the time from the trainer's
         // showing a tick to its event at the follower.
