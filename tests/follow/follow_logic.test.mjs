@@ -106,9 +106,9 @@ test("behind a slow link the follower keeps back by half the round trip, up to i
   for (const [rtt, lagTicks] of [[20, 1], [80, 4], [1000, kMaxLagMs / 10]]) {
     const { time, program, sky } = follower({ rtt });
     sky.tick({ run: 1, tick: 1, at: 0 });
-    time.now = 1000;
+    time.now = 400;
     sky.frame();
-    assert.equal(program.presented.at(-1), 101 - lagTicks, `round trip ${rtt} ms`);
+    assert.equal(program.presented.at(-1), 41 - lagTicks, `round trip ${rtt} ms`);
   }
 });
 

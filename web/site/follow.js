@@ -137,10 +137,10 @@ export class Follower {
     ping();
   }
 
+  // A stream of a participant has opened: the pongs come on it from now on.
   startPinging() {
-    if (this.pingTimer !== null) return;
     this.pings(kFirstPings);
-    this.pingTimer = setInterval(() => this.pings(kLaterPings), kResyncMs);
+    if (this.pingTimer === null) this.pingTimer = setInterval(() => this.pings(kLaterPings), kResyncMs);
   }
 
   onPong(data) {
@@ -190,7 +190,6 @@ export class Follower {
         previous.answer !== state.answer || previous.joined !== state.joined)
       this.setFeedback(answerNote(state), false);
     this.showResultsLink(joined && state.results === true);
-    if (joined) this.startPinging();
   }
 
   setFeedback(sentence, isError) {
@@ -278,6 +277,7 @@ export class Follower {
       this.stopPolling();
       this.setConnected(true);
       this.accept(state, first);
+      if (first && this.joined()) this.startPinging();
       first = false;
     });
     listen("run", (data) => this.onRun(data));

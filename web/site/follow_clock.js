@@ -14,9 +14,9 @@ const kMsPerTick = 1000 / kTicksPerSecond;
 // again now and then (follow.js), each a few seconds apart at most.
 const kSamplesKept = 16;
 // Beyond the latest anchor the trainer is assumed to go on for this long
-// at most: a trainer whose ticks stop coming (a paused window, a stalled
-// network) is not run away from.
-export const kMaxAheadOfAnchorMs = 2000;
+// at most (anchors come every 250 ms): a trainer whose ticks stop coming (a
+// paused window, a stalled network) is not run away from.
+export const kMaxAheadOfAnchorMs = 500;
 
 export class ClockSync {
   constructor() {
