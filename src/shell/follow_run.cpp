@@ -104,7 +104,10 @@ int32_t FollowRun::advance(int32_t tick, bool present) {
     // Nothing new: the tick computed last is shown again.
     if (present && tick_ > 0) display_.presentNow();
   } else {
-    while (!ended_ && tick_ < target) step(present && tick_ + 1 == target);
+    // The last tick of a continuous test is shown whenever it is computed:
+    // it is the run's last picture, and no end will come to show it.
+    const int32_t last = lastPossibleTick(start_);
+    while (!ended_ && tick_ < target) step((present && tick_ + 1 == target) || tick_ + 1 == last);
   }
   speaker_.sync();
   return tick_;

@@ -30,7 +30,8 @@ class FollowRun {
 
   // Computes the ticks up to `tick` (never past the run's end, once that is
   // known or reached) and presents the last one computed when asked, also
-  // when it was computed before.  Returns the tick computed last.
+  // when it was computed before; the last tick of a continuous test, which
+  // ends it, is presented always.  Returns the tick computed last.
   int32_t advance(int32_t tick, bool present);
   // Ends the run at `tick`, as the program ended it there: the ticks up to
   // it computed (the run again from its start, unseen, when this follower

@@ -300,10 +300,12 @@ TEST(FollowRun, DrawsEveryRunAsTheProgramDidFromItsTextAlone) {
     EXPECT_GE(compared, 19);
     EXPECT_EQ(side.display.presents, compared);
     EXPECT_FALSE(follower.ended());
-    // A continuous test ends by its time on its own; the others when told.
+    // A continuous test ends by its time on its own, and shows its last
+    // tick even when computed unseen; the others end when told.
     if (r.how == RunEnding::Time) {
-      EXPECT_EQ(follower.advance(r.endTick + 100, true), r.endTick);
+      EXPECT_EQ(follower.advance(r.endTick + 100, false), r.endTick);
       EXPECT_TRUE(follower.ended());
+      EXPECT_EQ(side.display.shown, r.last);
     }
     EXPECT_EQ(follower.end(r.endTick, r.how), r.endTick);
     EXPECT_TRUE(follower.ended());

@@ -43,7 +43,9 @@ class FollowSession {
     if (!run_) return 0;
     const bool endedBefore = run_->ended();
     const int32_t now = run_->advance(tick, present);
-    if (present && now > 0 && !endedBefore) tellShown();
+    // A continuous test that ended by its time in this call showed its
+    // last tick, asked or not.
+    if (!endedBefore && now > 0 && (present || run_->ended())) tellShown();
     return now;
   }
 
