@@ -20,7 +20,7 @@ const env = process.env;
 const site = path.resolve(env.ZERATH_SITE || path.join(here, "../../build-web/site"));
 const [clientNs] = env.ZERATH_NETNS_CLIENTS.split(" ");
 // The run's start reaches the follower a link's delay late (100 ms, give
-// or take 30: 7 to 13 ticks), and the follower keeps back by up to 6 ticks:
+// or take 30: 7 to 13 ticks), and the follower keeps back by up to 4 ticks:
 // the ticks compared come after the first anchors and apart from one
 // another, since each is shown on its own, and one shown late would make
 // the next one late too.

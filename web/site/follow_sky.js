@@ -15,7 +15,7 @@ export const kFrameBudgetMs = 12;
 // same stream, then mostly arrives before the follower has shown ticks
 // past it, and the follower still shows each tick within 100 ms of the
 // trainer's window.
-export const kMaxLagMs = 60;
+export const kMaxLagMs = 40;
 // How a run ended, as the program counts it.
 export const kEndings = Object.freeze({ key: 0, time: 1, escape: 2 });
 
