@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "class/host/class_session.h"
@@ -95,16 +96,20 @@ struct FollowedSession {
   std::promise<std::pair<int, std::string>> ready;
   std::thread program;
 
+  ClassOptions options;
+  std::string printed;  // the console when the server started
   // port and room code
   std::pair<int, std::string> start() {
     fs::remove_all(folder);
-    ClassOptions options;
     options.port = 0;
     options.folder = folder.string();
     SessionHooks hooks;
     hooks.serverClock = [] { return 4321.5; };
-    hooks.ready = [this](int port, ClassHost& host) { ready.set_value({port, host.roomCode()}); };
-    program = std::thread([this, options, hooks] { runClassSession(platform, options, hooks); });
+    hooks.ready = [this](int port, ClassHost& host) {
+      printed = devices.console.output;  // on the program's thread, which writes it
+      ready.set_value({port, host.roomCode()});
+    };
+    program = std::thread([this, hooks] { runClassSession(platform, options, hooks); });
     return ready.get_future().get();
   }
   ~FollowedSession() {
@@ -165,6 +170,52 @@ TEST(ClassFollow, AStreamIsToldTheTrainersRunItsTicksAndItsEnd) {
   EXPECT_NE(ended.find("\"how\":\"key\"}", end), std::string::npos);
   EXPECT_EQ(lastField(ended, "tick", "tick", end), lastField(ended, "end", "tick"));
   EXPECT_GT(lastField(ended, "end", "tick"), 50);
+}
+
+TEST(ClassFollow, ThePublicAddressAndTheSkyAreGivenAndServedThere) {
+  FollowedSession s;
+  const fs::path site = fs::temp_directory_path() / ("zerath-sky-" + std::to_string(::getpid()));
+  fs::create_directories(site);
+  std::ofstream(site / "index.html") << "<!doctype html><title>sky</title>";
+  s.options.site = site.string();
+  std::string why;
+  s.options.publicAddress = parsePublicUrl("https://sky.example", why);
+  const auto [port, code] = s.start();
+  const std::string& console = s.printed;
+  EXPECT_NE(console.find("  https://sky.example/?room=" + code), std::string::npos) << console;
+  EXPECT_NE(console.find("  https://sky.example/sky/?room=" + code), std::string::npos) << console;
+  // As the proxy passes it: the public name as Host.
+  const test_support::Response page = test_support::parseResponse(test_support::exchange(
+      port, test_support::nextLoopbackAddress(),
+      "GET /sky/ HTTP/1.1\r\nHost: sky.example\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, "<!doctype html><title>sky</title>");
+  s.keys.finish();
+  s.program.join();
+  fs::remove_all(site);
+}
+
+TEST(ClassFollow, AFolderWithoutThePageIsRefusedAtStart) {
+  zerath::test_support::QuietDevices devices;
+  test_support::GatedKeyboard keys;
+  VirtualClock clock{kEveningMicros, kTestDate, 11};
+  Observer observer;
+  Platform platform = devices.platformWith(keys, clock, observer);
+  const fs::path root = fs::temp_directory_path() / ("zerath-nosky-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  ClassOptions options;
+  options.port = 0;
+  options.folder = (root / "session").string();
+  options.site = (root / "empty").string();
+  bool started = false;
+  SessionHooks hooks;
+  hooks.ready = [&](int, ClassHost&) { started = true; };
+  EXPECT_EQ(runClassSession(platform, options, hooks), 1);
+  EXPECT_FALSE(started);
+  EXPECT_NE(devices.console.output.find("holds no page of the program (no index.html)"),
+            std::string::npos)
+      << devices.console.output;
+  fs::remove_all(root);
 }
 
 }  // namespace

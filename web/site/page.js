@@ -786,6 +786,7 @@ window.Module = {
     sleepUntil,
     yieldNow,
     seedText: () => params.get("seed"),
+    followText: () => params.get("follow"),
     keepInJournal,
     storeBlock,
     storeRecord,

@@ -204,10 +204,7 @@ HttpResponse skyRedirect(const HttpRequest& request) {
 
 // A file of the program's page below /sky/.
 HttpResponse skyFile(const HttpRequest& request, const SkySite* sky) {
-  if (sky == nullptr || !sky->found()) {
-    HttpResponse r = error(404, kNoSky);
-    return r;
-  }
+  if (sky == nullptr || !sky->found()) return error(404, kNoSky);
   const std::string_view path = std::string_view(request.path).substr(5);
   const SkyFile* file = path.empty() || isSkyPath(path) ? sky->file(path) : nullptr;
   if (file == nullptr) return error(404, kNotFound);
