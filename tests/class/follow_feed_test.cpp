@@ -81,6 +81,16 @@ TEST(FollowFeed, AStreamFarBehindIsGivenTheRunAsItStandsNow) {
   f.ticks(2, 1, 25 * 400);
   EXPECT_EQ(f.read(slow),
             "event: run\ndata: {\"run\":2,\"start\":{}}\n\n" + tick(2, 10000, "101000.000"));
+  // Behind past the end of the run it follows: told that end before the next run.
+  f.feed.runEnded(2, 10001, RunEnding::Key);
+  f.feed.runStarted(3, "{}");
+  f.ticks(3, 1, 25 * 400);
+  const std::string end2 = "event: end\ndata: {\"run\":2,\"tick\":10001,\"how\":\"key\"}\n\n";
+  EXPECT_EQ(f.read(slow),
+            end2 + "event: run\ndata: {\"run\":3,\"start\":{}}\n\n" + tick(3, 10000, "201000.000"));
+  // An end it was told already is not told again.
+  f.ticks(3, 10001, 10000 + 25 * 400);
+  EXPECT_EQ(f.read(slow).find("event: end"), std::string::npos);
 }
 
 TEST(FollowFeed, APongGoesOnlyToThePingingParticipantsStreamsInOrder) {

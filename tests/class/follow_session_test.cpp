@@ -169,7 +169,8 @@ TEST(ClassFollow, AStreamIsToldTheTrainersRunItsTicksAndItsEnd) {
   ASSERT_NE(end, std::string::npos) << ended.substr(ended.size() > 400 ? ended.size() - 400 : 0);
   EXPECT_NE(ended.find("\"how\":\"key\"}", end), std::string::npos);
   EXPECT_EQ(lastField(ended, "tick", "tick", end), lastField(ended, "end", "tick"));
-  EXPECT_GT(lastField(ended, "end", "tick"), 50);
+  // The key may come while the program is still at tick 50.
+  EXPECT_GE(lastField(ended, "end", "tick"), 50);
 }
 
 TEST(ClassFollow, ThePublicAddressAndTheSkyAreGivenAndServedThere) {

@@ -134,8 +134,10 @@ void FollowFeed::runEnded(int32_t run, int32_t tick, RunEnding how) {
   std::unique_lock lock(mutex_);
   run_.reset();
   tick_.reset();
+  end_ = text;
   runNumber_ = 0;
   broadcast(std::move(text), lock);
+  endSeq_ = seq_;
 }
 
 void FollowFeed::pong(const std::string& token, std::string_view t) {
@@ -165,7 +167,9 @@ void FollowFeed::catchUp(Cursor& cursor, const std::string& token, std::vector<E
   std::lock_guard lock(mutex_);
   if (!cursor.opened || dropped_ > cursor.seen) {
     // New, or behind beyond what is kept: the run as it stands now.  Pongs
-    // made before are not this stream's.
+    // made before are not this stream's.  One that fell behind may have
+    // missed the end of the run it follows: it is told the last end first.
+    if (cursor.opened && end_ && endSeq_ > cursor.seen) out.push_back(end_);
     currentRun(out);
     cursor.opened = true;
     cursor.seen = seq_;

@@ -85,6 +85,9 @@ class FollowFeed {
   std::unordered_map<std::string, Pongs> pongs_;
   // The run in progress: its event and its latest tick's.
   EventText run_, tick_;
+  // The last run's end, for a stream that fell behind past it.
+  EventText end_;
+  uint64_t endSeq_ = 0;
   int32_t runNumber_ = 0;
   // The last tick shown, and when, until it is sent.
   int32_t shownTick_ = 0;
