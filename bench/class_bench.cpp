@@ -27,7 +27,6 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -46,6 +45,7 @@
 #include "measured_real_clock.h"
 #include "meteors/radiant.h"
 #include "platform/posix/real_clock.h"
+#include "process_figures.h"
 #include "support/quiet_devices.h"
 #include "tick_count_keyboard.h"
 
@@ -59,29 +59,6 @@ constexpr int kSpreadMillis = 2000;
 constexpr int kTrickle = 2000;
 constexpr auto kTrickleByte = std::chrono::milliseconds(2500);
 constexpr auto kTrickleAgain = std::chrono::milliseconds(1000);
-
-double threadCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double processCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  auto s = [](const timeval& v) {
-    return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6;
-  };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
-
-long statusKb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return 0;
-}
 
 // --- the participants' side (child process) -------------------------------------------
 

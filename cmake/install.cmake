@@ -107,10 +107,22 @@ install(FILES ${zerath_doc_dir}/zerath-stats.1.gz ${zerath_doc_dir}/zerath-headl
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${zerath_doc_dir}/copyright ${zerath_doc_dir}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zerath)
+# The reverse proxy of a class over the internet (zerath-class(6)).
+if(TARGET zerath-class)
+  install(FILES ${CMAKE_SOURCE_DIR}/tools/class/nginx/zerath-class.conf
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zerath/examples)
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/share/applications/zerath.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/share/metainfo/org.example.zerath.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The program's page, which zerath-class serves at /sky/ from share/zerath/site,
+# when its web build is named (-DZERATH_INSTALL_SITE=build-web/site after
+# ./scripts/web.sh --build); the package does not hold it unless so built.
+set(ZERATH_INSTALL_SITE "" CACHE PATH "the web build's site folder to install for zerath-class")
+if(ZERATH_INSTALL_SITE)
+  install(DIRECTORY ${ZERATH_INSTALL_SITE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zerath/site)
+endif()
 foreach(size ${ZERATH_ICON_SIZES})
   install(FILES ${zerath_icon_dir}/zerath-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME zerath.png)

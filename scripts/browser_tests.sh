@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The browser suites side by side: the page in Chromium, the page in Firefox
-# (scripts/web_test.sh) and the class page (scripts/class_page_test.sh).  Each
-# has its own browser profiles, servers on free ports and temporary folders,
-# so they share nothing but what is made once here first: the browsers'
-# install, the site's build and the tests' node modules.  Each suite's output
-# is shown whole when it ends.
+# (scripts/web_test.sh), the class page (scripts/class_page_test.sh) and the
+# page following a class (scripts/follow_test.sh).  Each has its own browser
+# profiles, servers on free ports and temporary folders, so they share
+# nothing but what is made once here first: the browsers' install, the
+# site's build and the tests' node modules.  Each suite's output is shown
+# whole when it ends.
 #
 #   scripts/browser_tests.sh [BUILD-DIR]      (default: build)
 set -euo pipefail
@@ -26,6 +27,7 @@ start() {
 start web-chromium env ZERATH_BROWSERS=chromium ./scripts/web_test.sh "$BIN"
 start web-firefox env ZERATH_BROWSERS=firefox ./scripts/web_test.sh "$BIN"
 start class-page ./scripts/class_page_test.sh "$BIN"
+start follow ./scripts/follow_test.sh "$BIN"
 failed=()
 for i in "${!pids[@]}"; do
   status=0

@@ -38,6 +38,7 @@ rm -rf "$OUT" && mkdir -p "$OUT" || fail "cannot make $OUT"
 expected_files() {
   printf '%s\n' bin/zerath bin/zerath-headless bin/zerath-stats bin/zerath-class share/man/man6/zerath-class.6.gz \
     share/applications/zerath.desktop share/metainfo/org.example.zerath.metainfo.xml share/doc/zerath/copyright share/doc/zerath/changelog.gz \
+    share/doc/zerath/examples/zerath-class.conf \
     share/man/man1/zerath-headless.1.gz share/man/man1/zerath-stats.1.gz share/man/man6/zerath.6.gz
   local s
   for s in "${SIZES[@]}"; do printf 'share/icons/hicolor/%sx%s/apps/zerath.png\n' "$s" "$s"; done

@@ -6,5 +6,8 @@ packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock
           clang libclang-rt-14-dev
           xterm dpkg-dev man-db desktop-file-utils file lintian appstream
           libmicrohttpd-dev libqrencode-dev zbar-tools
-          libutf8proc-dev libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core)
+          libutf8proc-dev libfreetype-dev libharfbuzz-dev libfribidi-dev fonts-dejavu-core
+          iproute2 nginx openssl)
+# The class behind nginx (tests/class_proxy) drives its followers with node.
+command -v node >/dev/null || packages+=(nodejs)
 "$(dirname "$0")/install_missing.sh" "${packages[@]}"

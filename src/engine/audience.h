@@ -14,6 +14,7 @@
 
 #include "engine/test_result.h"
 #include "meteors/options.h"
+#include "meteors/radiant.h"
 #include "platform/clock.h"
 
 namespace zerath {
@@ -24,29 +25,46 @@ enum class RunKind { Training, SingleTest, ContinuousTest };
 
 enum class RunEnding { Key, Time, Escape };
 
-// Everything that shapes a run as it starts: enough, with the sky left by
-// the runs before, to draw the same run again.
+// Everything that shapes a run as it starts: enough to draw the same run
+// again, tick for tick and pixel for pixel, without the runs before it.
+// Every run starts on a cleared sky with the whole star field and the grey
+// palette (no flash), and with its pools empty.
 struct RunStart {
   RunKind kind = RunKind::Training;
   int32_t run = 0;  // 1, 2, ... (0 is the calibration)
   // The generator's state before the run's first draw.
   std::array<uint64_t, 4> randomState{};
+  // The generator's state the star table was drawn from at start-up (the
+  // table is drawn again from it, options.num_stars stars).
+  std::array<uint64_t, 4> starState{};
+  // The session's options, radx and rady already in pixels, and the
+  // geometry derived with them.
   Options options;
+  RadiantGeometry geometry;
   // Mean ticks between two shower meteors at the start, and the ticks'
-  // delay (tenths of a millisecond).
+  // delay (tenths of a millisecond) with the two calibrated delays it is
+  // weighted from.
   double meanInterval = 0;
   int16_t tickDelay = 0;
+  int16_t idleDelay = 0;
+  int16_t loadedDelay = 0;
+  // The arrivals that a run does not schedule but carries over from the
+  // runs before, on the run's own tick scale.
+  double nextSporadicTick = 0;
+  double nextSlowTick = 0;
   // Meteors per second at the start: the training's rate, the single
   // test's; for a continuous test that of its first minute.
   double rate = 0;
   // The number of the run's first entry of the results (1, 2, ...): the
   // single test's own, or the continuous test's first minute; 0 in training.
   int firstEntry = 0;
-  // A continuous test: the rate of each minute, and the mean interval of
-  // the profile (entry 0 before the first minute, one for each minute,
-  // one after the last).
+  // A continuous test: its planned minutes, the rate of each minute, and
+  // the mean interval of the profile (entry 0 before the first minute, one
+  // for each minute, one after the last).
+  int32_t minutes = 0;
   std::vector<double> minuteRates;
   std::vector<double> profile;
+  bool operator==(const RunStart&) const = default;
 };
 
 class Audience {

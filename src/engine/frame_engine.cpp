@@ -43,9 +43,15 @@ RunStart describeRun(const World& world, const std::array<uint64_t, 4>& randomSt
   RunStart start;
   start.run = world.run;
   start.randomState = randomState;
+  start.starState = world.starState;
   start.options = world.options;
+  start.geometry = world.geometry;
   start.meanInterval = world.meanInterval;
   start.tickDelay = world.tickDelay;
+  start.idleDelay = world.idleDelay;
+  start.loadedDelay = world.loadedDelay;
+  start.nextSporadicTick = world.pools.nextSporadicTick;
+  start.nextSlowTick = world.pools.nextSlowTick;
   if (world.activity == Activity::Training) {
     start.kind = RunKind::Training;
     start.rate = 100.0 / (world.options.speed * world.meanInterval);
@@ -56,6 +62,7 @@ RunStart describeRun(const World& world, const std::array<uint64_t, 4>& randomSt
   } else {
     start.kind = RunKind::ContinuousTest;
     start.firstEntry = world.testCount + 1;
+    start.minutes = world.runMinutes;
     for (int i = 0; i < world.runMinutes; ++i)
       start.minuteRates.push_back(entryRate(world, start.firstEntry + i));
     const size_t profileLength =

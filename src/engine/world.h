@@ -51,6 +51,9 @@ struct World {
   Options options;
   RadiantGeometry geometry;
   StarTable stars{};
+  // The generator's state the star table was drawn from, so that a run can
+  // be drawn elsewhere with the same stars.
+  std::array<uint64_t, 4> starState{};
 
   // The four state variables of the main loop.
   int32_t currentTick = 0;

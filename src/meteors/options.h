@@ -16,6 +16,7 @@ struct Options {
   double dur = 3.0;
   bool show_clock = true;
   bool beep = false;
+  bool operator==(const Options&) const = default;
 };
 
 }  // namespace zerath

@@ -111,6 +111,7 @@ void startUp(World& world, const std::vector<std::string>& args) {
   world.currentTick = 0;
   startupSchedule(world);  // empties the pools too
   world.sky_flash = false;
+  world.starState = world.random.state();
   if (world.options.num_stars > 0)
     generateStars(world.stars, world.options.num_stars, world.random, p.raster);
   world.calibrationPhase = CalibrationPhase::IdleMeasurement;

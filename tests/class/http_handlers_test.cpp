@@ -265,3 +265,58 @@ TEST(ClassHttp, ChangesFromAnotherOriginAndOtherHostsAreRefused) {
 
 }  // namespace
 }  // namespace zerath::classroom
+
+namespace zerath::classroom {
+namespace {
+
+TEST(ClassHttp, APingIsAnsweredWithAPongOnlyForAParticipant) {
+  Site s;
+  double clock = 250;
+  FollowFeed feed([&clock] { return clock; });
+  DirectGateway gateway(s.room, &feed);
+  const std::string ann = s.joinByHttp("Ann");
+  FollowFeed::Cursor stream;
+  std::vector<EventText> out;
+  feed.catchUp(stream, ann, out);
+  auto ping = [&](const std::string& method, const std::string& token, const std::string& body) {
+    return handleRequest(s.request(method, "/api/ping", token, body), gateway, s.admission);
+  };
+  struct Case {
+    std::string method, token, body;
+    int status;
+  } cases[] = {
+      {"POST", ann, "t=1500.25", 200},    {"POST", "", "t=1", 401},
+      {"POST", ann, "t=1;alert(1)", 400}, {"POST", ann, "t=", 400},
+      {"POST", ann, "t=1&t=2", 400},      {"GET", ann, "", 405},
+  };
+  for (const Case& c : cases) {
+    const HttpResponse r = ping(c.method, c.token, c.body);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.body;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, "{\"ok\":true}");
+    }
+  }
+  out.clear();
+  feed.catchUp(stream, ann, out);
+  ASSERT_EQ(out.size(), 1u);  // only the good ping's
+  EXPECT_EQ(*out[0], "event: pong\ndata: {\"t\":1500.25,\"at\":250.000}\n\n");
+  // Another page's ping is refused as every change from it is.
+  HttpRequest foreign = s.request("POST", "/api/ping", ann, "t=1");
+  foreign.origin = "http://evil.example";
+  EXPECT_EQ(handleRequest(foreign, gateway, s.admission).status, 403);
+}
+
+TEST(ClassHttp, PingsHaveTheirOwnLimit) {
+  Site s;
+  const std::string ann = s.joinByHttp("Ann");
+  int refused = 0;
+  for (int i = 0; i < 20; ++i) refused += s.send("POST", "/api/ping", ann, "t=1").status == 429;
+  EXPECT_EQ(refused, 10);
+  // The other requests are not held back by them, and a second later pings go again.
+  EXPECT_EQ(s.send("GET", "/api/state", ann).status, 200);
+  s.now += 1'000'000;
+  EXPECT_EQ(s.send("POST", "/api/ping", ann, "t=1").status, 200);
+}
+
+}  // namespace
+}  // namespace zerath::classroom

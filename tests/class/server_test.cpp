@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "phone.h"
@@ -37,7 +39,9 @@ struct Served : test_support::RoomFixture {
   std::atomic<bool> openTest{false};
   std::thread program;
   int port = 0;
-  explicit Served(ServerLimits limits = quick()) : server(mailbox, AdmissionRules{kRoom}, limits) {
+  explicit Served(ServerLimits limits = quick(), AdmissionRules rules = AdmissionRules{kRoom},
+                  const SkySite* sky = nullptr)
+      : server(mailbox, std::move(rules), limits, sky) {
     std::string why;
     EXPECT_TRUE(server.start(0, why)) << why;
     port = server.port();
@@ -258,12 +262,113 @@ TEST(ClassServer, EventsStreamTheParticipantsStateAndPing) {
               "\r\nCookie: zerath_class=" + ann.token + "\r\n\r\n");
   const std::string first = stream.readUntil("\"version\":");
   EXPECT_NE(first.find("text/event-stream"), std::string::npos) << first;
+  EXPECT_NE(first.find("X-Accel-Buffering: no"), std::string::npos) << first;
   EXPECT_NE(first.find("event: state\ndata: {\"joined\":true"), std::string::npos) << first;
   // A waiting stream is not cut by the request deadline, and pings.
   EXPECT_NE(stream.readUntil(": ping").find(": ping"), std::string::npos);
   s.openTest = true;
   const std::string next = stream.readUntil("Test 1: your estimate");
   EXPECT_NE(next.find("Test 1: your estimate"), std::string::npos) << next;
+}
+
+// A connection from `from` (host order) that sends nothing; -1 when refused.
+int idleFrom(int port, uint32_t from) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(from);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+std::string dotted(uint32_t address) {
+  in_addr a{htonl(address)};
+  return inet_ntoa(a);
+}
+
+TEST(ClassServer, XForwardedForCountsOnlyFromTheTrustedProxy) {
+  const uint32_t proxy = test_support::nextLoopbackAddress();
+  const uint32_t other = test_support::nextLoopbackAddress();
+  ServerLimits limits = quick();
+  limits.requestDeadline = std::chrono::milliseconds(5000);  // the idle ones stay
+  limits.trustedProxy = dotted(proxy);
+  AdmissionRules rules{kRoom};
+  rules.trustedProxy = dotted(proxy);
+  Served s(limits, rules);
+  const std::string host = "127.0.0.1:" + std::to_string(s.port);
+  int n = 0;
+  auto join = [&](uint32_t from, const std::string& forwarded) {
+    const std::string body = "name=P" + std::to_string(++n) + "&room=" + kRoom;
+    return test_support::parseResponse(
+               test_support::exchange(
+                   s.port, from,
+                   "POST /api/join HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
+                       "\r\nConnection: close\r\nX-Forwarded-For: " + forwarded +
+                       "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                       std::to_string(body.size()) + "\r\n\r\n" + body))
+        .status;
+  };
+  // Four seats an address: the address the proxy names, or the connection's own.
+  struct Case {
+    uint32_t from;
+    std::string forwarded;
+    int status;
+  } cases[] = {
+      {proxy, "203.0.113.7", 200},  {proxy, "198.51.100.1, 203.0.113.7", 200},
+      {proxy, "203.0.113.7", 200},  {proxy, "203.0.113.7", 200},
+      {proxy, "203.0.113.7", 403},  {proxy, "203.0.113.8", 200},
+      {other, "203.0.113.20", 200}, {other, "203.0.113.21", 200},
+      {other, "203.0.113.22", 200}, {other, "203.0.113.23", 200},
+      {other, "203.0.113.24", 403},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(join(c.from, c.forwarded), c.status) << dotted(c.from) << " " << c.forwarded;
+
+  // The proxy carries everyone's connections; another address holds four.
+  std::vector<int> held;
+  for (int i = 0; i < 6; ++i) held.push_back(idleFrom(s.port, proxy));
+  for (int i = 0; i < 4; ++i) held.push_back(idleFrom(s.port, other));
+  const std::string state =
+      "GET /api/state HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
+  EXPECT_EQ(test_support::parseResponse(test_support::exchange(s.port, proxy, state, 10)).status,
+            200);
+  EXPECT_EQ(test_support::exchange(s.port, other, state, 10), "");
+  for (int fd : held) ::close(fd);
+}
+
+TEST(ClassServer, TheSkyIsServedFromItsFolderAndNothingBesideIt) {
+  char name[] = "/tmp/zerath-sky-server-XXXXXX";
+  const std::string root = ::mkdtemp(name);
+  const std::string wasm(300000, 'w');  // larger than one write
+  std::filesystem::create_directory(root + "/site");
+  std::ofstream(root + "/site/index.html") << "<!doctype html>";
+  std::ofstream(root + "/site/zerath.wasm", std::ios::binary) << wasm;
+  std::ofstream(root + "/secret.txt") << "secret";
+  const SkySite sky = SkySite::load(root + "/site");
+  {
+    Served s(quick(), AdmissionRules{kRoom}, &sky);
+    Phone ann = s.phone();
+    const Response to = ann.get("/sky?room=" + std::string(kRoom));
+    EXPECT_EQ(to.status, 302);
+    EXPECT_EQ(to.header("location"), "/sky/?room=" + std::string(kRoom) + "&follow=1");
+    const Response page = ann.get("/sky/zerath.wasm");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.header("content-type"), "application/wasm");
+    EXPECT_TRUE(page.body == wasm) << page.body.size();
+    for (const char* path :
+         {"/sky/%2e%2e/secret.txt", "/sky/..%2fsecret.txt", "/sky/../secret.txt"}) {
+      const Response r = ann.get(path);
+      EXPECT_NE(r.status, 200) << path;
+      EXPECT_EQ(r.body.find("secret"), std::string::npos) << path;
+    }
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

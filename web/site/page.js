@@ -47,6 +47,23 @@
 //   recovered   true once the journals of ended sessions were dealt with
 //   phase       the program's phase: "loading", "running", "quitting", "ended"
 //   pauses      how often a run found the page hidden (and paused)
+//   captureAt   [{run, tick}]: following a class (follow.js), these ticks are
+//               each shown on their own and the canvas kept in captures
+//   captures    {"run:tick": the canvas's RGBA bytes}; takeCapture(key) hands
+//               one over as base64 of its RGB bytes and forgets it
+//   follow      {run, tick, behind, wall}: following, the tick computed at
+//               the latest frame, whether it is behind (then not shown), and
+//               when (ms since the epoch, performance.timeOrigin's clock)
+//   followSamples  [{run, tick, wall, stopped}]: every tick shown while
+//               following; stopped: one of captureAt, shown on its own even
+//               where the trainer was further
+//   followEnds  [{run, tick}]: each run followed and the tick it ended at
+//
+// Following a class (?follow=1, or the page under /sky/): the program's
+// menu never starts; follow.js joins the room and has the program compute
+// the trainer's runs.  Nothing goes to the page's own results storage then,
+// and no service worker is registered.
+import { Follower, followElements } from "./follow.js";
 import { Journal } from "./journal.js";
 import { keyCodes } from "./keys.js";
 import { Keypad } from "./keypad.js";
@@ -72,14 +89,16 @@ const kConsoleLines = 2000;
 // browser throttles a page it does not show.
 const kStallMs = 500;
 const params = new URLSearchParams(location.search);
+const following = params.get("follow") === "1" || location.pathname.startsWith("/sky/");
+const kFollowSamples = 20000;
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
 const consoleText = document.getElementById("console-text");
 const consoleInput = document.getElementById("console-input");
 const notices = new Notices(document.getElementById("notices"));
-const store = new ResultsStore(document.getElementById("results-list"),
+const store = following ? null : new ResultsStore(document.getElementById("results-list"),
   document.getElementById("results-none"), notices);
-const journal = new Journal(notices, store.db);
+const journal = following ? null : new Journal(notices, store.db);
 const speaker = new Speaker();
 const score = new Score(document.getElementById("score"));
 const stage = document.getElementById("stage");
@@ -217,15 +236,20 @@ const test = {
   welcomeAt: null,
   exitStatus: null,
   noQuitPath: false,
-  session: journal.id,
+  session: journal ? journal.id : null,
   get storeLoaded() {
-    return store.loaded;
+    return store !== null && store.loaded;
   },
   recovered: false,
   get phase() {
     return life.phase;
   },
   pauses: 0,
+  captureAt: [],
+  captures: {},
+  follow: null,
+  followSamples: [],
+  followEnds: [],
   release() {
     life.wakeIn(Wait.hold);
   },
@@ -407,6 +431,10 @@ function onKeyDown(event) {
     if (!event.repeat) toggleFullScreen();
     return;
   }
+  if (following) {
+    follower.key(event);
+    return;
+  }
   if (life.waitsIn(Wait.anyKey)) {
     event.preventDefault();
     life.wake();
@@ -438,6 +466,10 @@ function onPagePointer(event) {
 }
 
 function pressKeypad(code) {
+  if (following) {
+    follower.press(keypadKey(code));
+    return;
+  }
   speaker.start();
   canvas.focus({ preventScroll: true });
   if (canvasOpen) queueKeys([code]);
@@ -570,6 +602,7 @@ function yieldNow(wake) {
 // Asked at every tick of a run: a hidden page pauses it.  A page whose
 // timers stalled was not shown either, even where no event said so.
 function skyShown() {
+  if (following) return true;  // a followed run is the trainer's: it never pauses here
   const shown = !document.hidden && !life.stalled;
   life.stalled = false;
   if (!shown) test.pauses += 1;
@@ -583,6 +616,10 @@ function onVisibilityChange() {
 }
 
 function holdsAt(run, tick) {
+  if (following) {
+    captureFollowed(run, tick);
+    return false;
+  }
   const now = performance.now();
   test.lastTick = { run, tick, at: now };
   if (tick === 1) test.runStart = { run, at: now };
@@ -696,7 +733,7 @@ function storeRecord(nameBytes, bytes, wake) {
 function showScore(latest) {
   score.show(store.files(), latest).catch((error) => console.error("zerath: no score:", error));
 }
-store.ready.then(() => showScore(null));
+if (store) store.ready.then(() => showScore(null));
 // A detailed record (sessions.jsonl) changes the figures, not the block shown.
 let scoreLatest = null;
 window.addEventListener("zerath:stored", (event) => {
@@ -712,7 +749,7 @@ function programEnded(status) {
   speaker.tone(0);
   // The quit path has run to its end: the block is stored, or shown where
   // the user chose.  While the page goes, storing may still be under way.
-  if (!wasQuitting && !life.aborted && !life.storeFailed) journal.forget();
+  if (journal && !wasQuitting && !life.aborted && !life.storeFailed) journal.forget();
   test.exitStatus = status;
   document.body.dataset.exitStatus = String(status);
   document.getElementById("exit-status").textContent = String(status);
@@ -723,7 +760,7 @@ function programEnded(status) {
 // Closing or reloading: the program ends by its own quit path, here and
 // now, as far as the browser lets it; the journal already holds the block.
 function goingAway() {
-  if (test.noQuitPath || !life.quit()) return;
+  if (following || test.noQuitPath || !life.quit()) return;
   journal.touch();
   if (life.waitsIn(Wait.line)) {
     // The prompt is answered as any prompt is while the page goes.
@@ -758,11 +795,87 @@ function startWithOptions(event) {
   location.search = next.toString();
 }
 
+// --- following a class ------------------------------------------------------------
+
+// The program's follow calls (its exports); the run's text goes in as a C string.
+const followProgram = {
+  start(json) {
+    if (typeof Module.ccall === "function")
+      return Module.ccall("zerath_follow_start", "number", ["string"], [json]) === 1;
+    const size = Module.lengthBytesUTF8(json) + 1;
+    const at = Module._malloc(size);
+    try {
+      Module.stringToUTF8(json, at, size);
+      return Module._zerath_follow_start(at) === 1;
+    } finally {
+      Module._free(at);
+    }
+  },
+  advance: (tick, present) => Module._zerath_follow_advance(tick, present),
+  end: (tick, how) => Module._zerath_follow_end(tick, how),
+};
+
+const follower = following ? new Follower(followElements(), followProgram, {
+  opened: () => {
+    openCanvas();
+    keypad.setTouched(true);
+    keypad.expect("number");
+  },
+  framed: (run, tick, behind, stopped) => {
+    const wall = performance.timeOrigin + performance.now();
+    const last = test.follow;
+    test.follow = { run, tick, behind, wall };
+    if (behind || tick === 0) return;  // nothing shown this frame
+    test.lastTick = { run, tick, at: performance.now() };
+    if ((!last || last.run !== run || last.tick !== tick) && test.followSamples.length < kFollowSamples)
+      test.followSamples.push({ run, tick, wall, stopped });
+  },
+  ended: (run, tick) => test.followEnds.push({ run, tick }),
+  stopAt: (run, after) => {
+    let stop = Infinity;
+    for (const at of test.captureAt) if (at.run === run && at.tick > after) stop = Math.min(stop, at.tick);
+    return stop;
+  },
+}) : null;
+
+function keypadKey(code) {
+  return { 13: "Enter", 8: "Backspace", 27: "Escape" }[code] || String.fromCharCode(code);
+}
+
+// A tick the test wants: the canvas is painted now and kept, as the
+// browser shows it.
+function captureFollowed(run, tick) {
+  if (!test.captureAt.some((at) => at.run === run && at.tick === tick)) return;
+  paint();
+  test.captures[`${run}:${tick}`] = context.getImageData(0, 0, kWidth, kHeight).data;
+}
+
+// A picture taken at a tick, as base64 of its RGB bytes (taken out of
+// captures: the test reads each once).
+test.takeCapture = (key) => {
+  const rgba = test.captures[key];
+  delete test.captures[key];
+  const rgb = new Uint8Array(kWidth * kHeight * 3);
+  for (let i = 0, o = 0; i < rgba.length; i += 4, o += 3) {
+    rgb[o] = rgba[i];
+    rgb[o + 1] = rgba[i + 1];
+    rgb[o + 2] = rgba[i + 2];
+  }
+  let binary = "";
+  for (let i = 0; i < rgb.length; i += 0x8000) binary += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+  return btoa(binary);
+};
+
 window.Module = {
   arguments: commandWords(),
+  // Following, the program waits for the runs the page hands it.
+  noInitialRun: following,
   print: (text) => consoleWrite(text.replace(/\r$/, "") + "\n"),
   printErr: (text) => consoleWrite(text.replace(/\r$/, "") + "\n"),
-  onRuntimeInitialized: () => life.start(),
+  onRuntimeInitialized: () => {
+    life.start();
+    if (follower) follower.start();
+  },
   onAbort: (what) => {
     life.aborted = true;  // the journal stays for the next load
     consoleWrite(`zerath failed: ${what}\n`);
@@ -786,6 +899,7 @@ window.Module = {
     sleepUntil,
     yieldNow,
     seedText: () => params.get("seed"),
+    followText: () => (following ? "1" : null),
     keepInJournal,
     storeBlock,
     storeRecord,
@@ -815,17 +929,21 @@ document.getElementById("fullscreen").addEventListener("click", () => {
 document.getElementById("restart").addEventListener("click", () => location.reload());
 document.getElementById("options").addEventListener("submit", startWithOptions);
 document.getElementById("args-shown").textContent = commandWords().join(" ") || "(none)";
+document.body.classList.toggle("following", following);
+if (following) new ResizeObserver(rescale).observe(document.getElementById("follow"));
 showSaveName();
 keepKeysHelp(document.getElementById("help"), document.getElementById("help-link"));
 keepNightMode(document.getElementById("night"));
-keepStorageLine(document.getElementById("storage-line"), store);
+if (store) keepStorageLine(document.getElementById("storage-line"), store);
 rescale();
-journal.recoverOthers(store, kDefaultName).then(() => {
-  test.recovered = true;
-});
+if (journal) {
+  journal.recoverOthers(store, kDefaultName).then(() => {
+    test.recovered = true;
+  });
+}
 watchRatio();
 
-keepSiteOffline();
+if (!following) keepSiteOffline();
 
 const script = document.createElement("script");
 script.src = "zerath.js";

@@ -98,6 +98,10 @@ ZERATH_SUSPENDING_JS(void, zerath_hold, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.page.hold(wakeUp); });
 });
 EM_JS(void, zerath_program_ended, (int status), { Module.page.programEnded(status); });
+EM_JS(int, zerath_follow_requested, (), {
+  var page = Module.page;
+  return page && page.followText && page.followText() === "1" ? 1 : 0;
+});
 // clang-format on
 
 namespace zerath::page {
@@ -182,6 +186,10 @@ void tickDone(int32_t run, int32_t tick) {
   if (zerath_holds_at(run, tick)) zerath_hold();
 }
 
+void tickShown(int32_t run, int32_t tick) { zerath_holds_at(run, tick); }
+
 void programEnded(int status) { zerath_program_ended(status); }
+
+bool followRequested() { return zerath_follow_requested() != 0; }
 
 }  // namespace zerath::page

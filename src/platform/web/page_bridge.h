@@ -65,6 +65,9 @@ void yieldToBrowser();
 // The browser's local date and time: year, month, day, hour, minute, second, hundredths.
 void localTime(int out[7]);
 
+// Whether the page address asks to follow a class (?follow=1): the page then
+// has the program compute the trainer's runs, and no menu starts.
+bool followRequested();
 // The ?seed= of the page address, when there is one.
 std::optional<std::string> seedText();
 // The session's results block as it would be written now, kept by the page
@@ -83,6 +86,10 @@ std::string storeRecord(std::string_view name, std::string_view record);
 // The tick observer of the test hook: suspends while the page holds the
 // program at this tick.
 void tickDone(int32_t run, int32_t tick);
+// The test hook's record of a tick a follower showed, without the hold: the
+// follower runs inside a call from the page's script, which cannot be
+// suspended under it.
+void tickShown(int32_t run, int32_t tick);
 // The program has ended with this status.
 void programEnded(int status);
 

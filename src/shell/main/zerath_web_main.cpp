@@ -3,7 +3,9 @@
 // page address (?args=); for tests, ?seed=N fixes the random seed as
 // ZERATH_SEED does for the window.  Results files live in the browser's
 // storage (src/platform/web/web_files.h); the program starts without
-// waiting for it.
+// waiting for it.  With ?follow=1 the page follows a class instead: no menu
+// starts, and the page has the trainer's runs computed through the calls of
+// follow_exports.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +50,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (zerath::page::followRequested()) return 0;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int status = run(args);
   zerath::page::programEnded(status);

@@ -6,6 +6,7 @@
 #include "activities/dialogue.h"
 #include "activities/prompt.h"
 #include "core/minute_marks.h"
+#include "engine/run_start_text.h"
 #include "platform/keyboard.h"
 
 namespace zerath::classroom {
@@ -139,9 +140,11 @@ void ClassHost::runStarted(const RunStart& start) {
   if (start.kind == RunKind::ContinuousTest)
     room_.startContinuous(start.firstEntry, start.minuteRates);
   mailbox_.publish(room_);
+  mailbox_.feed().runStarted(start.run, runStartJson(start));
 }
 
-void ClassHost::runEnded(int32_t, int32_t, RunEnding) {
+void ClassHost::runEnded(int32_t run, int32_t tick, RunEnding how) {
+  mailbox_.feed().runEnded(run, tick, how);
   if (run_ == RunKind::Training) room_.watch();
   run_.reset();
   mailbox_.publish(room_);
@@ -158,7 +161,9 @@ void ClassHost::estimateRecorded(int index, double, double estimated) {
   mailbox_.publish(room_);
 }
 
-void ClassHost::tickDone(int32_t, int32_t tick) {
+void ClassHost::tickDone(int32_t run, int32_t tick) {
+  // The tick is on the trainer's window now: its moment, before anything else.
+  if (run_) mailbox_.feed().tickShown(run, tick);
   live_ = Live::None;
   if (run_ == RunKind::ContinuousTest) {
     // The mark of minute m is at (m - 1):30:00 of the run's clock.

@@ -6,7 +6,8 @@
 namespace zerath::classroom {
 
 const char* const kClassUsage =
-    "usage: zerath-class [--port N] [--folder DIR] [--trainer NAME] [zerath options]\n"
+    "usage: zerath-class [--port N] [--folder DIR] [--trainer NAME] [--site DIR]\n"
+    "                    [--public-url URL] [--trusted-proxy ADDR] [zerath options]\n"
     "       zerath-class --rebuild FOLDER\n"
     "The window program of zerath with a web server for a room of participants,\n"
     "who answer the tests on their phones at the addresses it shows.\n"
@@ -14,6 +15,13 @@ const char* const kClassUsage =
     "  --folder DIR    the session folder (default zerath-class-YYYY-MM-DD-HHMM)\n"
     "  --trainer NAME  the name of the trainer's own answers (default trainer)\n"
     "  --rebuild DIR   make the results files of a session from its journal\n"
+    "  --site DIR      the folder of the program's page, served at /sky/ for\n"
+    "                  participants at home (default: the installed one)\n"
+    "  --public-url URL  the address participants reach through a reverse proxy\n"
+    "                  (https://NAME[:PORT]): printed, in the QR code, and taken\n"
+    "                  as the requests' Host and Origin\n"
+    "  --trusted-proxy ADDR  the proxy's IPv4 address: from it alone the last\n"
+    "                  entry of X-Forwarded-For is the participant's address\n"
     "  --help          show this text\n"
     "The options of zerath follow, as zerath(6) describes them.\n";
 
@@ -21,7 +29,8 @@ bool parseClassOptions(const std::vector<std::string>& words, ClassOptions& opti
                        std::string& why) {
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];
-    const bool own = w == "--port" || w == "--folder" || w == "--trainer" || w == "--rebuild";
+    const bool own = w == "--port" || w == "--folder" || w == "--trainer" || w == "--rebuild" ||
+                     w == "--site" || w == "--public-url" || w == "--trusted-proxy";
     if (w == "--help") {
       options.help = true;
       continue;
@@ -55,6 +64,21 @@ bool parseClassOptions(const std::vector<std::string>& words, ClassOptions& opti
         return false;
       }
       options.trainer = *name;
+    } else if (w == "--site") {
+      if (value.empty()) {
+        why = "--site wants a folder name";
+        return false;
+      }
+      options.site = value;
+    } else if (w == "--public-url") {
+      options.publicAddress = parsePublicUrl(value, why);
+      if (!options.publicAddress) return false;
+    } else if (w == "--trusted-proxy") {
+      if (!isIpv4(value)) {
+        why = "--trusted-proxy wants the proxy's IPv4 address (such as 127.0.0.1)";
+        return false;
+      }
+      options.trustedProxy = value;
     } else {
       options.rebuild = value;
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "class/room/public_address.h"
+
 namespace zerath::classroom {
 
 struct ClassOptions {
@@ -12,6 +14,9 @@ struct ClassOptions {
   std::string folder;  // "" for the default name
   std::string trainer = "trainer";
   std::optional<std::string> rebuild;
+  std::string site;  // --site: the folder of the program's page
+  std::optional<PublicAddress> publicAddress;
+  std::string trustedProxy;
   bool help = false;
   std::vector<std::string> programWords;
 };

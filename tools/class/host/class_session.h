@@ -13,6 +13,9 @@ struct SessionHooks {
   std::function<void(int port, ClassHost& host)> ready;
   // Once the results are stored, before the server ends.
   std::function<void()> afterStore;
+  // The server's monotonic clock in milliseconds (tests fix it); by
+  // default the system's steady clock.
+  FollowFeed::Clock serverClock;
 };
 
 int runClassSession(Platform& base, const ClassOptions& options, const SessionHooks& hooks = {});

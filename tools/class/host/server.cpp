@@ -9,9 +9,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace zerath::classroom {
 
@@ -48,8 +50,13 @@ std::string header(MHD_Connection* c, const char* name) {
 }
 
 MHD_Result send(MHD_Connection* c, const HttpResponse& r) {
-  MHD_Response* response = MHD_create_response_from_buffer(
-      r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+  // The sky's files outlive the server: sent from where they are.
+  MHD_Response* response =
+      r.lasting.empty()
+          ? MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()),
+                                            MHD_RESPMEM_MUST_COPY)
+          : MHD_create_response_from_buffer(r.lasting.size(), const_cast<char*>(r.lasting.data()),
+                                            MHD_RESPMEM_PERSISTENT);
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, "Content-Type", r.contentType.c_str());
   for (const auto& [name, value] : r.headers)
@@ -63,7 +70,8 @@ HttpResponse jsonError(int status, const char* text) {
   return HttpResponse{status,
                       "application/json",
                       std::string("{\"error\":\"") + text + "\"}",
-                      {{"Cache-Control", "no-store"}}};
+                      {{"Cache-Control", "no-store"}},
+                      {}};
 }
 
 }  // namespace
@@ -72,6 +80,7 @@ HttpResponse jsonError(int status, const char* text) {
 struct Tracked {
   int fd = -1;
   std::string served;
+  std::string peer;         // the address it comes from
   Clock::time_point since;  // when its current request began
   bool arrived = false;     // the current request is whole
   bool reused = false;      // it served a request before
@@ -92,19 +101,23 @@ struct Exchange {
 struct Stream {
   ClassServer::Impl* server = nullptr;
   MHD_Connection* connection = nullptr;
-  std::string token, shown, out;
-  size_t sent = 0;  // of `out`
+  std::string token, shown;
+  // What is to be sent, in order; `sent` of the first is out already.
+  std::deque<EventText> out;
+  size_t sent = 0;
+  FollowFeed::Cursor cursor;
   std::mutex mutex;
   bool suspended = false;
   Clock::time_point lastSent;
 };
 
 struct ClassServer::Impl {
-  Impl(Mailbox& m, AdmissionRules rules, ServerLimits l)
-      : mailbox(m), admission(std::move(rules)), limits(l) {}
+  Impl(Mailbox& m, AdmissionRules rules, ServerLimits l, const SkySite* s)
+      : mailbox(m), admission(std::move(rules)), limits(l), sky(s) {}
   Mailbox& mailbox;
   Admission admission;
   ServerLimits limits;
+  const SkySite* sky;
   MHD_Daemon* daemon = nullptr;
   int port = 0;
 
@@ -113,6 +126,8 @@ struct ClassServer::Impl {
   std::mutex mutex;
   std::set<Tracked*> connections;
   std::set<Stream*> streams;
+  // Open connections by address (the library's own thread alone).
+  std::unordered_map<std::string, unsigned> perAddress;
   std::atomic<bool> stopping{false};
 
   std::thread sweeper;
@@ -120,6 +135,7 @@ struct ClassServer::Impl {
   std::condition_variable sweepWake;
   bool sweepEnd = false;
 
+  static MHD_Result acceptPolicy(void* cls, const sockaddr* address, socklen_t);
   static void onConnection(void* cls, MHD_Connection* c, void** context,
                            MHD_ConnectionNotificationCode code);
   static void onCompleted(void* cls, MHD_Connection* c, void** request, MHD_RequestTerminationCode);
@@ -132,9 +148,21 @@ struct ClassServer::Impl {
   void arrived(MHD_Connection* c);
   MHD_Result answer(MHD_Connection* c, const std::shared_ptr<Exchange>& x);
   MHD_Result openStream(MHD_Connection* c, const HttpRequest& request);
-  void wakeStreams(bool onlyPingDue);
+  // token: only that participant's streams.
+  void wakeStreams(bool onlyPingDue, const std::string* token = nullptr);
   void sweep();
 };
+
+// Called on the library's thread before a connection is taken, as the
+// notifications are: the count is never behind.
+MHD_Result ClassServer::Impl::acceptPolicy(void* cls, const sockaddr* address, socklen_t) {
+  auto* self = static_cast<Impl*>(cls);
+  const std::string from = addressText(address);
+  if (!self->limits.trustedProxy.empty() && from == self->limits.trustedProxy) return MHD_YES;
+  std::lock_guard lock(self->mutex);
+  const auto it = self->perAddress.find(from);
+  return it == self->perAddress.end() || it->second < self->limits.perAddress ? MHD_YES : MHD_NO;
+}
 
 void ClassServer::Impl::onConnection(void* cls, MHD_Connection* c, void** context,
                                      MHD_ConnectionNotificationCode code) {
@@ -144,10 +172,13 @@ void ClassServer::Impl::onConnection(void* cls, MHD_Connection* c, void** contex
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
     t->fd = info ? info->connect_fd : -1;
     t->served = t->fd >= 0 ? servedText(t->fd) : "";
+    const MHD_ConnectionInfo* peer = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    t->peer = peer ? addressText(peer->client_addr) : "";
     t->since = Clock::now();
     *context = t;
     std::lock_guard lock(self->mutex);
     self->connections.insert(t);
+    ++self->perAddress[t->peer];
     return;
   }
   // Told before the socket is closed: the sweep never touches a socket
@@ -157,6 +188,8 @@ void ClassServer::Impl::onConnection(void* cls, MHD_Connection* c, void** contex
   {
     std::lock_guard lock(self->mutex);
     self->connections.erase(t);
+    if (auto it = self->perAddress.find(t->peer); it != self->perAddress.end() && --it->second == 0)
+      self->perAddress.erase(it);
   }
   delete t;
   *context = nullptr;
@@ -191,8 +224,12 @@ MHD_Result ClassServer::Impl::onRequest(void* cls, MHD_Connection* c, const char
     r.host = header(c, "Host");
     r.origin = header(c, "Origin");
     r.fetchSite = header(c, "Sec-Fetch-Site");
+    r.acceptEncoding = header(c, "Accept-Encoding");
+    const char* room = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "room");
+    r.roomQuery = room == nullptr ? "" : room;
     const MHD_ConnectionInfo* peer = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    r.remote = peer ? addressText(peer->client_addr) : "";
+    r.remote = clientAddress(peer ? addressText(peer->client_addr) : "",
+                             header(c, "X-Forwarded-For"), self->admission.rules().trustedProxy);
     const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     if (info && info->socket_context)
       r.served = static_cast<Tracked*>(info->socket_context)->served;
@@ -233,17 +270,20 @@ void ClassServer::Impl::arrived(MHD_Connection* c) {
 MHD_Result ClassServer::Impl::answer(MHD_Connection* c, const std::shared_ptr<Exchange>& x) {
   // The reply comes at once, or later from the thread that wrote the
   // journal: then the connection waits suspended, and the reply resumes it.
-  handleRequest(x->request, mailbox, admission, [this, c, x](HttpResponse r) {
-    std::lock_guard lock(x->mutex);
-    if (x->inHandler) {
-      x->ready = std::move(r);
-      return;
-    }
-    std::lock_guard tables(mutex);
-    if (stopping) return;
-    send(c, r);
-    MHD_resume_connection(c);
-  });
+  handleRequest(
+      x->request, mailbox, admission,
+      [this, c, x](HttpResponse r) {
+        std::lock_guard lock(x->mutex);
+        if (x->inHandler) {
+          x->ready = std::move(r);
+          return;
+        }
+        std::lock_guard tables(mutex);
+        if (stopping) return;
+        send(c, r);
+        MHD_resume_connection(c);
+      },
+      sky);
   std::lock_guard lock(x->mutex);
   x->inHandler = false;
   if (x->ready) return send(c, *x->ready);
@@ -275,6 +315,8 @@ MHD_Result ClassServer::Impl::openStream(MHD_Connection* c, const HttpRequest& r
   stream.release();  // endStream frees it
   MHD_add_response_header(response, "Content-Type", "text/event-stream");
   MHD_add_response_header(response, "Cache-Control", "no-store");
+  // A reverse proxy (nginx) passes each event on at once instead of buffering.
+  MHD_add_response_header(response, "X-Accel-Buffering", "no");
   const MHD_Result queued = MHD_queue_response(c, MHD_HTTP_OK, response);
   MHD_destroy_response(response);
   return queued;
@@ -284,16 +326,23 @@ ssize_t ClassServer::Impl::readStream(void* cls, uint64_t, char* buffer, size_t 
   auto* s = static_cast<Stream*>(cls);
   Impl& self = *s->server;
   std::lock_guard lock(s->mutex);
-  if (s->sent == s->out.size()) {
+  if (s->out.empty()) {
     if (self.mailbox.closed()) return MHD_CONTENT_READER_END_OF_STREAM;
     if (self.stopping) return MHD_CONTENT_READER_END_OF_STREAM;
+    // The participant's state first, then what the followers are told.
     const std::string now = self.mailbox.state(s->token);
     if (s->shown.empty() || now != s->shown) {
-      s->out = stateEvent(now);
+      s->out.push_back(std::make_shared<const std::string>(stateEvent(now)));
       s->shown = now;
-    } else if (Clock::now() - s->lastSent >= self.limits.ping) {
-      s->out = ": ping\n\n";
-    } else {
+    }
+    std::vector<EventText> events;
+    self.mailbox.feed().catchUp(s->cursor, s->token, events);
+    s->out.insert(s->out.end(), events.begin(), events.end());
+    if (s->out.empty() && Clock::now() - s->lastSent >= self.limits.ping) {
+      static const EventText ping = std::make_shared<const std::string>(": ping\n\n");
+      s->out.push_back(ping);
+    }
+    if (s->out.empty()) {
       // Nothing new: the stream waits without a thread until it is woken.
       s->suspended = true;
       MHD_suspend_connection(s->connection);
@@ -301,9 +350,18 @@ ssize_t ClassServer::Impl::readStream(void* cls, uint64_t, char* buffer, size_t 
     }
     s->sent = 0;
   }
-  const size_t n = std::min(max, s->out.size() - s->sent);
-  std::memcpy(buffer, s->out.data() + s->sent, n);
-  s->sent += n;
+  size_t n = 0;
+  while (n < max && !s->out.empty()) {
+    const std::string& text = *s->out.front();
+    const size_t part = std::min(max - n, text.size() - s->sent);
+    std::memcpy(buffer + n, text.data() + s->sent, part);
+    n += part;
+    s->sent += part;
+    if (s->sent == text.size()) {
+      s->out.pop_front();
+      s->sent = 0;
+    }
+  }
   s->lastSent = Clock::now();
   return static_cast<ssize_t>(n);
 }
@@ -317,10 +375,12 @@ void ClassServer::Impl::endStream(void* cls) {
   delete s;
 }
 
-void ClassServer::Impl::wakeStreams(bool onlyPingDue) {
+void ClassServer::Impl::wakeStreams(bool onlyPingDue, const std::string* token) {
   const auto now = Clock::now();
   std::lock_guard lock(mutex);
+  if (stopping) return;  // the library's connections are gone
   for (Stream* s : streams) {
+    if (token != nullptr && s->token != *token) continue;
     std::lock_guard one(s->mutex);
     if (!s->suspended || (onlyPingDue && now - s->lastSent < limits.ping)) continue;
     s->suspended = false;
@@ -351,8 +411,9 @@ void ClassServer::Impl::sweep() {
   }
 }
 
-ClassServer::ClassServer(Mailbox& mailbox, AdmissionRules rules, ServerLimits limits)
-    : impl_(std::make_unique<Impl>(mailbox, std::move(rules), limits)) {}
+ClassServer::ClassServer(Mailbox& mailbox, AdmissionRules rules, ServerLimits limits,
+                         const SkySite* sky)
+    : impl_(std::make_unique<Impl>(mailbox, std::move(rules), limits, sky)) {}
 
 ClassServer::~ClassServer() { stop(); }
 
@@ -360,15 +421,16 @@ int ClassServer::port() const { return impl_->port; }
 
 bool ClassServer::start(int port, std::string& why) {
   Impl& s = *impl_;
+  // The connections per address are counted here, not by the library, so
+  // that the trusted proxy is not held to them.
   s.daemon =
       MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME,
-                       static_cast<uint16_t>(port), nullptr, nullptr, &Impl::onRequest, &s,
-                       MHD_OPTION_CONNECTION_TIMEOUT, s.limits.idleSeconds,      //
-                       MHD_OPTION_PER_IP_CONNECTION_LIMIT, s.limits.perAddress,  //
-                       MHD_OPTION_CONNECTION_LIMIT, s.limits.connections,        //
-                       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,    //
-                       MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s,    //
-                       MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, &s,      //
+                       static_cast<uint16_t>(port), &Impl::acceptPolicy, &s, &Impl::onRequest, &s,
+                       MHD_OPTION_CONNECTION_TIMEOUT, s.limits.idleSeconds,    //
+                       MHD_OPTION_CONNECTION_LIMIT, s.limits.connections,      //
+                       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory,  //
+                       MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, &s,  //
+                       MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, &s,    //
                        MHD_OPTION_END);
   if (s.daemon == nullptr) {
     s.port = -1;
@@ -378,6 +440,7 @@ bool ClassServer::start(int port, std::string& why) {
   const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_BIND_PORT);
   s.port = info ? info->port : port;
   s.mailbox.setOnPublish([&s] { s.wakeStreams(false); });
+  s.mailbox.feed().setOnEvent([&s](const std::string* token) { s.wakeStreams(false, token); });
   s.sweeper = std::thread([&s] { s.sweep(); });
   return true;
 }
@@ -388,6 +451,7 @@ void ClassServer::stop() {
   // stops; after that no reply touches a connection.
   s.mailbox.close();
   s.mailbox.setOnPublish({});
+  s.mailbox.feed().setOnEvent({});
   s.wakeStreams(false);
   {
     std::lock_guard lock(s.sweepMutex);

@@ -27,13 +27,19 @@ struct ServerLimits {
   // Open connections from one address (a family's phones, each with its
   // event stream and the browser's few connections besides) and in all.
   unsigned perAddress = 32;
-  unsigned connections = 900;
-  int streams = static_cast<int>(kMaxParticipants) + 20;
+  // A thousand followers at home each hold a stream, besides the room's phones.
+  unsigned connections = 1500;
+  int streams = 1200;
+  // A reverse proxy carries everyone's connections: it is not held to
+  // `perAddress` (IPv4, "" for none).
+  std::string trustedProxy;
 };
 
 class ClassServer {
  public:
-  ClassServer(Mailbox& mailbox, AdmissionRules rules, ServerLimits limits = {});
+  // sky: the program's page for /sky/ (it outlives the server), or null.
+  ClassServer(Mailbox& mailbox, AdmissionRules rules, ServerLimits limits = {},
+              const SkySite* sky = nullptr);
   ~ClassServer();
   ClassServer(const ClassServer&) = delete;
   ClassServer& operator=(const ClassServer&) = delete;

@@ -120,6 +120,17 @@ void post(const HttpRequest& request, Gateway& gateway, Admission& admission,
   });
 }
 
+// A follower's ping: answered at once, and by a pong with the server's
+// time on that participant's streams.
+HttpResponse ping(const HttpRequest& request, Gateway& gateway, const std::string& token) {
+  std::string t;
+  if (!isForm(request.contentType) || !formValue(request.body, "t", t) || !isJsonNumber(t))
+    return error(400, "The request is not understood.");
+  if (!gateway.knows(token)) return error(401, "Join first: this device is not known here.");
+  if (FollowFeed* feed = gateway.followFeed()) feed->pong(token, t);
+  return json(200, "{\"ok\":true}");
+}
+
 HttpResponse results(Gateway& gateway, const std::string& token) {
   auto block = gateway.results(token);
   if (!block) return error(404, "Your results are ready when the trainer ends the session.");
@@ -148,7 +159,8 @@ std::string lowered(std::string_view text) {
 // The Host names the address the connection reached (or localhost there,
 // when that is the loopback): a page of another name (DNS rebinding) is
 // refused.
-bool hostServed(const HttpRequest& request) {
+bool hostServed(const HttpRequest& request, const AdmissionRules& rules) {
+  if (rules.publicAddress && rules.publicAddress->isHost(request.host)) return true;
   if (request.served.empty()) return false;
   const size_t colon = request.served.rfind(':');
   const std::string address = request.served.substr(0, colon);
@@ -163,17 +175,68 @@ bool hostServed(const HttpRequest& request) {
 
 // A request that changes something comes from the page itself: from its
 // own origin (scheme, address and port), as the browser tells.
-bool sameOrigin(const HttpRequest& request) {
+bool sameOrigin(const HttpRequest& request, const AdmissionRules& rules) {
   if (!request.fetchSite.empty() && request.fetchSite != "same-origin") return false;
   if (request.origin.empty()) return true;  // not a browser's page, or an old browser
+  // Through the proxy the page's origin is the public address's.
+  if (rules.publicAddress && rules.publicAddress->isHost(request.host))
+    return lowered(request.origin) == rules.publicAddress->origin();
   return lowered(request.origin) == "http://" + lowered(request.host);
+}
+
+// /sky and /sky?room=C lead to the page in its following mode; the code
+// is passed on only when it is letters and digits.
+HttpResponse skyRedirect(const HttpRequest& request) {
+  std::string room = request.roomQuery;
+  const bool plain =
+      room.size() <= 16 && std::all_of(room.begin(), room.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      });
+  if (!plain) room.clear();
+  HttpResponse r;
+  r.status = 302;
+  r.contentType = "text/plain; charset=utf-8";
+  r.headers.push_back(
+      {"Location", room.empty() ? "/sky/?follow=1" : "/sky/?room=" + room + "&follow=1"});
+  r.headers.push_back({"Cache-Control", "no-store"});
+  return r;
+}
+
+// A file of the program's page below /sky/.
+HttpResponse skyFile(const HttpRequest& request, const SkySite* sky) {
+  if (sky == nullptr || !sky->found()) return error(404, kNoSky);
+  const std::string_view path = std::string_view(request.path).substr(5);
+  const SkyFile* file = path.empty() || isSkyPath(path) ? sky->file(path) : nullptr;
+  if (file == nullptr) return error(404, kNotFound);
+  HttpResponse r;
+  r.contentType = file->contentType;
+  r.lasting = file->body;
+  if (file->brotli && acceptsEncoding(request.acceptEncoding, "br")) {
+    r.lasting = *file->brotli;
+    r.headers.push_back({"Content-Encoding", "br"});
+  } else if (file->gzip && acceptsEncoding(request.acceptEncoding, "gzip")) {
+    r.lasting = *file->gzip;
+    r.headers.push_back({"Content-Encoding", "gzip"});
+  }
+  if (file->brotli || file->gzip) r.headers.push_back({"Vary", "Accept-Encoding"});
+  // A new build of the page is taken at once: the browser asks each time.
+  r.headers.push_back({"Cache-Control", "no-cache"});
+  r.headers.push_back({"X-Content-Type-Options", "nosniff"});
+  r.headers.push_back({"X-Frame-Options", "DENY"});
+  r.headers.push_back({"Referrer-Policy", "no-referrer"});
+  return r;
 }
 
 }  // namespace
 
+const char* const kNoSky =
+    "The sky is not here: this zerath-class has no page to serve (build it with "
+    "./scripts/web.sh --build, or name its folder with --site).";
+
 Admission::Admission(AdmissionRules rules, std::function<int64_t()> nowMicros)
     : requests(30, 5, nowMicros),
       joins(rules.joinBurst, rules.joinsPerSecond, nowMicros),
+      pings(10, 10, nowMicros),
       rules_(std::move(rules)) {}
 
 bool Admission::roomCodeMatches(std::string_view code) const {
@@ -271,7 +334,7 @@ bool formValue(std::string_view body, std::string_view key, std::string& value) 
 
 std::optional<HttpResponse> refuseEventStream(const HttpRequest& request, Gateway& gateway,
                                               Admission& admission) {
-  if (!hostServed(request)) return error(421, kWrongHost);
+  if (!hostServed(request, admission.rules())) return error(421, kWrongHost);
   if (!admitted(request, gateway, admission, cookieToken(request.cookie)))
     return error(429, kTooMany);
   return std::nullopt;
@@ -280,9 +343,14 @@ std::optional<HttpResponse> refuseEventStream(const HttpRequest& request, Gatewa
 std::string stateEvent(const std::string& state) { return "event: state\ndata: " + state + "\n\n"; }
 
 void handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission,
-                   std::function<void(HttpResponse)> respond) {
-  if (!hostServed(request)) return respond(error(421, kWrongHost));
+                   std::function<void(HttpResponse)> respond, const SkySite* sky) {
+  if (!hostServed(request, admission.rules())) return respond(error(421, kWrongHost));
   const std::string token = cookieToken(request.cookie);
+  if (request.path == "/sky" || request.path.rfind("/sky/", 0) == 0) {
+    if (request.method != "GET" && request.method != "HEAD")
+      return respond(error(405, "That is not asked this way."));
+    return respond(request.path == "/sky" ? skyRedirect(request) : skyFile(request, sky));
+  }
   if (request.method == "GET") {
     for (const SiteFile& file : siteFiles()) {
       if (request.path != file.path) continue;
@@ -295,7 +363,13 @@ void handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admi
   }
   if (request.path.compare(0, 5, "/api/") != 0) return respond(error(404, kNotFound));
   const bool reads = request.method == "GET" || request.method == "HEAD";
-  if (!reads && !sameOrigin(request)) return respond(error(403, kOtherPage));
+  if (!reads && !sameOrigin(request, admission.rules())) return respond(error(403, kOtherPage));
+  if (request.path == "/api/ping") {
+    if (request.method != "POST") return respond(error(405, "That is not asked this way."));
+    if (!admission.pings.allow(token.empty() ? "a:" + request.remote : "t:" + token))
+      return respond(error(429, kTooMany));
+    return respond(ping(request, gateway, token));
+  }
   if (!admitted(request, gateway, admission, token)) return respond(error(429, kTooMany));
   if (request.path == "/api/join" && request.method == "POST")
     return post(request, gateway, admission, token, RequestKind::Join, "name", std::move(respond));
@@ -312,9 +386,11 @@ void handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admi
   respond(error(404, kNotFound));
 }
 
-HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission) {
+HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission,
+                           const SkySite* sky) {
   HttpResponse out;
-  handleRequest(request, gateway, admission, [&out](HttpResponse r) { out = std::move(r); });
+  handleRequest(
+      request, gateway, admission, [&out](HttpResponse r) { out = std::move(r); }, sky);
   return out;
 }
 

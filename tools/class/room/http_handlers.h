@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "class/room/mailbox.h"
+#include "class/room/public_address.h"
+#include "class/room/sky_site.h"
 
 namespace zerath::classroom {
 
@@ -29,6 +31,8 @@ struct HttpRequest {
   // The address and port the connection reached ("192.168.1.5:8080"): the
   // only Host a request may name, besides localhost on the loopback.
   std::string served;
+  std::string roomQuery;       // the address's `room` argument, "" when none
+  std::string acceptEncoding;  // the Accept-Encoding header
 };
 
 struct HttpResponse {
@@ -36,6 +40,9 @@ struct HttpResponse {
   std::string contentType = "application/json";
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
+  // A body that outlives the server (the sky's files), sent without a copy
+  // in place of `body` when not empty.
+  std::string_view lasting;
 };
 
 // The page's three files, embedded when the program is built.
@@ -75,6 +82,10 @@ struct AdmissionRules {
   // Join attempts per address: a burst, then one every so many seconds.
   double joinBurst = 10;
   double joinsPerSecond = 0.2;
+  // The address participants reach from outside, through a proxy.
+  std::optional<PublicAddress> publicAddress{};
+  // The proxy whose X-Forwarded-For names the client (IPv4; "" for none).
+  std::string trustedProxy{};
 };
 
 class Admission {
@@ -87,6 +98,9 @@ class Admission {
   void giveBackSeat(const std::string& address);
   RateLimiter requests;
   RateLimiter joins;
+  // Pings have their own bucket: a follower sends a few at once to set its
+  // clock, then one every few seconds.
+  RateLimiter pings;
 
  private:
   AdmissionRules rules_;
@@ -106,10 +120,14 @@ bool formValue(std::string_view body, std::string_view key, std::string& value);
 
 // Every request but the event stream.  `respond` is called once, at once
 // or (for a request the room must take) once the room answered.
+// sky: the program's page served at /sky/ (null: none).
 void handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission,
-                   std::function<void(HttpResponse)> respond);
+                   std::function<void(HttpResponse)> respond, const SkySite* sky = nullptr);
 // The same for a gateway that answers at once (the tests, the fuzzer).
-HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission);
+HttpResponse handleRequest(const HttpRequest& request, Gateway& gateway, Admission& admission,
+                           const SkySite* sky = nullptr);
+// The sentence of /sky/ when this program has no page to serve there.
+extern const char* const kNoSky;
 // The event stream's first check: nothing when it may go on (the stream
 // itself is the server's), else the response that refuses it.
 std::optional<HttpResponse> refuseEventStream(const HttpRequest& request, Gateway& gateway,

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "class/room/follow_feed.h"
 #include "class/room/room.h"
 
 namespace zerath::classroom {
@@ -41,6 +42,8 @@ class Gateway {
   virtual bool knows(const std::string& token) = 0;
   // The participant's results block and name, once there is one.
   virtual std::optional<std::pair<std::string, std::string>> results(const std::string& token) = 0;
+  // Where the followers of the sky are told of the runs; null when nobody follows.
+  virtual FollowFeed* followFeed() { return nullptr; }
 };
 
 // Applies a request to the room now, on the caller's thread; the reply
@@ -50,8 +53,10 @@ Reply applyRequest(Room& room, RequestKind kind, const std::string& token, const
 
 class Mailbox : public Gateway {
  public:
-  explicit Mailbox(std::chrono::milliseconds replyTimeout = std::chrono::seconds(10))
-      : replyTimeout_(replyTimeout) {}
+  // clock: the server's monotonic clock, in milliseconds, for the feed.
+  explicit Mailbox(std::chrono::milliseconds replyTimeout = std::chrono::seconds(10),
+                   FollowFeed::Clock clock = {})
+      : feed_(std::move(clock)), replyTimeout_(replyTimeout) {}
 
   // --- server threads ---
   Reply submit(RequestKind kind, const std::string& token, const std::string& text) override;
@@ -66,6 +71,8 @@ class Mailbox : public Gateway {
   std::string state(const std::string& token) override;
   bool knows(const std::string& token) override;
   std::optional<std::pair<std::string, std::string>> results(const std::string& token) override;
+  FollowFeed* followFeed() override { return &feed_; }
+  FollowFeed& feed() { return feed_; }
   // Waits until the participant's state differs from `shown` (or the wait
   // ends); returns the state then, nothing once the mailbox is closed.
   std::optional<std::string> waitForChange(const std::string& token, const std::string& shown,
@@ -106,6 +113,7 @@ class Mailbox : public Gateway {
   std::unordered_map<std::string, std::string> gone_;
   std::unordered_map<std::string, std::pair<std::string, std::string>> results_;
   std::string stranger_;
+  FollowFeed feed_;
   uint64_t publishedVersion_ = 0;
   bool closed_ = false;
   bool stopped_ = false;
@@ -120,7 +128,7 @@ namespace zerath::classroom {
 // tests and their fuzzer.
 class DirectGateway : public Gateway {
  public:
-  explicit DirectGateway(Room& room) : room_(room) {}
+  explicit DirectGateway(Room& room, FollowFeed* feed = nullptr) : room_(room), feed_(feed) {}
   Reply submit(RequestKind kind, const std::string& token, const std::string& text) override {
     return applyRequest(room_, kind, token, text);
   }
@@ -131,9 +139,11 @@ class DirectGateway : public Gateway {
     if (!block) return std::nullopt;
     return std::make_pair(*room_.nameOf(token), *block);
   }
+  FollowFeed* followFeed() override { return feed_; }
 
  private:
   Room& room_;
+  FollowFeed* feed_;
 };
 
 }  // namespace zerath::classroom
