@@ -28,8 +28,11 @@ struct Target {
   // The pixels inside the destination, row after row.
   std::vector<uint32_t> inside() const {
     std::vector<uint32_t> rows;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) rows.push_back(at(x, y));
+    rows.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+      const uint32_t* row = pixels.data() + first + size_t(y) * pitch;
+      rows.insert(rows.end(), row, row + width);
+    }
     return rows;
   }
   int width, height, pitch;
