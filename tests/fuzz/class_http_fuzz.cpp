@@ -1,6 +1,7 @@
 // The participants' request handlers on arbitrary requests: nothing may
-// crash, every answer is one the interface knows, and no response shows
-// the true rate of the open test or lets one device act for another.
+// crash, every answer is one the interface knows (302: the sky's address
+// with the page's mode), and no response shows the true rate of the open
+// test or lets one device act for another.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     now += 100000;
     HttpResponse res = handleRequest(r, gateway, admission);
     const int s = res.status;
-    check(s == 200 || s == 400 || s == 401 || s == 403 || s == 404 || s == 405 || s == 409 ||
-              s == 413 || s == 429 || s == 503,
+    check(s == 200 || s == 302 || s == 400 || s == 401 || s == 403 || s == 404 || s == 405 ||
+              s == 409 || s == 413 || s == 429 || s == 503,
           "status");
     // What the room says (the page's own files are fixed text).
     if (res.contentType == "application/json" && !echoes) {
