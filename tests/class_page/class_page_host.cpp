@@ -27,6 +27,7 @@
 #include "class/host/class_session.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
+#include "support/end_of_input.h"
 #include "support/quiet_devices.h"
 
 namespace {
@@ -51,16 +52,6 @@ std::atomic<int> released{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void release(int) { ++released; }
-
-// Until standard input is closed (it is non-blocking).
-void waitForEndOfInput() {
-  char c;
-  for (;;) {
-    const ssize_t n = ::read(0, &c, 1);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
-    if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 }  // namespace
 
@@ -99,7 +90,7 @@ int main(int argc, char** argv) {
   };
   hooks.afterStore = [] {
     say("stored");
-    waitForEndOfInput();
+    zerath::test_support::waitForEndOfInput();
   };
   return runClassSession(platform, options, hooks);
 }

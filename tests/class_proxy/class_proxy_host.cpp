@@ -24,6 +24,7 @@
 #include "class/host/class_session.h"
 #include "platform/observer.h"
 #include "platform/posix/real_clock.h"
+#include "support/end_of_input.h"
 #include "support/quiet_devices.h"
 
 namespace {
@@ -51,16 +52,6 @@ class RunReport : public Observer {
     }
   }
 };
-
-// Until standard input is closed (it is non-blocking).
-void waitForEndOfInput() {
-  char c;
-  for (;;) {
-    const ssize_t n = ::read(0, &c, 1);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
-    if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 }  // namespace
 
@@ -91,7 +82,7 @@ int main(int argc, char** argv) {
   };
   hooks.afterStore = [] {
     say("stored");
-    waitForEndOfInput();
+    zerath::test_support::waitForEndOfInput();
   };
   const int status = runClassSession(platform, options, hooks);
   // What the trainer's console said, where the test shows it.

@@ -34,6 +34,7 @@
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
 #include "platform/posix/real_clock.h"
+#include "support/end_of_input.h"
 #include "support/quiet_devices.h"
 
 namespace {
@@ -152,16 +153,6 @@ std::map<std::pair<int32_t, int32_t>, std::vector<uint8_t>> shotList(std::string
   return wanted;
 }
 
-// Until standard input is closed (it is non-blocking).
-void waitForEndOfInput() {
-  char c;
-  for (;;) {
-    const ssize_t n = ::read(0, &c, 1);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return;
-    if (n < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,7 +182,7 @@ int main(int argc, char** argv) {
   };
   hooks.afterStore = [] {
     say("stored");
-    waitForEndOfInput();
+    zerath::test_support::waitForEndOfInput();
   };
   const int status = runClassSession(platform, options, hooks);
   if (status != 0) std::fprintf(stderr, "%s", devices.console.output.c_str());
