@@ -39,6 +39,7 @@
 #include "class/room/journal.h"
 #include "class/room/mailbox.h"
 #include "class/room/room.h"
+#include "class_machine.h"
 #include "display/stars.h"
 #include "engine/frame_engine.h"
 #include "engine/world.h"
@@ -216,14 +217,6 @@ TrickleFigures trickle(int control) {
 
 // --- the program's side ---------------------------------------------------------------
 
-struct Machine {
-  MeasuredRealClock clock;
-  test_support::QuietDevices devices;
-  TickCountKeyboard keyboard;
-  Observer observer;
-  Platform platform = devices.platformWith(keyboard, clock, observer);
-};
-
 int run() {
   int goPipe[2], outPipe[2], portPipe[2], tricklePipe[2], trickleOut[2];
   if (::pipe(goPipe) || ::pipe(outPipe) || ::pipe(portPipe) || ::pipe(tricklePipe) ||
@@ -266,20 +259,12 @@ int run() {
   if (!server.start(0, why)) return 1;
   ClassHost host(m.platform, room, mailbox, makeJoinSign({}, rules.roomCode), folder.string());
 
-  // The calibration, as at every start.
   auto world = std::make_unique<World>(host.platform());
   World& w = *world;
   w.audience = &host;
-  w.random.reseed(m.clock.randomSeed());
-  deriveRadiantGeometry(w.options, w.geometry);
-  generateStars(w.stars, w.options.num_stars, w.random, m.devices.raster);
-  startupSchedule(w);
-  w.calibrationT0 = m.clock.monotonicMicros();
   std::printf("calibrating (40 s) ...\n");
   std::fflush(stdout);
-  // The instructions screen's key: the keyboard says one is there at once.
-  m.keyboard.endAfterPolls(0);
-  while (w.currentTick != 0 || w.calibrationPhase != CalibrationPhase::Calibrated) engineTick(w);
+  calibrate(m, w);
   std::printf("idle delay %d, loaded delay %d\n", w.idleDelay, w.loadedDelay);
 
   const int port = server.port();

@@ -38,6 +38,7 @@
 #include "class/room/journal.h"
 #include "class/room/mailbox.h"
 #include "class/room/room.h"
+#include "class_machine.h"
 #include "display/stars.h"
 #include "engine/frame_engine.h"
 #include "engine/world.h"
@@ -240,14 +241,6 @@ void followers(int count, int port, const std::string& roomCode, int readyFd, in
 
 // --- the program's side ---------------------------------------------------------------
 
-struct Machine {
-  MeasuredRealClock clock;
-  test_support::QuietDevices devices;
-  TickCountKeyboard keyboard;
-  Observer observer;
-  Platform platform = devices.platformWith(keyboard, clock, observer);
-};
-
 bool readAll(int fd, void* p, size_t size) {
   auto* at = static_cast<char*>(p);
   while (size > 0) {
@@ -298,17 +291,10 @@ int run(int count) {
   if (!server.start(0, why)) return 1;
   ClassHost host(m.platform, room, mailbox, makeJoinSign({}, rules.roomCode), folder.string());
 
-  // The calibration, as at every start.
   auto world = std::make_unique<World>(host.platform());
   World& w = *world;
   w.audience = &host;
-  w.random.reseed(m.clock.randomSeed());
-  deriveRadiantGeometry(w.options, w.geometry);
-  generateStars(w.stars, w.options.num_stars, w.random, m.devices.raster);
-  startupSchedule(w);
-  w.calibrationT0 = m.clock.monotonicMicros();
-  m.keyboard.endAfterPolls(0);
-  while (w.currentTick != 0 || w.calibrationPhase != CalibrationPhase::Calibrated) engineTick(w);
+  calibrate(m, w);
 
   const int port = server.port();
   (void)!::write(portPipe[1], &port, sizeof port);

@@ -27,17 +27,13 @@
 #include "class/host/class_session.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
-#include "support/end_of_input.h"
 #include "support/quiet_devices.h"
+#include "support/scripted_class_host.h"
 
 namespace {
 
 using namespace zerath;
-
-void say(const char* line) {
-  std::printf("%s\n", line);
-  std::fflush(stdout);
-}
+using test_support::say;
 
 // The test waits for runs to end before it types what follows them.
 class RunEnds : public Observer {
@@ -76,8 +72,8 @@ int main(int argc, char** argv) {
   options.folder = argv[1];
   options.trainer = "Tom";
   options.programWords = {"-st", "40"};
-  SessionHooks hooks;
-  hooks.ready = [](int port, ClassHost& host) {
+  SessionHooks hooks = zerath::test_support::announcingHooks();
+  hooks.ready = [announce = hooks.ready](int port, ClassHost& host) {
     host.setAfterPump([&host] {
       const Room& room = host.room();
       while (room.phase() == Phase::Mark && room.marks() > released) {
@@ -85,12 +81,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
-    std::printf("port %d\nroom %s\n", port, host.roomCode().c_str());
-    std::fflush(stdout);
-  };
-  hooks.afterStore = [] {
-    say("stored");
-    zerath::test_support::waitForEndOfInput();
+    announce(port, host);
   };
   return runClassSession(platform, options, hooks);
 }

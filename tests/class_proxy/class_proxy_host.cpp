@@ -24,17 +24,13 @@
 #include "class/host/class_session.h"
 #include "platform/observer.h"
 #include "platform/posix/real_clock.h"
-#include "support/end_of_input.h"
 #include "support/quiet_devices.h"
+#include "support/scripted_class_host.h"
 
 namespace {
 
 using namespace zerath;
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
+using test_support::say;
 
 // The runs as the program reports them.
 class RunReport : public Observer {
@@ -75,15 +71,7 @@ int main(int argc, char** argv) {
   RealClock clock(7);
   RunReport observer;
   Platform platform = devices.platformWith(keys, clock, observer);
-  SessionHooks hooks;
-  hooks.ready = [](int port, ClassHost& host) {
-    say("port " + std::to_string(port));
-    say("room " + host.roomCode());
-  };
-  hooks.afterStore = [] {
-    say("stored");
-    zerath::test_support::waitForEndOfInput();
-  };
+  const SessionHooks hooks = zerath::test_support::announcingHooks();
   const int status = runClassSession(platform, options, hooks);
   // What the trainer's console said, where the test shows it.
   if (status != 0) std::fprintf(stderr, "%s", devices.console.output.c_str());

@@ -34,17 +34,13 @@
 #include "platform/headless/virtual_clock.h"
 #include "platform/observer.h"
 #include "platform/posix/real_clock.h"
-#include "support/end_of_input.h"
 #include "support/quiet_devices.h"
+#include "support/scripted_class_host.h"
 
 namespace {
 
 using namespace zerath;
-
-void say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
+using test_support::say;
 
 // Virtual time until switched, the machine's after; the monotonic clock
 // goes on from where the virtual one was.  The class server may read it
@@ -175,15 +171,7 @@ int main(int argc, char** argv) {
   CalibrationOnVirtualTime clock;
   Follow observer(devices.raster, clock, argv[2], shotList(argv[3]));
   Platform platform = devices.platformWith(keys, clock, observer);
-  SessionHooks hooks;
-  hooks.ready = [](int port, ClassHost& host) {
-    say("port " + std::to_string(port));
-    say("room " + host.roomCode());
-  };
-  hooks.afterStore = [] {
-    say("stored");
-    zerath::test_support::waitForEndOfInput();
-  };
+  const SessionHooks hooks = zerath::test_support::announcingHooks();
   const int status = runClassSession(platform, options, hooks);
   if (status != 0) std::fprintf(stderr, "%s", devices.console.output.c_str());
   return status;
