@@ -5,7 +5,9 @@
 # profiles, servers on free ports and temporary folders, so they share
 # nothing but what is made once here first: the browsers' install, the
 # site's build and the tests' node modules.  Each suite's output is shown
-# whole when it ends.
+# whole when it ends.  On a machine of fewer than 8 processors they run one
+# after another: side by side there, the real-time suites (a follower in step
+# with its trainer, a page closed while it saves) starve each other.
 #
 #   scripts/browser_tests.sh [BUILD-DIR]      (default: build)
 set -euo pipefail
@@ -18,11 +20,14 @@ LOGS=$BIN/browser-tests
 rm -rf "$LOGS" && mkdir -p "$LOGS"
 export ZERATH_BROWSER_PREPARED=1
 names=() pids=()
+one_by_one=$(($(nproc) < 8))
 start() {
   local name=$1
   shift
   "$@" >"$LOGS/$name.log" 2>&1 &
   names+=("$name") pids+=($!)
+  # The status is kept by the shell until the loop below asks for it.
+  if ((one_by_one)); then while kill -0 $! 2>/dev/null; do sleep 0.2; done; fi
 }
 start web-chromium env ZERATH_BROWSERS=chromium ./scripts/web_test.sh "$BIN"
 start web-firefox env ZERATH_BROWSERS=firefox ./scripts/web_test.sh "$BIN"
