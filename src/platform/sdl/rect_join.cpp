@@ -19,41 +19,44 @@ bool contains(const DirtyRect& outer, const DirtyRect& inner) {
          inner.y + inner.h <= outer.y + outer.h;
 }
 
-// The rectangles joined so far, each with the area of the given ones it
-// holds and how many joins it took: a join is judged by those, so that
-// joins made one after another never add up to more than allowed.
+// A rectangle joined so far, with the area of the given ones it holds and
+// how many joins it took: a join is judged by those, so that joins made
+// one after another never add up to more than allowed.
 struct Joined {
-  std::vector<DirtyRect> rects;
-  std::vector<int64_t> held;
-  std::vector<int64_t> joins;
+  DirtyRect rect;
+  int64_t held = 0;
+  int64_t joins = 0;
 
-  bool tryJoin(size_t i, const DirtyRect& r) {
-    const DirtyRect both = unite(rects[i], r);
-    const int64_t extra = area(both) - held[i] - area(r);
-    if (extra > (joins[i] + 1) * kJoinAllowancePixels) return false;
-    rects[i] = both;
-    held[i] += area(r);
-    ++joins[i];
+  bool tryJoin(const DirtyRect& r) {
+    const DirtyRect both = unite(rect, r);
+    const int64_t extra = area(both) - held - area(r);
+    if (extra > (joins + 1) * kJoinAllowancePixels) return false;
+    take(r);
+    rect = both;
     return true;
   }
-  size_t add(const DirtyRect& r) {
-    rects.push_back(r);
-    held.push_back(area(r));
-    joins.push_back(0);
-    return rects.size() - 1;
+  void take(const DirtyRect& r) {
+    held += area(r);
+    ++joins;
   }
 };
 
 }  // namespace
 
-// `above` holds the joined rectangles that end where the current row of
-// tiles begins (those a rectangle of this row may grow down into), `row`
-// those that end where this row ends.  A rectangle of this row is put into
-// the first of those it is worth joining (left of it first), else added as
-// it is.
+// `above` holds the rectangles that ended where the current row of tiles
+// begins, left to right (those a rectangle of this row may grow down
+// into; one that did ends lower now), `row` those that end where this row
+// ends.  A rectangle of this row is put into the one left of it, else into
+// one above it that reaches over it, where that is worth it, else added as
+// it is.  Both come left to right, so what lies wholly left of a
+// rectangle is passed for good.
 std::vector<DirtyRect> joinRects(const std::vector<DirtyRect>& rects) {
-  Joined joined;
+  std::vector<Joined> joined;
+  joined.reserve(rects.size());
   std::vector<size_t> above, row;
+  above.reserve(rects.size());
+  row.reserve(rects.size());
+  size_t next = 0;  // the first of `above` not wholly left of the rectangle
   int rowTop = 0, rowBottom = 0;
   for (const DirtyRect& r : rects) {
     if (r.w <= 0 || r.h <= 0) continue;
@@ -64,28 +67,39 @@ std::vector<DirtyRect> joinRects(const std::vector<DirtyRect>& rects) {
       else
         above.clear();
       row.clear();
+      next = 0;
       rowTop = r.y;
       rowBottom = r.y + r.h;
     }
-    const auto covering = std::find_if(row.begin(), row.end(),
-                                       [&](size_t i) { return contains(joined.rects[i], r); });
-    if (covering != row.end()) {
-      joined.held[*covering] += area(r);
-      ++joined.joins[*covering];
-      continue;
+    if (!row.empty()) {
+      Joined& left = joined[row.back()];
+      if (contains(left.rect, r)) {
+        left.take(r);
+        continue;
+      }
+      if (left.tryJoin(r)) continue;
     }
-    if (std::any_of(row.begin(), row.end(), [&](size_t i) { return joined.tryJoin(i, r); }))
-      continue;
-    const auto below =
-        std::find_if(above.begin(), above.end(), [&](size_t i) { return joined.tryJoin(i, r); });
-    if (below != above.end()) {
-      row.push_back(*below);  // it ends with this row now
-      above.erase(below);
-      continue;
+    while (next < above.size() && [&] {
+      const DirtyRect& o = joined[above[next]].rect;
+      return o.x + o.w <= r.x;
+    }())
+      ++next;
+    bool done = false;
+    for (size_t i = next; i < above.size() && !done; ++i) {
+      Joined& up = joined[above[i]];
+      if (up.rect.x >= r.x + r.w) break;
+      if (up.rect.y + up.rect.h != r.y || !up.tryJoin(r)) continue;
+      row.push_back(above[i]);  // it ends with this row now
+      done = true;
     }
-    row.push_back(joined.add(r));
+    if (done) continue;
+    row.push_back(joined.size());
+    joined.push_back({r, area(r), 0});
   }
-  return std::move(joined.rects);
+  std::vector<DirtyRect> result;
+  result.reserve(joined.size());
+  for (const Joined& j : joined) result.push_back(j.rect);
+  return result;
 }
 
 }  // namespace zerath
