@@ -16,7 +16,6 @@
 #include "platform/sdl/muted_stderr.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/pump_gate.h"
-#include "platform/sdl/rect_join.h"
 #include "platform/sdl/scaled_frame.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
@@ -366,10 +365,10 @@ void SdlHost::Impl::handOver(Timing timing) {
   mustShow = false;
 }
 
-// Draws what changed into the window surface and sends only that to the
-// display, in as few rectangles as pays.  The surface is fetched each time:
-// SDL renews it when the window's size changes (full screen), and the frame
-// is then drawn whole, centred at the largest whole scale that fits.
+// Draws what changed into the window surface and
+// sends only that to the display.  The surface is fetched each time: SDL
+// renews it when the window's size changes (full screen), and the frame is
+// then drawn whole, centred at the largest whole scale that fits.
 bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& touched,
                          const std::array<uint32_t, kColours>& argb, Picture picture) {
   std::lock_guard lock(video);
@@ -383,9 +382,9 @@ bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& to
         SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const auto rects = joinRects(
+  const auto rects =
       surfaceFrame.draw(pixels, touched, colours,
-                        Destination{surface->pixels, surface->w, surface->h, surface->pitch}));
+                        Destination{surface->pixels, surface->w, surface->h, surface->pitch});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (rects.empty()) return true;
   std::vector<SDL_Rect> sdlRects;
