@@ -52,10 +52,6 @@ Raster::TouchMarks Raster::takeTouched() {
   return marks;
 }
 
-void Raster::setColor(int colour) { colour_ = colour & 15; }
-
-void Raster::setLineStyle(int thickness) { thickness_ = thickness; }
-
 // Bresenham along the main axis.  The end points are put in increasing
 // main-axis order first, so a line and its reverse set the same pixels (the
 // program erases a segment by drawing it again in colour 0).  The cross

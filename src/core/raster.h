@@ -46,10 +46,12 @@ class Raster {
   virtual ~Raster() = default;
 
   virtual void clearViewPort();
-  virtual void setColor(int colour);
+  // The colour and the thickness are plain settings, not drawing: a meteor
+  // sets them for every segment it paints.
+  void setColor(int colour) { colour_ = colour & 15; }
   int getColor() const { return colour_; }
   // Style is always solid; only the thickness (1 or 3) matters.
-  virtual void setLineStyle(int thickness);
+  void setLineStyle(int thickness) { thickness_ = thickness; }
   int getLineThickness() const { return thickness_; }
   virtual void line(int x1, int y1, int x2, int y2);
   virtual void circle(int x, int y, int radius);

@@ -122,8 +122,9 @@ TEST(Raster, LinesFollowTheRuleOnAndOffTheSurface) {
   Random random(2027);
   auto coordinate = [&](int size) {
     const double u = random.uniform();
-    return u < 0.2 ? static_cast<int>(u * 50) - 5 : u > 0.8 ? size - 6 + static_cast<int>(u * 10) % 10
-                                                            : static_cast<int>(u * size);
+    if (u < 0.2) return static_cast<int>(u * 50) - 5;               // at and past the start
+    if (u > 0.8) return size - 6 + static_cast<int>(u * 100) % 10;  // at and past the end
+    return static_cast<int>(u * size);
   };
   for (int i = 0; i < 1500; ++i) {
     const int x1 = coordinate(kScreenWidth), y1 = coordinate(kScreenHeight);
