@@ -61,9 +61,7 @@ Raster::TouchMarks Raster::takeTouched() {
 // the steps whose main coordinate lies on the surface are walked.
 void Raster::line(int x1, int y1, int x2, int y2) {
   // Within a pixel of the edges even a thick line stays on the surface.
-  auto inside = [](int x, int y) {
-    return x >= 1 && x < kLastColumn && y >= 1 && y < kLastRow;
-  };
+  auto inside = [](int x, int y) { return x >= 1 && x < kLastColumn && y >= 1 && y < kLastRow; };
   if (inside(x1, y1) && inside(x2, y2)) {
     lineOnSurface(x1, y1, x2, y2);
     ++version_;
