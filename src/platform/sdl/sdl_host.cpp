@@ -105,6 +105,7 @@ struct SdlHost::Impl : FrameScreen {
   int iconSize = 0;
   std::vector<uint8_t> iconPixels;  // RGBA
   std::function<void()> displayLost;
+  std::function<void(int64_t)> frameIntervalTold;
   std::deque<int> keys;
   // On X11, when a pass over the events reads from the display.
   void* xConnection = nullptr;
@@ -159,6 +160,7 @@ bool SdlHost::Impl::open(std::string& why) {
   windowClosed = false;
   mustShow = true;
   frameInterval = refreshInterval(window);
+  if (frameIntervalTold) frameIntervalTold(frameInterval.count());
   presenter = std::make_unique<Presenter>(*this, frameInterval, ShowOn::CallersThread);
   handOver(Timing::AtOnce);
   presenter->waitUntilShown();
@@ -406,6 +408,9 @@ void SdlHost::setIcon(int size, std::vector<uint8_t> rgba) {
 }
 
 void SdlHost::onDisplayLost(std::function<void()> lost) { impl_->displayLost = std::move(lost); }
+void SdlHost::onFrameInterval(std::function<void(int64_t)> told) {
+  impl_->frameIntervalTold = std::move(told);
+}
 
 bool SdlHost::open(std::string& why) { return impl_->open(why); }
 
