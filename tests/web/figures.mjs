@@ -18,13 +18,21 @@
 import fs from "node:fs";
 import path from "node:path";
 import { startNginx } from "./nginx.mjs";
-import { atHold, atKeyWait, launchBrowser, openPage, serveSite, site, typeText } from "./support.mjs";
+import { atKeyWait, launchBrowser, openPage, serveSite, site, typeText } from "./support.mjs";
 
 const kSeconds = 30;
 const kTickMs = 10;
 
 async function hookValue(page, name) {
   return page.evaluate((n) => JSON.parse(JSON.stringify(zerathTest[n])), name);
+}
+
+// Waits until the program is held after the tick set in holdAt, its picture
+// painted, asking four times a second: puppeteer's own way asks at every
+// animation frame, which would give the page a frame's work at every frame
+// of the display through the run measured.
+async function atHold(page, timeout = 60000) {
+  await page.waitForFunction(() => zerathTest.held && zerathTest.painted, { timeout, polling: 250 });
 }
 
 // A training run at the rate, held once it has run the simulated seconds:
