@@ -37,8 +37,9 @@
 //   runStart    {run, at}: when tick 1 of the latest run ended
 //   work        {ticks, totalMs, maxMs}: the program's own time per tick,
 //               from waking to its next wait; resetWork() starts it anew
-//   paints      {frames, totalMs, leastGapMs}: the canvas uploads, their
-//               time, and the least time between two of them
+//   paints      {frames, totalMs, inWorkMs, leastGapMs}: the canvas
+//               uploads, their time (inWorkMs: of it, within the program's
+//               work), and the least time between two of them
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
 //   noQuitPath  true: closing or reloading the page runs no code of the
@@ -96,9 +97,6 @@ const kFollowSamples = 20000;
 // of a 60 Hz display, so that a page following the display's frames paints
 // at each of them.
 const kPaintSpacingMs = 15;
-// A picture put off waits no longer than this past the spacing: a tick's
-// picture (every 10 ms in a run) paints it first.
-const kPaintLateMs = 12;
 const canvas = document.getElementById("screen");
 // Desynchronized: a paint goes to the screen without a frame of the page's
 // own (its style, layout and commit), which would cost more than the paint.
@@ -185,6 +183,7 @@ class ProgramLife {
   // The program suspends; returns the wait, for wakeFrom.
   suspend(kind, wake) {
     this.wait = { kind, wake };
+    if (kind !== Wait.sleep) paintLater();
     return this.wait;
   }
 
@@ -242,7 +241,7 @@ const test = {
   lastTick: null,
   runStart: null,
   work: { ticks: 0, totalMs: 0, maxMs: 0 },
-  paints: { frames: 0, totalMs: 0, leastGapMs: Infinity },
+  paints: { frames: 0, totalMs: 0, inWorkMs: 0, leastGapMs: Infinity },
   welcomeAt: null,
   exitStatus: null,
   noQuitPath: false,
@@ -265,7 +264,7 @@ const test = {
   },
   resetWork() {
     test.work = { ticks: 0, totalMs: 0, maxMs: 0 };
-    test.paints = { frames: 0, totalMs: 0, leastGapMs: Infinity };
+    test.paints = { frames: 0, totalMs: 0, inWorkMs: 0, leastGapMs: Infinity };
   },
 };
 window.zerathTest = test;
@@ -276,7 +275,8 @@ let frame = null;  // {pixels, changed, count, version} as the program handed it
 let paintedVersion = -1;
 let paintWhole = true;  // the canvas was resized: it shows nothing of the picture
 let image = null;  // the program's picture as ImageData, on its memory
-let paintTimer = null;  // a paint put off until a display frame has passed
+let paintPending = false;  // a picture put off until a display frame has passed
+let paintTimer = null;  // its paint, where the program does not sleep until its next tick
 let lastPaintAt = -Infinity;
 
 // A turn for the browser without a timer's minimum delay: a message to
@@ -292,13 +292,21 @@ function showFrame(pixels, changed, count, version) {
   if (!test.painted) paintSoon();
 }
 
-// Paints now when a display frame has passed since the last paint; else
-// the next picture handed over paints it, or, when none comes (the program
-// waits for a key), a timer a little after the next tick would have.
+// Paints now when a display frame has passed since the last paint.  Else
+// the picture waits, with no timer of its own in a run: the next tick
+// paints it or a newer one (as it hands over its picture, or as it goes to
+// sleep), and a timer only where the program waits for anything else
+// (paintLater).
 function paintSoon() {
-  const wait = lastPaintAt + kPaintSpacingMs - performance.now();
-  if (wait <= 0) paint();
-  else if (paintTimer === null) paintTimer = setTimeout(paint, Math.ceil(wait) + kPaintLateMs);
+  if (lastPaintAt + kPaintSpacingMs <= performance.now()) paint();
+  else paintPending = true;
+}
+
+// The program waits for something other than its next tick: a picture put
+// off is painted once its display frame has passed.
+function paintLater() {
+  if (!paintPending || paintTimer !== null) return;
+  paintTimer = setTimeout(paint, Math.max(0, Math.ceil(lastPaintAt + kPaintSpacingMs - performance.now())));
 }
 
 // The program's picture as ImageData over its memory, made again when the
@@ -322,6 +330,7 @@ function pictureImage() {
 function paint() {
   if (paintTimer !== null) clearTimeout(paintTimer);
   paintTimer = null;
+  paintPending = false;
   if (!frame || !canvasOpen || paintedVersion === frame.version) return;
   if ((window.devicePixelRatio || 1) !== shownRatio) rescale();  // where no event said so
   if (paintedVersion === frame.version) return;  // the new size painted it
@@ -349,7 +358,9 @@ function paint() {
   lastPaintAt = begun;
   test.painted = true;
   test.paints.frames += 1;
-  test.paints.totalMs += performance.now() - begun;
+  const ms = performance.now() - begun;
+  test.paints.totalMs += ms;
+  if (life.wokeAt !== null) test.paints.inWorkMs += ms;
   if (test.welcomeAt === null) test.welcomeAt = performance.now();
 }
 
@@ -602,6 +613,8 @@ function consoleWaitKey(wake) {
 
 function sleepUntil(deadline, wake) {
   life.noteWorkEnd();
+  // A tick that drew nothing new still paints the picture put off before.
+  if (paintPending) paintSoon();
   const delay = deadline - performance.now();
   if (life.quitting || delay <= 0) {
     life.wokeAt = performance.now();
@@ -609,6 +622,7 @@ function sleepUntil(deadline, wake) {
     return;
   }
   const wait = life.suspend(Wait.sleep, wake);
+  if (delay > kPaintSpacingMs) paintLater();  // longer than a tick's sleep
   // Timers never fire early when asked for whole milliseconds rounded up.
   setTimeout(() => {
     if (life.wait !== wait) return;  // woken otherwise meanwhile
