@@ -296,9 +296,10 @@ function showFrame(pixels, changed, count, version) {
 // the picture waits, with no timer of its own in a run: the next tick
 // paints it or a newer one (as it hands over its picture, or as it goes to
 // sleep), and a timer only where the program waits for anything else
-// (paintLater).
+// (paintLater).  Following a class, the pictures come at the display's
+// frames (follow.js): each is painted as it comes.
 function paintSoon() {
-  if (lastPaintAt + kPaintSpacingMs <= performance.now()) paint();
+  if (following || lastPaintAt + kPaintSpacingMs <= performance.now()) paint();
   else paintPending = true;
 }
 
