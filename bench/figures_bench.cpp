@@ -138,8 +138,8 @@ struct Sky {
 
 // Microseconds per tick of a training run at the given mean interval (1,
 // the default, is the heaviest load) in its steady state, on the virtual
-// clock (no waits), averaged over the given number of ticks; the display
-// presents the raster the sky is drawn on.
+// clock (no waits), the median of 9 blocks of the given number of ticks in
+// all; the display presents the raster the sky is drawn on.
 double tickMicros(Raster& raster, Display& display, int ticks, int16_t meanInterval = 1) {
   VirtualClock clock;
   Sky sky(raster, clock, display);
@@ -151,9 +151,17 @@ double tickMicros(Raster& raster, Display& display, int ticks, int16_t meanInter
   sky.keyboard.endAfterPolls(INT_MAX);
   startRun(w);
   for (int i = 0; i < 1000; ++i) engineTick(w);  // the sky fills up
-  double start = now();
-  for (int i = 0; i < ticks; ++i) engineTick(w);
-  return (now() - start) / ticks * 1e6;
+  // The median of blocks of ticks: another process's burst on a shared
+  // machine lengthens a few blocks, not the figure.
+  constexpr int kBlocks = 9;
+  std::vector<double> blocks;
+  for (int b = 0; b < kBlocks; ++b) {
+    const double start = now();
+    for (int i = 0; i < ticks / kBlocks; ++i) engineTick(w);
+    blocks.push_back((now() - start) / (ticks / kBlocks) * 1e6);
+  }
+  std::nth_element(blocks.begin(), blocks.begin() + kBlocks / 2, blocks.end());
+  return blocks[kBlocks / 2];
 }
 
 std::string procStatus(const char* key) {

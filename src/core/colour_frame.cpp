@@ -71,21 +71,6 @@ void finishStreaming() {
 #endif
 }
 
-uint64_t differingPieces(const uint8_t* now, const uint8_t* before, uint64_t marks) {
-  uint64_t differing = 0;
-  for (; marks != 0; marks &= marks - 1) {
-    const int k = std::countr_zero(marks);
-    const size_t at = static_cast<size_t>(k) * kPieceWidth;
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, now + at, 8);
-    std::memcpy(&a1, now + at + 8, 8);
-    std::memcpy(&b0, before + at, 8);
-    std::memcpy(&b1, before + at + 8, 8);
-    differing |= uint64_t{((a0 ^ b0) | (a1 ^ b1)) != 0} << k;
-  }
-  return differing;
-}
-
 void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint32_t>& out) {
   out.resize(raster.pixels().size());
   convertPixels(raster.pixels().data(), static_cast<int>(out.size()),

@@ -43,12 +43,6 @@ constexpr int kPieceWidth = 16;
 void streamPieces(const uint8_t* from, int pieces, const PairTable& pairs, uint32_t* to);
 void finishStreaming();
 
-// Of the pieces of one row that `marks` holds (bit k for the pixels from
-// k * kPieceWidth on), those where `now` and `before` differ.  The
-// comparisons are independent and without branches, so the processor
-// overlaps their loads, which rarely find the older picture in the cache.
-uint64_t differingPieces(const uint8_t* now, const uint8_t* before, uint64_t marks);
-
 // The whole surface converted at once, for a picture of its own.
 void convertSurface(const Raster& raster, ColourLayout layout, std::vector<uint32_t>& out);
 

@@ -52,10 +52,6 @@ Raster::TouchMarks Raster::takeTouched() {
   return marks;
 }
 
-void Raster::setColor(int colour) { colour_ = colour & 15; }
-
-void Raster::setLineStyle(int thickness) { thickness_ = thickness; }
-
 // Bresenham along the main axis.  The end points are put in increasing
 // main-axis order first, so a line and its reverse set the same pixels (the
 // program erases a segment by drawing it again in colour 0).  The cross
@@ -64,6 +60,13 @@ void Raster::setLineStyle(int thickness) { thickness_ = thickness; }
 // far off the surface costs no more than one that starts on it, and only
 // the steps whose main coordinate lies on the surface are walked.
 void Raster::line(int x1, int y1, int x2, int y2) {
+  // Within a pixel of the edges even a thick line stays on the surface.
+  auto inside = [](int x, int y) { return x >= 1 && x < kLastColumn && y >= 1 && y < kLastRow; };
+  if (inside(x1, y1) && inside(x2, y2)) {
+    lineOnSurface(x1, y1, x2, y2);
+    ++version_;
+    return;
+  }
   const int64_t adx = std::llabs(int64_t{x2} - x1);
   const int64_t ady = std::llabs(int64_t{y2} - y1);
   const bool xMajor = adx >= ady;
@@ -116,6 +119,45 @@ void Raster::line(int x1, int y1, int x2, int y2) {
     }
   }
   ++version_;
+}
+
+// The walk of line() for a line whose ends lie a pixel inside the edges,
+// as most do (a meteor's segments): the same pixels, in 32 bits and
+// without a check against the edges for each of them.
+void Raster::lineOnSurface(int x1, int y1, int x2, int y2) {
+  const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  int m1 = xMajor ? x1 : y1, c1 = xMajor ? y1 : x1;
+  int m2 = xMajor ? x2 : y2, c2 = xMajor ? y2 : x2;
+  if (m2 < m1) {
+    std::swap(m1, m2);
+    std::swap(c1, c2);
+  }
+  const int dMain = m2 - m1, dCross = std::abs(c2 - c1);
+  const int crossStep = c2 >= c1 ? 1 : -1;
+  const uint8_t colour = static_cast<uint8_t>(colour_);
+  const bool thick = thickness_ >= 3;
+  int x = xMajor ? m1 : c1, y = xMajor ? c1 : m1;
+  const int mainX = xMajor ? 1 : 0, crossX = xMajor ? 0 : crossStep;
+  const int mainY = 1 - mainX, crossY = xMajor ? crossStep : 0;
+  for (int k = 0, rem = dMain; k <= dMain; ++k) {
+    const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
+    set(at, x, y, colour);
+    if (thick && xMajor) {
+      set(at - kScreenWidth, x, y - 1, colour);
+      set(at + kScreenWidth, x, y + 1, colour);
+    } else if (thick) {
+      set(at - 1, x - 1, y, colour);
+      set(at + 1, x + 1, y, colour);
+    }
+    x += mainX;
+    y += mainY;
+    rem += 2 * dCross;
+    if (rem >= 2 * dMain) {
+      rem -= 2 * dMain;
+      x += crossX;
+      y += crossY;
+    }
+  }
 }
 
 // Midpoint circle: starting at (r, 0) and stepping y up while x >= y, each

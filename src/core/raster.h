@@ -46,10 +46,12 @@ class Raster {
   virtual ~Raster() = default;
 
   virtual void clearViewPort();
-  virtual void setColor(int colour);
+  // The colour and the thickness are plain settings, not drawing: a meteor
+  // sets them for every segment it paints.
+  void setColor(int colour) { colour_ = colour & 15; }
   int getColor() const { return colour_; }
   // Style is always solid; only the thickness (1 or 3) matters.
-  virtual void setLineStyle(int thickness);
+  void setLineStyle(int thickness) { thickness_ = thickness; }
   int getLineThickness() const { return thickness_; }
   virtual void line(int x1, int y1, int x2, int y2);
   virtual void circle(int x, int y, int radius);
@@ -70,23 +72,33 @@ class Raster {
   // frames where nothing changed.
   uint64_t version() const { return version_; }
 
-  // Which pieces of kTouchWidth pixels of each row were drawn into since the
-  // last call, bit k of row y for columns k * kTouchWidth onwards; the marks
-  // are cleared.  A presenter redraws only those pieces instead of
-  // comparing the whole surface with the last frame it showed.
+  // Which pieces of kTouchWidth pixels of each row may have changed since
+  // the last call, bit k of row y for columns k * kTouchWidth onwards; the
+  // marks are cleared.  Lines, circles and pixels mark a piece only where
+  // they changed a pixel of it; a bar and a cleared surface mark all they
+  // cover.  A presenter redraws only those pieces instead of comparing the
+  // whole surface with the last frame it showed.
   static constexpr int kTouchWidth = 16;
   using TouchMarks = std::array<uint64_t, kScreenHeight>;
   TouchMarks takeTouched();
 
  protected:
   void plot(int x, int y, int colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
-      pixels_[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>(colour & 15);
-      touched_[static_cast<size_t>(y)] |= uint64_t{1} << (x / kTouchWidth);
-    }
+    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight)
+      set(static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x), x, y,
+          static_cast<uint8_t>(colour & 15));
+  }
+  // Pixel `at` (column x of row y) takes colour c, and its piece is marked
+  // when that changed it: a meteor repaints most of its trail in the colour
+  // it already has, and a presenter then looks only at what changed.
+  void set(size_t at, int x, int y, uint8_t c) {
+    touched_[static_cast<size_t>(y)] |= uint64_t{pixels_[at] != c} << (x / kTouchWidth);
+    pixels_[at] = c;
   }
 
  private:
+  void lineOnSurface(int x1, int y1, int x2, int y2);
+
   std::array<uint8_t, kScreenWidth * kScreenHeight> pixels_{};
   std::array<Rgb6, kColours> palette_{};
   std::array<uint8_t, kColours> colourToEntry_{};

@@ -32,4 +32,32 @@ class TickSchedule {
   std::optional<int64_t> deadline_;
 };
 
+// Which paced ticks sleep.  A window shows at most one frame per frame of
+// the display, so where ticks come faster than that (100 a second, a
+// display of 60 frames), a tick whose deadline lies less than a frame
+// after the deadline last slept to goes on at once and the next one sleeps:
+// the program wakes once per frame instead of once per tick, and every
+// waking, with its cold caches, costs more than the tick's own work.  The
+// frames shown are the same (the tick that goes on early was never shown by
+// itself), and a tick goes on at most a frame early.  Without an interval
+// every tick sleeps.
+class SharedWakeUps {
+ public:
+  // The time between two frames of the display, in the schedule's unit.
+  void setInterval(int64_t interval) { interval_ = interval; }
+  // Whether the tick with this deadline sleeps to it.
+  bool sleeps(int64_t deadline) {
+    if (interval_ > 0 && slept_ && deadline > *slept_ && deadline - *slept_ < interval_)
+      return false;
+    slept_ = deadline;
+    return true;
+  }
+  // After a pause the next tick sleeps to its deadline.
+  void restart() { slept_.reset(); }
+
+ private:
+  int64_t interval_ = 0;
+  std::optional<int64_t> slept_;
+};
+
 }  // namespace zerath

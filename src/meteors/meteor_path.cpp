@@ -36,21 +36,4 @@ int16_t atLeastOne(int32_t train_step) {
   return static_cast<int16_t>(train_step == 0 ? 1 : train_step);
 }
 
-Segment pathSegment(const Meteor& m, int e) {
-  const double step = m.pixels_per_tick;
-  Segment s;
-  s.x1 = roundToInt(m.x + (e - 1) * step * m.cos_angle);
-  s.y1 = roundToInt(m.y + (e - 1) * step * m.sin_angle);
-  s.x2 = roundToInt(m.x + e * step * m.cos_angle);
-  s.y2 = roundToInt(m.y + e * step * m.sin_angle);
-  s.visible = s.x1 >= 0 && s.x1 <= kLastColumn && s.x2 >= 0 && s.x2 <= kLastColumn && s.y1 >= 0 &&
-              s.y1 <= kLastRow && s.y2 >= 0 && s.y2 <= kLastRow;
-  return s;
-}
-
-void drawSegment(Raster& raster, const Segment& s, int rows) {
-  // The meteor frame has y up; screen rows count down from the top.
-  raster.line(s.x1, kLastRow - s.y1 + rows, s.x2, kLastRow - s.y2 + rows);
-}
-
 }  // namespace zerath

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the shower and the bright meteors: the path from the
 // radiant and the segments the head covers tick by tick.
+#include "core/rounding.h"
 #include "meteors/meteor.h"
 
 namespace zerath {
@@ -26,9 +27,23 @@ struct Segment {
   int x1, y1, x2, y2;
   bool visible;
 };
-Segment pathSegment(const Meteor& meteor, int e);
+// Inline: a meteor asks for a segment for every colour step it paints.
+inline Segment pathSegment(const Meteor& m, int e) {
+  const double step = m.pixels_per_tick;
+  Segment s;
+  s.x1 = roundToInt(m.x + (e - 1) * step * m.cos_angle);
+  s.y1 = roundToInt(m.y + (e - 1) * step * m.sin_angle);
+  s.x2 = roundToInt(m.x + e * step * m.cos_angle);
+  s.y2 = roundToInt(m.y + e * step * m.sin_angle);
+  s.visible = s.x1 >= 0 && s.x1 <= kLastColumn && s.x2 >= 0 && s.x2 <= kLastColumn && s.y1 >= 0 &&
+              s.y1 <= kLastRow && s.y2 >= 0 && s.y2 <= kLastRow;
+  return s;
+}
 
 // Draws the segment flipped to screen rows, shifted down by `rows`.
-void drawSegment(Raster& raster, const Segment& s, int rows = 0);
+inline void drawSegment(Raster& raster, const Segment& s, int rows = 0) {
+  // The meteor frame has y up; screen rows count down from the top.
+  raster.line(s.x1, kLastRow - s.y1 + rows, s.x2, kLastRow - s.y2 + rows);
+}
 
 }  // namespace zerath

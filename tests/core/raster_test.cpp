@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "core/random.h"
 
 namespace zerath {
 namespace {
@@ -85,6 +89,54 @@ TEST(Raster, LineAndItsReverseSetTheSamePixels) {
     a.line(l[0], l[1], l[2], l[3]);
     b.line(l[2], l[3], l[0], l[1]);
     EXPECT_EQ(inked(a), inked(b));
+  }
+}
+
+// The pixels of a line by the rule itself: along the main axis from the end
+// with the lower main coordinate, the cross offset at step k is
+// round(k * |d_cross| / |d_main|) with halves rounded up, and a thick line
+// adds the neighbours across the main direction; then clipped.
+Points byTheRule(int x1, int y1, int x2, int y2, int thickness) {
+  const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+  int m1 = xMajor ? x1 : y1, c1 = xMajor ? y1 : x1, m2 = xMajor ? x2 : y2, c2 = xMajor ? y2 : x2;
+  if (m2 < m1) {
+    std::swap(m1, m2);
+    std::swap(c1, c2);
+  }
+  const int dMain = m2 - m1, dCross = std::abs(c2 - c1), half = thickness >= 3 ? 1 : 0;
+  Points p;
+  for (int k = 0; k <= dMain; ++k) {
+    const int offset = dMain == 0 ? 0 : (2 * k * dCross + dMain) / (2 * dMain);
+    const int c = c1 + (c2 >= c1 ? offset : -offset);
+    for (int w = c - half; w <= c + half; ++w) {
+      const int x = xMajor ? m1 + k : w, y = xMajor ? w : m1 + k;
+      if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) p.insert({x, y});
+    }
+  }
+  return p;
+}
+
+// Short and long lines in every direction, thin and thick, inside the
+// surface, along its edges and across them, as the meteors draw them.
+TEST(Raster, LinesFollowTheRuleOnAndOffTheSurface) {
+  Random random(2027);
+  auto coordinate = [&](int size) {
+    const double u = random.uniform();
+    if (u < 0.2) return static_cast<int>(u * 50) - 5;               // at and past the start
+    if (u > 0.8) return size - 6 + static_cast<int>(u * 100) % 10;  // at and past the end
+    return static_cast<int>(u * size);
+  };
+  for (int i = 0; i < 1500; ++i) {
+    const int x1 = coordinate(kScreenWidth), y1 = coordinate(kScreenHeight);
+    const int reach = i % 3 == 0 ? 300 : 6;  // mostly short, as a meteor's segment
+    const int x2 = x1 + static_cast<int>(random.uniform() * (2 * reach + 1)) - reach;
+    const int y2 = y1 + static_cast<int>(random.uniform() * (2 * reach + 1)) - reach;
+    const int thickness = i % 2 == 0 ? kThinLine : kThickLine;
+    Raster r;
+    r.setLineStyle(thickness);
+    r.line(x1, y1, x2, y2);
+    ASSERT_EQ(inked(r), byTheRule(x1, y1, x2, y2, thickness))
+        << x1 << "," << y1 << " to " << x2 << "," << y2 << " thickness " << thickness;
   }
 }
 
@@ -241,6 +293,31 @@ TEST(Raster, MarksThePiecesDrawnInto) {
   for (uint64_t m : r.takeTouched()) EXPECT_EQ(m, 0u);
   r.clearViewPort();
   for (uint64_t m : r.takeTouched()) EXPECT_EQ(m, (uint64_t{1} << 40) - 1);
+}
+
+// Drawing over pixels in the colour they already have changes nothing a
+// presenter must redraw; one pixel changed among them marks its piece.
+TEST(Raster, MarksOnlyThePiecesWhosePixelsChanged) {
+  Raster r;
+  r.setColor(7);
+  r.setLineStyle(kThickLine);
+  r.line(5, 5, 100, 60);
+  r.circle(300, 200, 20);
+  r.putPixel(630, 470, 7);
+  r.takeTouched();
+  r.line(5, 5, 100, 60);
+  r.line(100, 60, 5, 5);
+  r.circle(300, 200, 20);
+  r.putPixel(630, 470, 7);
+  r.setColor(0);
+  r.line(-40, 479, 700, 479);  // the sky over the sky, clipped
+  for (uint64_t m : r.takeTouched()) EXPECT_EQ(m, 0u);
+  r.setLineStyle(kThinLine);
+  r.line(5, 5, 5, 5);  // in the thick line: black again
+  r.putPixel(631, 470, 7);
+  const Raster::TouchMarks marks = r.takeTouched();
+  for (size_t y = 0; y < marks.size(); ++y)
+    EXPECT_EQ(marks[y], y == 5 ? 1u : y == 470 ? uint64_t{1} << 39 : 0u) << y;
 }
 
 }  // namespace

@@ -99,10 +99,11 @@ void RealClock::waitMillis(int ms) {
 // tick woken a little late takes nothing from the run's real time: the
 // next deadline stays where it was.  The tick therefore only sleeps; spinning
 // the last stretch of every tick would keep a core busy for 2 % of the run.
+// Ticks closer together than a frame of the display share one wake-up.
 void RealClock::paceTick(int ms, int64_t tickMicros) {
   const std::optional<int64_t> deadline =
       schedule_.next(monotonicNanos(), int64_t{ms} * 1'000'000, tickMicros * 1000);
-  if (deadline && *deadline > monotonicNanos()) sleepUntil(*deadline);
+  if (deadline && wakeUps_.sleeps(*deadline) && *deadline > monotonicNanos()) sleepUntil(*deadline);
 }
 
 // From the system's random source, so that two programs started at the

@@ -29,13 +29,20 @@ class RealClock : public Clock {
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;
-  void restartPacing() override { schedule_.restart(); }
+  void restartPacing() override {
+    schedule_.restart();
+    wakeUps_.restart();
+  }
+  // Ticks closer together than this share a wake-up (SharedWakeUps): the
+  // time between two frames of the display the program shows.
+  void setFrameInterval(int64_t micros) { wakeUps_.setInterval(micros * 1000); }
   uint64_t randomSeed() override;
 
  private:
   std::optional<uint64_t> seed_;
   int64_t carriedOvershootNanos_ = 0;
   TickSchedule schedule_;  // in monotonic nanoseconds
+  SharedWakeUps wakeUps_;
 };
 
 }  // namespace zerath

@@ -66,37 +66,20 @@ void ScaledFrame::addTiles(int tileRow, int first, int last, const Destination& 
   if (r.w > 0 && r.h > 0) rects.push_back(r);
 }
 
-// The touched pieces that differ from the frame shown before.
-Raster::TouchMarks ScaledFrame::changedPieces(const uint8_t* src,
-                                              const Raster::TouchMarks& touched) const {
-  Raster::TouchMarks changed{};
-  for (size_t y = 0; y < touched.size(); ++y)
-    changed[y] =
-        differingPieces(src + y * kScreenWidth, shown_.data() + y * kScreenWidth, touched[y]);
-  return changed;
-}
-
-// Draws the piece of row y from column x0, which differs from the frame
-// shown before, and keeps it as shown.  Most pieces a meteor touches change
-// in a pixel or two, and the window's memory is slow to write: at a larger
-// scale only the pixels that changed are written.
-void ScaledFrame::drawPiece(const uint8_t* src, int y, int x0, const Destination& dst) {
-  const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x0);
-  uint8_t* shown = shown_.data() + at;
-  const uint8_t* now = src + at;
+// Draws the piece of row y from column x0, which the raster marked as
+// changed since the last frame.  At scale 1 the whole piece goes in eight
+// stores of two pixels, past the cache (the window's memory is rarely in
+// it); at a larger scale each pixel fills its block.
+void ScaledFrame::drawPiece(const uint8_t* src, int y, int x0, const Destination& dst) const {
+  const uint8_t* now = src + static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x0);
   const Placement p = placement_;
   const int top = p.top + y * p.scale;
   if (p.scale == 1 && top < dst.height && p.left + x0 + kTileWidth <= dst.width) {
-    // The whole piece in eight stores of two pixels: cheaper than finding
-    // the pixels that changed.
-    std::memcpy(shown, now, kTileWidth);
     streamPieces(now, 1, pairs_, rowOf(dst, top) + p.left + x0);
     return;
   }
   const int rows = std::min(p.scale, dst.height - top);
   for (int k = 0; k < kTileWidth; ++k) {
-    if (now[k] == shown[k]) continue;
-    shown[k] = now[k];
     const uint32_t c = colours_[now[k] & 15];
     const int left = p.left + (x0 + k) * p.scale;
     const int width = std::min(p.scale, dst.width - left);
@@ -107,17 +90,16 @@ void ScaledFrame::drawPiece(const uint8_t* src, int y, int x0, const Destination
   }
 }
 
-// Draws what changed in the touched pieces of every row and reports the
-// tiles that hold changes, row of tiles by row of tiles.
+// Draws the marked pieces of every row and reports the tiles that hold
+// them, row of tiles by row of tiles.
 std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src,
                                                 const Raster::TouchMarks& touched,
                                                 const Destination& dst) {
-  const Raster::TouchMarks changed = changedPieces(src, touched);
   std::vector<DirtyRect> rects;
   for (int tileRow = 0; tileRow < kScreenHeight / kTileHeight; ++tileRow) {
     uint64_t tiles = 0;
     for (int y = tileRow * kTileHeight; y < (tileRow + 1) * kTileHeight; ++y) {
-      const uint64_t rowChanges = changed[static_cast<size_t>(y)];
+      const uint64_t rowChanges = touched[static_cast<size_t>(y)];
       tiles |= rowChanges;
       for (uint64_t marks = rowChanges; marks != 0; marks &= marks - 1)
         drawPiece(src, y, std::countr_zero(marks) * kTileWidth, dst);
@@ -157,7 +139,6 @@ std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels,
     width_ = dst.width;
     height_ = dst.height;
     rects = drawAll(pixels, dst);
-    shown_ = pixels;
   } else {
     rects = drawTouched(pixels.data(), touched, dst);
   }

@@ -45,10 +45,10 @@ class ScaledFrame {
   // (border included) on the first call, after invalidate(), and when the
   // destination's size or the colours changed.  Otherwise only the pieces
   // of rows that `touched` marks (Raster::takeTouched, taken since the last
-  // frame) are looked at, the pixels in them that differ from the last
-  // frame are drawn, and the rectangles are the tiles that hold those,
-  // neighbours in a row of tiles joined: a sky of many small meteors then
-  // costs the display a small part of the picture.
+  // frame: the raster marks only pieces whose pixels changed) are drawn,
+  // and the rectangles are the tiles that hold them, neighbours in a row of
+  // tiles joined: a sky of many small meteors then costs the display a
+  // small part of the picture.
   std::vector<DirtyRect> draw(const FramePixels& pixels, const Raster::TouchMarks& touched,
                               const std::array<uint32_t, kColours>& colours,
                               const Destination& dst);
@@ -58,8 +58,7 @@ class ScaledFrame {
   std::vector<DirtyRect> drawAll(const FramePixels& pixels, const Destination& dst);
   std::vector<DirtyRect> drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
                                      const Destination& dst);
-  Raster::TouchMarks changedPieces(const uint8_t* src, const Raster::TouchMarks& touched) const;
-  void drawPiece(const uint8_t* src, int y, int x0, const Destination& dst);
+  void drawPiece(const uint8_t* src, int y, int x0, const Destination& dst) const;
   void drawRow(const uint8_t* src, int y, const Destination& dst) const;
   void addTiles(int tileRow, int first, int last, const Destination& dst,
                 std::vector<DirtyRect>& rects) const;
@@ -68,8 +67,7 @@ class ScaledFrame {
   Placement placement_;
   int width_ = 0, height_ = 0;
   std::array<uint32_t, kColours> colours_{};
-  PairTable pairs_{};    // of colours_, for whole rows at scale 1
-  FramePixels shown_{};  // the picture as last drawn
+  PairTable pairs_{};  // of colours_, for whole rows at scale 1
 };
 
 }  // namespace zerath

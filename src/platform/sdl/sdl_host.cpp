@@ -103,6 +103,7 @@ struct SdlHost::Impl : FrameScreen {
   int iconSize = 0;
   std::vector<uint8_t> iconPixels;  // RGBA
   std::function<void()> displayLost;
+  std::function<void(int64_t)> frameIntervalTold;
   std::deque<int> keys;
   bool windowClosed = false;
   bool mustShow = true;  // the window needs drawing whole (exposed, resized)
@@ -150,6 +151,7 @@ bool SdlHost::Impl::open(std::string& why) {
   windowClosed = false;
   mustShow = true;
   frameInterval = refreshInterval(window);
+  if (frameIntervalTold) frameIntervalTold(frameInterval.count());
   presenter = std::make_unique<Presenter>(*this, frameInterval, ShowOn::CallersThread);
   handOver(Timing::AtOnce);
   presenter->waitUntilShown();
@@ -375,6 +377,9 @@ void SdlHost::setIcon(int size, std::vector<uint8_t> rgba) {
 }
 
 void SdlHost::onDisplayLost(std::function<void()> lost) { impl_->displayLost = std::move(lost); }
+void SdlHost::onFrameInterval(std::function<void(int64_t)> told) {
+  impl_->frameIntervalTold = std::move(told);
+}
 
 bool SdlHost::open(std::string& why) { return impl_->open(why); }
 

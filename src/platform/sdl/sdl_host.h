@@ -29,6 +29,9 @@ class SdlHost : public Display, public Keyboard, public Speaker {
   // it may be called on any thread.  Given before open; without it the
   // window system's libraries end the process as they do by themselves.
   void onDisplayLost(std::function<void()> lost);
+  // Told the time between two frames of the display, in microseconds,
+  // whenever the window opens (the program's clock wakes once per frame).
+  void onFrameInterval(std::function<void(int64_t)> told);
 
   // Display: a window titled "zerath" at the largest integer scale that
   // fits the desktop; F11 switches full screen.

@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
   XdgSessionStore store(Journaling::On);
   PosixResultsFiles files;
   host.onDisplayLost([&store] { storeOnDisplayLoss(store); });
+  host.onFrameInterval([&clock](int64_t micros) { clock.setFrameInterval(micros); });
   Platform platform{raster, host, host, clock, host, console, observer, store, files};
   const int status = runProgram(platform, args);
   if (waitAtEnd && terminal.showsText()) holdTerminal(terminal);
