@@ -38,8 +38,9 @@
 //   work        {ticks, totalMs, maxMs}: the program's own time per tick,
 //               from waking to its next wait; resetWork() starts it anew
 //   paints      {frames, totalMs, inWorkMs, leastGapMs}: the canvas
-//               uploads, their time (inWorkMs: of it, within the program's
-//               work), and the least time between two of them
+//               uploads, their time (inWorkMs: of it, as the program
+//               handed a picture over, within its work), and the least
+//               time between two of them
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
 //   noQuitPath  true: closing or reloading the page runs no code of the
@@ -278,6 +279,7 @@ let image = null;  // the program's picture as ImageData, on its memory
 let paintPending = false;  // a picture put off until a display frame has passed
 let paintTimer = null;  // its paint, where the program does not sleep until its next tick
 let lastPaintAt = -Infinity;
+let handingOver = false;  // the program is handing a picture over (within its tick)
 
 // A turn for the browser without a timer's minimum delay: a message to
 // ourselves.  A late message wakes at most a later turn, a little early.
@@ -289,7 +291,13 @@ yieldChannel.port1.onmessage = () => life.wakeIn(Wait.yield);
 function showFrame(pixels, changed, count, version) {
   frame = { pixels, changed, count, version };
   test.painted = paintedVersion === version;
-  if (!test.painted) paintSoon();
+  if (test.painted) return;
+  handingOver = true;
+  try {
+    paintSoon();
+  } finally {
+    handingOver = false;
+  }
 }
 
 // Paints now when a display frame has passed since the last paint.  Else
@@ -335,6 +343,7 @@ function paint() {
   if (!frame || !canvasOpen || paintedVersion === frame.version) return;
   if ((window.devicePixelRatio || 1) !== shownRatio) rescale();  // where no event said so
   if (paintedVersion === frame.version) return;  // the new size painted it
+  paintPending = false;  // the new size put it off: it is painted here
   const begun = performance.now();
   const picture = pictureImage();
   const bands = new Int32Array(Module.HEAPU8.buffer, frame.changed, frame.count * 4);
@@ -361,7 +370,7 @@ function paint() {
   test.paints.frames += 1;
   const ms = performance.now() - begun;
   test.paints.totalMs += ms;
-  if (life.wokeAt !== null) test.paints.inWorkMs += ms;
+  if (handingOver) test.paints.inWorkMs += ms;
   if (test.welcomeAt === null) test.welcomeAt = performance.now();
 }
 
