@@ -3,7 +3,8 @@
 # under a virtual X display of its own (Xvfb), driven by xdotool into a
 # training run at 100 per second, its processor time (utime + stime of
 # /proc/PID/stat, all its threads) over 20 s in the window as it opens and
-# over 20 s at full screen (F11).  About a minute.
+# over 20 s at full screen (F11), and the X server's over the same time
+# (what the window's requests cost it).  About a minute.
 #
 #   scripts/window_figures.sh [BUILD-DIR] [SCREEN]   (default: build 1024x768,
 #                                                     where the window opens at 1x)
@@ -36,14 +37,15 @@ ZPID=$!
 # go through the XTEST extension, as a keyboard's do.
 xdotool search --sync --onlyvisible --name '^zerath$' >/dev/null
 press() { xdotool key --delay 60 "$@"; sleep 1; }
-cpu() { awk '{ print $14 + $15 }' "/proc/$ZPID/stat"; }
+cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 measure() {
-  local before after
-  before=$(cpu)
+  local before after xBefore xAfter
+  before=$(cpu "$ZPID") xBefore=$(cpu "$XVFB_PID")
   sleep "$SECONDS_MEASURED"
-  after=$(cpu)
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$SECONDS_MEASURED" \
-    'BEGIN { printf "%.2f %% of a core", 100 * t / hz / s }'
+  after=$(cpu "$ZPID") xAfter=$(cpu "$XVFB_PID")
+  awk -v t="$((after - before))" -v x="$((xAfter - xBefore))" -v hz="$(getconf CLK_TCK)" \
+    -v s="$SECONDS_MEASURED" \
+    'BEGIN { printf "%.2f %% of a core (the X server: %.2f %%)", 100 * t / hz / s, 100 * x / hz / s }'
 }
 press space # the welcome screen; the calibration follows
 sleep 3

@@ -15,11 +15,13 @@
 #include "platform/posix/quit_signal.h"
 #include "platform/sdl/muted_stderr.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/pump_gate.h"
 #include "platform/sdl/scaled_frame.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_scale.h"
 #include "platform/sdl/x_errors.h"
+#include "platform/sdl/x_pending.h"
 
 namespace zerath {
 
@@ -105,6 +107,9 @@ struct SdlHost::Impl : FrameScreen {
   std::function<void()> displayLost;
   std::function<void(int64_t)> frameIntervalTold;
   std::deque<int> keys;
+  // On X11, when a pass over the events reads from the display.
+  void* xConnection = nullptr;
+  PumpGate pumpGate;
   bool windowClosed = false;
   bool mustShow = true;  // the window needs drawing whole (exposed, resized)
   bool hidden = false;   // minimised or hidden: nobody sees the sky
@@ -117,6 +122,8 @@ struct SdlHost::Impl : FrameScreen {
   void close();
 
   void pumpEvents(bool mayWait);
+  bool pumpDue();
+  void takeQueuedEvents();
   void handle(const SDL_Event& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
   void handleWindow(const SDL_WindowEvent& window);
@@ -144,6 +151,8 @@ bool SdlHost::Impl::open(std::string& why) {
   }
   if (!window) return false;
   SDL_StartTextInput();
+  xConnection = xConnectionOf(window);
+  pumpGate = PumpGate{};
   {
     MutedStderr quiet;
     audio.open();  // no sound device: the speaker stays silent
@@ -248,6 +257,7 @@ void SdlHost::Impl::close() {
   audio.close();
   if (window) SDL_DestroyWindow(window);
   window = nullptr;
+  xConnection = nullptr;
   if (videoStarted) SDL_Quit();
   videoStarted = false;
   keys.clear();
@@ -264,9 +274,30 @@ void SdlHost::Impl::pumpEvents(bool mayWait) {
     lock.lock();
   else if (!lock.try_lock())
     return;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event);
+  if (pumpDue()) {
+    SDL_PumpEvents();
+    pumpGate.pumped(PumpGate::Clock::now());
+  }
+  takeQueuedEvents();
   fitFrame();
+}
+
+// Other drivers than X11 pump on every pass, as SDL_PollEvent does.
+bool SdlHost::Impl::pumpDue() {
+  if (!xConnection) return true;
+  switch (pumpGate.next(PumpGate::Clock::now())) {
+    case PumpGate::Pass::Full: return true;
+    case PumpGate::Pass::IfWaiting: return xEventsWaiting(xConnection);
+    case PumpGate::Pass::Skip: return false;
+  }
+  return true;
+}
+
+// SDL's queue in order, without a pass of its pump per event (which
+// SDL_PollEvent makes); events pushed by SDL itself are among them.
+void SdlHost::Impl::takeQueuedEvents() {
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
 }
 
 void SdlHost::Impl::handle(const SDL_Event& event) {
@@ -417,7 +448,8 @@ int SdlHost::readKey() {
     std::lock_guard lock(impl_->video);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kWaitSliceMillis)) impl_->handle(event);
-    while (SDL_PollEvent(&event)) impl_->handle(event);
+    impl_->pumpGate.pumped(PumpGate::Clock::now());  // the wait pumped
+    impl_->takeQueuedEvents();
     impl_->fitFrame();
   }
   const int code = impl_->keys.front();
