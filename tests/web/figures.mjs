@@ -18,13 +18,21 @@
 import fs from "node:fs";
 import path from "node:path";
 import { startNginx } from "./nginx.mjs";
-import { atHold, atKeyWait, launchBrowser, openPage, serveSite, site, typeText } from "./support.mjs";
+import { atKeyWait, launchBrowser, openPage, serveSite, site, typeText } from "./support.mjs";
 
 const kSeconds = 30;
 const kTickMs = 10;
 
 async function hookValue(page, name) {
   return page.evaluate((n) => JSON.parse(JSON.stringify(zerathTest[n])), name);
+}
+
+// Waits until the program is held after the tick set in holdAt, its picture
+// painted, asking four times a second: puppeteer's own way asks at every
+// animation frame, which would give the page a frame's work at every frame
+// of the display through the run measured.
+async function atHold(page, timeout = 60000) {
+  await page.waitForFunction(() => zerathTest.held && zerathTest.painted, { timeout, polling: 250 });
 }
 
 // A training run at the rate, held once it has run the simulated seconds:
@@ -151,9 +159,11 @@ try {
     console.log(`real s per simulated s at ${rate.padStart(5)} meteors/s: ${ratio.toFixed(5)}  (${((ratio - 1) * 100).toFixed(3)} %)`);
   }
   const { work, paints } = await tickCost(page, 3);
-  const mean = work.totalMs / work.ticks;
+  // The page paints some of the pictures as the program hands them over,
+  // within its tick: that time is the paint's.
+  const mean = (work.totalMs - (paints.inWorkMs || 0)) / work.ticks;
   console.log(`one engine tick at 100 meteors/s in WebAssembly: ${(mean * 1000).toFixed(0)} us mean, ` +
-    `${(work.maxMs * 1000).toFixed(0)} us at most over ${work.ticks} ticks: ${(mean / kTickMs).toFixed(3)} of its ${kTickMs} ms`);
+    `${(work.maxMs * 1000).toFixed(0)} us at most (a paint in it included) over ${work.ticks} ticks: ${(mean / kTickMs).toFixed(3)} of its ${kTickMs} ms`);
   console.log(`painting the canvas: ${(paints.totalMs / paints.frames * 1000).toFixed(0)} us per frame, ` +
     `${paints.frames} frames in ${work.ticks} ticks`);
   const cdp = await page.createCDPSession();

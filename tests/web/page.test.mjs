@@ -68,6 +68,53 @@ test("welcome, calibration, instructions and menu are the headless tool's pictur
   await context.close();
 });
 
+// A run at 100 meteors per second held at ticks close together and apart:
+// the picture then shown is whole (every change since the last paint
+// painted, also one put off for a frame of the display), and the page
+// paints no more than once a display frame, asking for no animation frame.
+test("a busy run's canvas is the headless tool's picture at every tick held, painted at most once a frame", async () => {
+  const ticks = [150, 151, 400];
+  const dir = fs.mkdtempSync(path.join(out, "busy-"));
+  runHeadless(dir, ["--seed", "5", "--keys", 'Space +1 Space +1 1 "100" Enter Space +5',
+    ...ticks.flatMap((tick) => ["--shot-at-tick", `1:${tick}:${tick}.png`])]);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (error) => page.errors.push(String(error)));
+  // The frames the site's own scripts ask for (not those of the test's
+  // waits, which puppeteer polls at every animation frame): a call with a
+  // site's script (page.js, zerath.js, ...) on its stack.
+  await page.evaluateOnNewDocument(() => {
+    const ask = window.requestAnimationFrame.bind(window);
+    window.animationFramesAsked = 0;
+    window.requestAnimationFrame = (callback) => {
+      if (/\/[\w-]+\.js:\d+:\d+/.test(new Error().stack)) window.animationFramesAsked += 1;
+      return ask(callback);
+    };
+  });
+  await page.goto(`${server.url}?seed=5`);
+  await toMenu(page);
+  await page.keyboard.press("1");
+  await typeText(page, "100");
+  await page.keyboard.press("Enter");
+  await page.evaluate(() => zerathTest.resetWork());
+  for (const [i, tick] of ticks.entries()) {
+    await page.evaluate((t) => {
+      zerathTest.holdAt = { run: 1, tick: t };
+    }, tick);
+    if (i === 0) await page.keyboard.press(" ");
+    else await page.evaluate(() => zerathTest.release());
+    await atHold(page);
+    await expectCanvas(page, path.join(dir, `${tick}.png`), `run at 100 per second, tick ${tick}`);
+  }
+  assert.equal(await page.evaluate(() => window.animationFramesAsked), 0);
+  const { frames, leastGapMs } = await page.evaluate(() => zerathTest.paints);
+  assert.ok(frames >= 50, `${frames} paints in 4 s of a busy run`);
+  assert.ok(leastGapMs >= 15, `two paints ${leastGapMs} ms apart`);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test("a training run and a single test: the downloaded file holds the headless tool's block", async () => {
   const dir = fs.mkdtempSync(path.join(out, "session-"));
   runHeadless(dir, ["--seed", "11", "--trace", "trace.jsonl", "--keys",

@@ -6,7 +6,7 @@
 //
 // The program (zerath.js + zerath.wasm) runs its own blocking main loop; its
 // waits return to the browser and the page wakes it again (Asyncify).  The
-// page keeps the key queue, paints the canvas at animation frames, plays
+// page keeps the key queue, paints the canvas as pictures come, plays
 // the tone, shows the console, and keeps the results files in IndexedDB
 // (results_store.js), which the program never waits for to start.
 //
@@ -37,7 +37,10 @@
 //   runStart    {run, at}: when tick 1 of the latest run ended
 //   work        {ticks, totalMs, maxMs}: the program's own time per tick,
 //               from waking to its next wait; resetWork() starts it anew
-//   paints      {frames, totalMs}: the canvas uploads and their time
+//   paints      {frames, totalMs, inWorkMs, leastGapMs}: the canvas
+//               uploads, their time (inWorkMs: of it, as the program
+//               handed a picture over, within its work), and the least
+//               time between two of them
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
 //   noQuitPath  true: closing or reloading the page runs no code of the
@@ -91,8 +94,14 @@ const kStallMs = 500;
 const params = new URLSearchParams(location.search);
 const following = params.get("follow") === "1" || location.pathname.startsWith("/sky/");
 const kFollowSamples = 20000;
+// The least time between two paints of the canvas: a little under a frame
+// of a 60 Hz display, so that a page following the display's frames paints
+// at each of them.
+const kPaintSpacingMs = 15;
 const canvas = document.getElementById("screen");
-const context = canvas.getContext("2d", { alpha: false });
+// Desynchronized: a paint goes to the screen without a frame of the page's
+// own (its style, layout and commit), which would cost more than the paint.
+const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
 const consoleText = document.getElementById("console-text");
 const consoleInput = document.getElementById("console-input");
 const notices = new Notices(document.getElementById("notices"));
@@ -175,6 +184,7 @@ class ProgramLife {
   // The program suspends; returns the wait, for wakeFrom.
   suspend(kind, wake) {
     this.wait = { kind, wake };
+    if (kind !== Wait.sleep) paintLater();
     return this.wait;
   }
 
@@ -232,7 +242,7 @@ const test = {
   lastTick: null,
   runStart: null,
   work: { ticks: 0, totalMs: 0, maxMs: 0 },
-  paints: { frames: 0, totalMs: 0 },
+  paints: { frames: 0, totalMs: 0, inWorkMs: 0, leastGapMs: Infinity },
   welcomeAt: null,
   exitStatus: null,
   noQuitPath: false,
@@ -255,7 +265,7 @@ const test = {
   },
   resetWork() {
     test.work = { ticks: 0, totalMs: 0, maxMs: 0 };
-    test.paints = { frames: 0, totalMs: 0 };
+    test.paints = { frames: 0, totalMs: 0, inWorkMs: 0, leastGapMs: Infinity };
   },
 };
 window.zerathTest = test;
@@ -266,7 +276,10 @@ let frame = null;  // {pixels, changed, count, version} as the program handed it
 let paintedVersion = -1;
 let paintWhole = true;  // the canvas was resized: it shows nothing of the picture
 let image = null;  // the program's picture as ImageData, on its memory
-let paintRequested = false;
+let paintPending = false;  // a picture put off until a display frame has passed
+let paintTimer = null;  // its paint, where the program does not sleep until its next tick
+let lastPaintAt = -Infinity;
+let handingOver = false;  // the program is handing a picture over (within its tick)
 
 // A turn for the browser without a timer's minimum delay: a message to
 // ourselves.  A late message wakes at most a later turn, a little early.
@@ -278,10 +291,31 @@ yieldChannel.port1.onmessage = () => life.wakeIn(Wait.yield);
 function showFrame(pixels, changed, count, version) {
   frame = { pixels, changed, count, version };
   test.painted = paintedVersion === version;
-  if (!test.painted && !paintRequested) {
-    paintRequested = true;
-    requestAnimationFrame(paint);
+  if (test.painted) return;
+  handingOver = true;
+  try {
+    paintSoon();
+  } finally {
+    handingOver = false;
   }
+}
+
+// Paints now when a display frame has passed since the last paint.  Else
+// the picture waits, with no timer of its own in a run: the next tick
+// paints it or a newer one (as it hands over its picture, or as it goes to
+// sleep), and a timer only where the program waits for anything else
+// (paintLater).  Following a class, the pictures come at the display's
+// frames (follow.js): each is painted as it comes.
+function paintSoon() {
+  if (following || lastPaintAt + kPaintSpacingMs <= performance.now()) paint();
+  else paintPending = true;
+}
+
+// The program waits for something other than its next tick: a picture put
+// off is painted once its display frame has passed.
+function paintLater() {
+  if (!paintPending || paintTimer !== null) return;
+  paintTimer = setTimeout(paint, Math.max(0, Math.ceil(lastPaintAt + kPaintSpacingMs - performance.now())));
 }
 
 // The program's picture as ImageData over its memory, made again when the
@@ -297,12 +331,19 @@ function pictureImage() {
 
 // The program converts its colour numbers as it draws, only where it drew
 // (web_host.cpp); the canvas gets the rectangles that changed since the
-// last paint, one per band of rows: one upload per animation frame at most,
-// while the program is suspended.  The bands are emptied here.
+// last paint, one per band of rows, at most once a display frame.  The
+// bands are emptied here.  The paint asks for no animation frame of its
+// own: the browser's work for a frame (its lifecycle, the commit) costs
+// more than the upload, and a desynchronized canvas shows its picture
+// without one.
 function paint() {
-  paintRequested = false;
-  if (!frame || !canvasOpen) return;
+  if (paintTimer !== null) clearTimeout(paintTimer);
+  paintTimer = null;
+  paintPending = false;
+  if (!frame || !canvasOpen || paintedVersion === frame.version) return;
   if ((window.devicePixelRatio || 1) !== shownRatio) rescale();  // where no event said so
+  if (paintedVersion === frame.version) return;  // the new size painted it
+  paintPending = false;  // the new size put it off: it is painted here
   const begun = performance.now();
   const picture = pictureImage();
   const bands = new Int32Array(Module.HEAPU8.buffer, frame.changed, frame.count * 4);
@@ -313,16 +354,23 @@ function paint() {
     context.putImageData(picture, 0, 0);
   } else {
     for (let b = 0; b < bands.length; b += 4) {
-      const [top, bottom, left, right] = bands.subarray(b, b + 4);
-      if (right >= left) context.putImageData(picture, 0, 0, left, top, right - left + 1, bottom - top + 1);
+      const left = bands[b + 2], right = bands[b + 3];
+      if (right >= left) context.putImageData(picture, 0, 0, left, bands[b], right - left + 1, bands[b + 1] - bands[b] + 1);
     }
   }
-  for (let b = 0; b < bands.length; b += 4) bands.set([0, 0, 0, -1], b);
+  for (let b = 0; b < bands.length; b += 4) {
+    bands[b] = bands[b + 1] = bands[b + 2] = 0;
+    bands[b + 3] = -1;
+  }
   paintWhole = false;
   paintedVersion = frame.version;
+  test.paints.leastGapMs = Math.min(test.paints.leastGapMs, begun - lastPaintAt);
+  lastPaintAt = begun;
   test.painted = true;
   test.paints.frames += 1;
-  test.paints.totalMs += performance.now() - begun;
+  const ms = performance.now() - begun;
+  test.paints.totalMs += ms;
+  if (handingOver) test.paints.inWorkMs += ms;
   if (test.welcomeAt === null) test.welcomeAt = performance.now();
 }
 
@@ -575,6 +623,8 @@ function consoleWaitKey(wake) {
 
 function sleepUntil(deadline, wake) {
   life.noteWorkEnd();
+  // A tick that drew nothing new still paints the picture put off before.
+  if (paintPending) paintSoon();
   const delay = deadline - performance.now();
   if (life.quitting || delay <= 0) {
     life.wokeAt = performance.now();
@@ -582,6 +632,7 @@ function sleepUntil(deadline, wake) {
     return;
   }
   const wait = life.suspend(Wait.sleep, wake);
+  if (delay > kPaintSpacingMs) paintLater();  // longer than a tick's sleep
   // Timers never fire early when asked for whole milliseconds rounded up.
   setTimeout(() => {
     if (life.wait !== wait) return;  // woken otherwise meanwhile

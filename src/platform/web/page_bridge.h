@@ -19,8 +19,9 @@ namespace zerath::page {
 // R, G, B, A of the canvas's ImageData), the rectangles that changed since
 // the page last painted (`count` bands of top, bottom, left, right, empty
 // when right < left; the page empties them as it paints them), and the
-// raster's version.  The page paints it at its next animation frame when the
-// version is new.
+// raster's version.  When the version is new the page paints it in this
+// call, or, within a frame of the display of its last paint, with the next
+// picture (or a little later when none comes).
 void showFrame(const uint32_t* pixels, ChangedBand* changed, int count, uint64_t version);
 // Graphics mode (the canvas) and text mode (the console).
 bool openCanvas();

@@ -1,6 +1,6 @@
 #pragma once
 // The page's canvas, keyboard and speaker.  The page (web/page.js) keeps the
-// key queue, paints the canvas at its animation frames and plays the tone;
+// key queue, paints the canvas at most once a display frame, plays the tone;
 // this side hands the raster over and reads the keys as the program expects
 // them.
 #include "core/colour_frame.h"
@@ -18,8 +18,9 @@ class WebHost : public Display, public Keyboard, public Speaker {
   // Display: the canvas on the page; closing it shows the page console.
   bool open(std::string& why) override;
   // Converts what was drawn since the last hand-over and hands the picture
-  // to the page, which paints the changed rectangles at its next animation
-  // frame: never more than one upload a frame, and no tick waits for one.
+  // to the page, which paints the changed rectangles now or with a later
+  // picture: never more than one upload a display frame, and no tick waits
+  // for one.
   // Throws QuitRequest once the page is going away.
   void present() override;
   void close() override;
