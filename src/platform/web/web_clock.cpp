@@ -10,9 +10,10 @@ namespace zerath {
 
 namespace {
 
-// A stretch of work that waits for nothing (the calibration) gives the
-// browser a turn once per frame (kFrameMicros), so that it can paint and
-// take keys without slowing the work down by much.
+// The page shows a frame about this often; a stretch of work that waits for
+// nothing (the calibration) gives the browser a turn once per frame, so
+// that it can paint and take keys without slowing the work down by much.
+constexpr int64_t kFrameMicros = 16'667;
 // Overshoot larger than this is not repaid (a page in the background wakes
 // about once a second).
 constexpr int64_t kMaxCarriedMicros = 2'000;
@@ -69,12 +70,10 @@ void WebClock::waitMillis(int ms) {
   carriedOvershootMicros_ = std::clamp<int64_t>(monotonicMicros() - target, 0, kMaxCarriedMicros);
 }
 
-// Ticks closer together than a frame share one sleep, the page's turn with
-// it: each turn of the browser costs the main thread more than a tick.
 void WebClock::paceTick(int ms, int64_t tickMicros) {
   const std::optional<int64_t> deadline =
       schedule_.next(monotonicMicros(), int64_t{ms} * 1000, tickMicros);
-  if (deadline && wakeUps_.sleeps(*deadline))
+  if (deadline)
     sleepUntil(*deadline);
   else
     yieldIfFrameDue();

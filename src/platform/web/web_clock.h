@@ -12,21 +12,14 @@ namespace zerath {
 class WebClock : public Clock {
  public:
   // seed: the random seed to hand out instead of one taken from the clock.
-  explicit WebClock(std::optional<uint64_t> seed = std::nullopt) : seed_(seed) {
-    wakeUps_.setInterval(kFrameMicros);
-  }
-  // The page shows a frame about this often.
-  static constexpr int64_t kFrameMicros = 16'667;
+  explicit WebClock(std::optional<uint64_t> seed = std::nullopt) : seed_(seed) {}
   TimeOfDay timeOfDay() override;
   Date today() override;
   Moment localMoment() override;
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;
-  void restartPacing() override {
-    schedule_.restart();
-    wakeUps_.restart();
-  }
+  void restartPacing() override { schedule_.restart(); }
   uint64_t randomSeed() override;
 
  private:
@@ -34,7 +27,6 @@ class WebClock : public Clock {
   void yieldIfFrameDue();
   std::optional<uint64_t> seed_;
   TickSchedule schedule_;  // in monotonic microseconds
-  SharedWakeUps wakeUps_;  // once per frame of the page, kFrameMicros
   int64_t carriedOvershootMicros_ = 0;
   int64_t lastYieldMicros_ = 0;
 };
