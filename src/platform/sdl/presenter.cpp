@@ -61,23 +61,24 @@ void Presenter::handOver(Raster& raster, Picture picture, Timing timing) {
   if (stopping_) return;
   const bool changed = !handedAny_ || raster.version() != handedVersion_;
   if (changed) copyIn(raster);
-  // A frame that could not be shown is tried again, whole.
   const bool whole = picture == Picture::Whole || failed_;
+  if (!counted(changed, whole, timing)) return;
+  // A thread resting until the display's next frame is woken only when
+  // the frame became due sooner.
+  const bool wake = idle_ || timing == Timing::AtOnce || whole;
+  lock.unlock();
+  if (wake) changed_.notify_all();
+}
+
+// Counts a hand-over; false when it leaves nothing new to show.  A frame
+// that could not be shown is tried again, whole.
+bool Presenter::counted(bool changed, bool whole, Timing timing) {
   if (whole) pendingRedraw_ = true;
   if (changed || whole) ++handed_;
   failed_ = false;
-  if (taken_ == handed_) return;
-  const bool now = timing == Timing::AtOnce;
-  if (now) urgent_ = true;
-  if (thread_.joinable()) {
-    // A thread resting until the display's next frame is woken only when
-    // the frame became due sooner.
-    const bool wake = idle_ || now || whole;
-    lock.unlock();
-    if (wake) changed_.notify_all();
-  } else if (due(Clock::now())) {
-    showPending(lock);
-  }
+  if (taken_ == handed_) return false;
+  if (timing == Timing::AtOnce) urgent_ = true;
+  return true;
 }
 
 // Without a thread of its own the screen draws straight from the raster:
@@ -93,12 +94,7 @@ void Presenter::handOverHere(Raster& raster, Picture picture, Timing timing) {
     handedVersion_ = raster.version();
     handedAny_ = true;
   }
-  const bool whole = picture == Picture::Whole || failed_;
-  if (whole) pendingRedraw_ = true;
-  if (changed || whole) ++handed_;
-  failed_ = false;
-  if (taken_ == handed_) return;
-  if (timing == Timing::AtOnce) urgent_ = true;
+  if (!counted(changed, picture == Picture::Whole || failed_, timing)) return;
   const Clock::time_point now = Clock::now();
   if (!due(now)) return;
   const Raster::TouchMarks marks = pendingMarks_;

@@ -66,6 +66,7 @@ class Presenter {
  private:
   void copyIn(Raster& raster);
   void handOverHere(Raster& raster, Picture picture, Timing timing);
+  bool counted(bool changed, bool whole, Timing timing);
   void run();
   bool due(Clock::time_point time) const;
   void showPending(std::unique_lock<std::mutex>& lock);
