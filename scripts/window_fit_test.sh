@@ -94,8 +94,11 @@ desktop() {
   if ((panel)); then
     exec {PANEL_FD}> >(exec "$OUT/panel" "$panel" >"$OUT/$CASE.panel.log" 2>&1)
     PANEL_PID=$!
-    waits_for 15 "the panel's reservation" usable_height_is $((height - panel))
   fi
+  # openbox sets the usable area a moment after it announces itself, and
+  # again once the panel's reservation reaches it.
+  waits_for 15 "the desktop's usable area$( ((panel)) && echo " less the panel")" \
+    usable_height_is $((height - panel))
   read -r ux uy uw uh < <(cardinals -root _NET_WORKAREA | awk '{ print $1, $2, $3, $4 }')
   say "usable area ${uw}x$uh at $ux,$uy"
 

@@ -56,14 +56,13 @@ void ScaledFrame::drawRow(const uint8_t* src, int y, const Destination& dst) con
 
 // Tiles first to last of a row of tiles as one rectangle of the destination,
 // clipped to it; nothing when it lies outside.
-void ScaledFrame::addTiles(int tileRow, int first, int last, const Destination& dst,
-                           std::vector<DirtyRect>& rects) const {
+void ScaledFrame::addTiles(int tileRow, int first, int last, const Destination& dst) {
   const int s = placement_.scale;
   DirtyRect r{placement_.left + first * kTileWidth * s, placement_.top + tileRow * kTileHeight * s,
               (last - first + 1) * kTileWidth * s, kTileHeight * s};
   r.w = std::min(r.w, dst.width - r.x);
   r.h = std::min(r.h, dst.height - r.y);
-  if (r.w > 0 && r.h > 0) rects.push_back(r);
+  if (r.w > 0 && r.h > 0) rects_.push_back(r);
 }
 
 // Draws the piece of row y from column x0, which the raster marked as
@@ -92,10 +91,8 @@ void ScaledFrame::drawPiece(const uint8_t* src, int y, int x0, const Destination
 
 // Draws the marked pieces of every row and reports the tiles that hold
 // them, row of tiles by row of tiles.
-std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src,
-                                                const Raster::TouchMarks& touched,
-                                                const Destination& dst) {
-  std::vector<DirtyRect> rects;
+void ScaledFrame::drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
+                              const Destination& dst) {
   for (int tileRow = 0; tileRow < kScreenHeight / kTileHeight; ++tileRow) {
     uint64_t tiles = 0;
     for (int y = tileRow * kTileHeight; y < (tileRow + 1) * kTileHeight; ++y) {
@@ -111,26 +108,25 @@ std::vector<DirtyRect> ScaledFrame::drawTouched(const uint8_t* src,
       }
       const int start = t;
       while (t < kTilesAcross && (tiles >> t & 1)) ++t;
-      addTiles(tileRow, start, t - 1, dst, rects);
+      addTiles(tileRow, start, t - 1, dst);
     }
   }
   finishStreaming();  // before the display reads the window's memory
-  return rects;
 }
 
-std::vector<DirtyRect> ScaledFrame::drawAll(const FramePixels& pixels, const Destination& dst) {
+void ScaledFrame::drawAll(const FramePixels& pixels, const Destination& dst) {
   for (int y = 0; y < dst.height; ++y) std::fill_n(rowOf(dst, y), dst.width, 0xff000000u);
   const uint8_t* src = pixels.data();
   for (int y = 0; y < kScreenHeight; ++y) drawRow(src + y * kScreenWidth, y, dst);
-  return {DirtyRect{0, 0, dst.width, dst.height}};
+  rects_.push_back(DirtyRect{0, 0, dst.width, dst.height});
 }
 
-std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels,
-                                         const Raster::TouchMarks& touched,
-                                         const std::array<uint32_t, kColours>& colours,
-                                         const Destination& dst) {
+const std::vector<DirtyRect>& ScaledFrame::draw(const FramePixels& pixels,
+                                                const Raster::TouchMarks& touched,
+                                                const std::array<uint32_t, kColours>& colours,
+                                                const Destination& dst) {
   const Placement placement = placeFrame(dst.width, dst.height);
-  std::vector<DirtyRect> rects;
+  rects_.clear();
   if (!valid_ || placement != placement_ || colours != colours_ || dst.width != width_ ||
       dst.height != height_) {
     placement_ = placement;
@@ -138,12 +134,12 @@ std::vector<DirtyRect> ScaledFrame::draw(const FramePixels& pixels,
     colours_ = colours;
     width_ = dst.width;
     height_ = dst.height;
-    rects = drawAll(pixels, dst);
+    drawAll(pixels, dst);
   } else {
-    rects = drawTouched(pixels.data(), touched, dst);
+    drawTouched(pixels.data(), touched, dst);
   }
   valid_ = true;
-  return rects;
+  return rects_;
 }
 
 }  // namespace zerath

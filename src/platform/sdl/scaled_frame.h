@@ -48,26 +48,26 @@ class ScaledFrame {
   // frame: the raster marks only pieces whose pixels changed) are drawn,
   // and the rectangles are the tiles that hold them, neighbours in a row of
   // tiles joined: a sky of many small meteors then costs the display a
-  // small part of the picture.
-  std::vector<DirtyRect> draw(const FramePixels& pixels, const Raster::TouchMarks& touched,
-                              const std::array<uint32_t, kColours>& colours,
-                              const Destination& dst);
+  // small part of the picture.  The rectangles are kept until the next call.
+  const std::vector<DirtyRect>& draw(const FramePixels& pixels, const Raster::TouchMarks& touched,
+                                     const std::array<uint32_t, kColours>& colours,
+                                     const Destination& dst);
   void invalidate() { valid_ = false; }
 
  private:
-  std::vector<DirtyRect> drawAll(const FramePixels& pixels, const Destination& dst);
-  std::vector<DirtyRect> drawTouched(const uint8_t* src, const Raster::TouchMarks& touched,
-                                     const Destination& dst);
+  void drawAll(const FramePixels& pixels, const Destination& dst);
+  void drawTouched(const uint8_t* src, const Raster::TouchMarks& touched, const Destination& dst);
   void drawPiece(const uint8_t* src, int y, int x0, const Destination& dst) const;
   void drawRow(const uint8_t* src, int y, const Destination& dst) const;
-  void addTiles(int tileRow, int first, int last, const Destination& dst,
-                std::vector<DirtyRect>& rects) const;
+  void addTiles(int tileRow, int first, int last, const Destination& dst);
 
   bool valid_ = false;
   Placement placement_;
   int width_ = 0, height_ = 0;
   std::array<uint32_t, kColours> colours_{};
   PairTable pairs_{};  // of colours_, for whole rows at scale 1
+  // The last frame's rectangles; its memory serves every frame.
+  std::vector<DirtyRect> rects_;
 };
 
 }  // namespace zerath

@@ -22,6 +22,7 @@
 #include "platform/sdl/window_scale.h"
 #include "platform/sdl/x_errors.h"
 #include "platform/sdl/x_pending.h"
+#include "platform/sdl/x_shm_window.h"
 
 namespace zerath {
 
@@ -97,6 +98,10 @@ struct SdlHost::Impl : FrameScreen {
   // The raster scaled by the processor straight into the window's surface,
   // only the pieces that changed.
   ScaledFrame surfaceFrame;
+  std::vector<SDL_Rect> sdlRects;  // of its last frame, for SDL
+  // On X11 the window's memory shared with the server, in place of SDL's
+  // surface (which waits for the server after every frame).
+  std::unique_ptr<XShmWindow> xWindow;
   std::chrono::microseconds frameInterval{16'667};
   DesktopArea usable;  // of the display the window opened on
   int openScale = 1;   // the scale the window opened at
@@ -152,6 +157,7 @@ bool SdlHost::Impl::open(std::string& why) {
   if (!window) return false;
   SDL_StartTextInput();
   xConnection = xConnectionOf(window);
+  xWindow = XShmWindow::open(window);
   pumpGate = PumpGate{};
   {
     MutedStderr quiet;
@@ -255,6 +261,7 @@ void SdlHost::Impl::close() {
   if (presenter) presenter->stop();
   presenter.reset();
   audio.close();
+  xWindow.reset();
   if (window) SDL_DestroyWindow(window);
   window = nullptr;
   xConnection = nullptr;
@@ -287,7 +294,9 @@ bool SdlHost::Impl::pumpDue() {
   if (!xConnection) return true;
   switch (pumpGate.next(PumpGate::Clock::now())) {
     case PumpGate::Pass::Full: return true;
-    case PumpGate::Pass::IfWaiting: return xEventsWaiting(xConnection);
+    // A frame's completion alone is not worth a pass.
+    case PumpGate::Pass::IfWaiting:
+      return xEventsWaiting(xConnection) && (!xWindow || xWindow->eventsForSdl());
     case PumpGate::Pass::Skip: return false;
   }
   return true;
@@ -374,9 +383,21 @@ void SdlHost::Impl::handOver(Timing timing) {
 bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& touched,
                          const std::array<uint32_t, kColours>& argb, Picture picture) {
   std::lock_guard lock(video);
+  if (picture == Picture::Whole) surfaceFrame.invalidate();
+  if (xWindow) {
+    Destination memory;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (xWindow->frame(width, height, memory)) {
+      // Its pixels are 0xRRGGBB words, the top byte opaque where it counts.
+      xWindow->send(surfaceFrame.draw(pixels, touched, argb, memory));
+      return true;
+    }
+    xWindow.reset();  // memory of the new size could not be shared: SDL's way from now on
+    surfaceFrame.invalidate();
+  }
   SDL_Surface* surface = surfaceOf(window);
   if (!surface) return false;
-  if (picture == Picture::Whole) surfaceFrame.invalidate();
   std::array<uint32_t, kColours> colours{};
   for (int c = 0; c < kColours; ++c) {
     const uint32_t v = argb[static_cast<size_t>(c)];
@@ -384,13 +405,12 @@ bool SdlHost::Impl::show(const FramePixels& pixels, const Raster::TouchMarks& to
         SDL_MapRGB(surface->format, (v >> 16) & 255, (v >> 8) & 255, v & 255);
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  const auto rects =
+  const auto& rects =
       surfaceFrame.draw(pixels, touched, colours,
                         Destination{surface->pixels, surface->w, surface->h, surface->pitch});
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (rects.empty()) return true;
-  std::vector<SDL_Rect> sdlRects;
-  sdlRects.reserve(rects.size());
+  sdlRects.clear();
   for (const DirtyRect& r : rects) sdlRects.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
   return SDL_UpdateWindowSurfaceRects(window, sdlRects.data(), static_cast<int>(sdlRects.size())) ==
          0;
@@ -467,9 +487,16 @@ void SdlHost::setFullScreen(bool on) {
 SdlHost::ShownSize SdlHost::shownSize() const {
   if (!impl_->window) return {};
   std::lock_guard lock(impl_->video);
-  SDL_Surface* surface = surfaceOf(impl_->window);
-  if (!surface) return {};
-  return {surface->w, surface->h, placeFrame(surface->w, surface->h).scale};
+  int width = 0, height = 0;
+  if (impl_->xWindow) {
+    SDL_GetWindowSize(impl_->window, &width, &height);
+  } else if (SDL_Surface* surface = surfaceOf(impl_->window)) {
+    width = surface->w;
+    height = surface->h;
+  } else {
+    return {};
+  }
+  return {width, height, placeFrame(width, height).scale};
 }
 
 void SdlHost::toneOn(int frequencyHz) { impl_->audio.setTone(frequencyHz); }

@@ -20,4 +20,10 @@ namespace zerath {
 // gone) are not fatal to Xlib and are ignored.
 void installXErrorHandlers(std::function<void()> lost);
 
+// Makes the requests `requests` sends to the X server behind `display` (an
+// Xlib Display) and waits for the server to handle them: true when it
+// refused none.  The errors are only counted meanwhile, whatever handler is
+// installed; the one before comes back afterwards.
+bool xRequestsAccepted(void* display, const std::function<void()>& requests);
+
 }  // namespace zerath

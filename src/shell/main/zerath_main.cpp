@@ -29,6 +29,7 @@
 #include "platform/observer.h"
 #include "platform/platform.h"
 #include "platform/posix/files.h"
+#include "platform/posix/huge_page.h"
 #include "platform/posix/options_file.h"
 #include "platform/posix/posix_console.h"
 #include "platform/posix/posix_results_files.h"
@@ -168,7 +169,8 @@ int main(int argc, char** argv) {
     seed = value;
   }
   installQuitSignals();
-  Raster raster;
+  InHugePage<Raster> rasterPage;
+  Raster& raster = *rasterPage;
   SdlHost host(raster);
   host.setIcon(kWindowIconSize, icon::drawIcon(kWindowIconSize));
   RealClock clock(seed);

@@ -1,0 +1,189 @@
+#include "platform/sdl/x_shm_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include "platform/sdl/x_errors.h"
+
+namespace zerath {
+
+namespace {
+
+// One image in a shared segment.  The segment is marked for removal as soon
+// as the server has attached it, so that it goes away with the two
+// processes whatever ends them.
+struct SharedImage {
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  bool attached = false;
+};
+
+void release(Display* display, SharedImage& shared) {
+  if (shared.attached) XShmDetach(display, &shared.segment);
+  if (shared.image) {
+    shared.image->data = nullptr;  // the segment's, which XDestroyImage would free
+    XDestroyImage(shared.image);
+  }
+  if (shared.segment.shmaddr) shmdt(shared.segment.shmaddr);
+  shared = SharedImage{};
+}
+
+}  // namespace
+
+struct XShmWindow::Impl {
+  Display* display = nullptr;
+  Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  int completion = 0;  // the event type of a put's completion
+  SharedImage shared;
+  // The last request of the frame in flight, whose completion is awaited.
+  unsigned long lastRequest = 0;
+  bool inFlight = false;
+
+  ~Impl() {
+    if (!display) return;
+    takeLastFrame();
+    release(display, shared);
+    if (gc) XFreeGC(display, gc);
+    XSync(display, False);  // the server detached before SDL closes the window
+  }
+
+  bool make(int width, int height);
+  void takeLastFrame();
+  void dropCompletions();
+};
+
+// The segment is readable and writable by this user only: the server checks
+// the client's own user when it attaches it.
+bool XShmWindow::Impl::make(int width, int height) {
+  release(display, shared);
+  XImage* image =
+      XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                      &shared.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!image) return false;
+  shared.image = image;
+  if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
+    release(display, shared);
+    return false;
+  }
+  const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
+  shared.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (shared.segment.shmid < 0) {
+    release(display, shared);
+    return false;
+  }
+  void* memory = shmat(shared.segment.shmid, nullptr, 0);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+    release(display, shared);
+    return false;
+  }
+  shared.segment.shmaddr = image->data = static_cast<char*>(memory);
+  shared.segment.readOnly = False;
+  shared.attached = xRequestsAccepted(display, [&] { XShmAttach(display, &shared.segment); });
+  shmctl(shared.segment.shmid, IPC_RMID, nullptr);
+  if (!shared.attached) {
+    release(display, shared);
+    return false;
+  }
+  return true;
+}
+
+// Before the memory is drawn into again.  Normally the completion came
+// long ago (a frame earlier) and is only read; a server still busy with
+// the last frame is waited for, as SDL waits after every frame.
+void XShmWindow::Impl::takeLastFrame() {
+  if (!inFlight) return;
+  if (LastKnownRequestProcessed(display) < lastRequest) XEventsQueued(display, QueuedAfterReading);
+  if (LastKnownRequestProcessed(display) < lastRequest) XSync(display, False);
+  inFlight = false;
+  dropCompletions();
+}
+
+// Completions at the head of the queue are the frames'; one behind other
+// events goes to SDL's pump, which passes over events it does not know.
+void XShmWindow::Impl::dropCompletions() {
+  XEvent event;
+  while (XEventsQueued(display, QueuedAlready) > 0) {
+    XPeekEvent(display, &event);
+    if (event.type != completion) return;
+    XNextEvent(display, &event);
+  }
+}
+
+std::unique_ptr<XShmWindow> XShmWindow::open(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return nullptr;
+  return open(info.info.x11.display, info.info.x11.window);
+}
+
+std::unique_ptr<XShmWindow> XShmWindow::open(void* connection, unsigned long window) {
+  auto* display = static_cast<Display*>(connection);
+  if (!display || !XShmQueryExtension(display)) return nullptr;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
+  const Visual* visual = attributes.visual;
+  // The scaler writes 0xRRGGBB words (the top byte opaque), as SDL's surface
+  // does for such a visual (Xvfb's is DirectColor, with its colours as they are).
+  if ((visual->c_class != TrueColor && visual->c_class != DirectColor) ||
+      visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
+    return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->display = display;
+  impl->window = window;
+  impl->visual = attributes.visual;
+  impl->depth = attributes.depth;
+  impl->completion = XShmGetEventBase(display) + ShmCompletion;
+  impl->gc = XCreateGC(display, window, 0, nullptr);
+  if (!impl->gc || !impl->make(attributes.width, attributes.height)) return nullptr;
+  return std::unique_ptr<XShmWindow>(new XShmWindow(std::move(impl)));
+}
+
+XShmWindow::XShmWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+XShmWindow::~XShmWindow() = default;
+
+int XShmWindow::width() const { return impl_->shared.image ? impl_->shared.image->width : 0; }
+int XShmWindow::height() const { return impl_->shared.image ? impl_->shared.image->height : 0; }
+
+bool XShmWindow::frame(int width, int height, Destination& dst) {
+  Impl& x = *impl_;
+  x.takeLastFrame();
+  if (width <= 0 || height <= 0) return false;
+  if ((width != this->width() || height != this->height()) && !x.make(width, height)) return false;
+  dst = Destination{x.shared.segment.shmaddr, width, height, x.shared.image->bytes_per_line};
+  return true;
+}
+
+// Only the last rectangle asks for a completion: the server handles the
+// requests in order.
+void XShmWindow::send(const std::vector<DirtyRect>& rects) {
+  Impl& x = *impl_;
+  if (rects.empty() || !x.shared.image) return;
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const DirtyRect& r = rects[i];
+    XShmPutImage(x.display, x.window, x.gc, x.shared.image, r.x, r.y, r.x, r.y,
+                 static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
+                 i + 1 == rects.size() ? True : False);
+  }
+  x.lastRequest = NextRequest(x.display) - 1;
+  x.inFlight = true;
+  XFlush(x.display);
+}
+
+bool XShmWindow::eventsForSdl() {
+  Impl& x = *impl_;
+  XEventsQueued(x.display, QueuedAfterReading);
+  x.dropCompletions();
+  return XEventsQueued(x.display, QueuedAlready) > 0;
+}
+
+}  // namespace zerath
