@@ -31,12 +31,21 @@ namespace {
 // accepts connections.
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  // `tcp`: the server listens on the loopback's port 6000 + its number too.
+  explicit VirtualDisplay(bool tcp = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+    const char* argv[] = {"Xvfb",
+                          "-displayfd",
+                          fd.c_str(),
+                          "-screen",
+                          "0",
+                          "1024x768x24",
+                          tcp ? "-listen" : "-nolisten",
+                          "tcp",
+                          "-noreset",
+                          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -56,6 +65,7 @@ class VirtualDisplay {
     waitpid(pid_, nullptr, 0);
   }
   const std::string& name() const { return name_; }
+  int number() const { return name_.empty() ? -1 : std::atoi(name_.c_str() + 1); }
 
  private:
   pid_t pid_ = 0;
@@ -188,6 +198,28 @@ TEST_F(XShmWindowTest, RefusedRequestsAreReported) {
   missing.shmseg = XAllocID(display);
   EXPECT_FALSE(xRequestsAccepted(display, [&] { XShmAttach(display, &missing); }));
   EXPECT_TRUE(xRequestsAccepted(display, [&] { XMapWindow(display, window); }));
+}
+
+// A server reached over the network may not be on this machine (ssh's X
+// forwarding listens on localhost): its window is not shared with it.
+TEST(XShmWindowOverTcp, IsNotShared) {
+  VirtualDisplay server(true);
+  if (server.name().empty()) GTEST_SKIP() << "no Xvfb to show a window on";
+  const std::string overTcp = "localhost:" + std::to_string(server.number());
+  Display* display = XOpenDisplay(overTcp.c_str());
+  ASSERT_NE(display, nullptr) << overTcp;
+  const Window window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 640, 480, 0, 0, 0);
+  XSync(display, False);
+  EXPECT_TRUE(XShmQueryExtension(display));  // the server has the extension
+  EXPECT_FALSE(xServerOnThisMachine(display));
+  EXPECT_EQ(XShmWindow::open(display, window), nullptr);
+  Display* local = XOpenDisplay(server.name().c_str());
+  ASSERT_NE(local, nullptr);
+  EXPECT_TRUE(xServerOnThisMachine(local));
+  EXPECT_NE(XShmWindow::open(local, window), nullptr);  // the same window, through the socket
+  XCloseDisplay(local);
+  XCloseDisplay(display);
 }
 
 }  // namespace

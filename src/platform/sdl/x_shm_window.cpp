@@ -7,6 +7,7 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/socket.h>
 
 #include "platform/sdl/x_errors.h"
 
@@ -118,6 +119,17 @@ void XShmWindow::Impl::dropCompletions() {
   }
 }
 
+// A connection through a socket of this machine's file system (an
+// abstract one included) is a local one; TCP, even to localhost, may be a
+// tunnel to another machine (ssh's X forwarding).
+bool xServerOnThisMachine(void* connection) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return getsockname(ConnectionNumber(static_cast<Display*>(connection)),
+                     reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+         address.ss_family == AF_UNIX;
+}
+
 std::unique_ptr<XShmWindow> XShmWindow::open(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -128,7 +140,7 @@ std::unique_ptr<XShmWindow> XShmWindow::open(SDL_Window* window) {
 
 std::unique_ptr<XShmWindow> XShmWindow::open(void* connection, unsigned long window) {
   auto* display = static_cast<Display*>(connection);
-  if (!display || !XShmQueryExtension(display)) return nullptr;
+  if (!display || !xServerOnThisMachine(display) || !XShmQueryExtension(display)) return nullptr;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
   const Visual* visual = attributes.visual;

@@ -21,11 +21,18 @@ struct SDL_Window;
 
 namespace zerath {
 
+// Whether the X server behind `display` (an Xlib Display) runs on this
+// machine.  A segment's number names memory of this machine only: a server
+// elsewhere would look it up among its own machine's segments, where it
+// may name another program's memory.
+bool xServerOnThisMachine(void* display);
+
 class XShmWindow {
  public:
-  // Null where the window is not on X11, or the server cannot share memory
-  // with the program (it runs on another machine), or its pixels are not
-  // 32-bit 0xRRGGBB words: SDL's surface is used there.
+  // Null where the window is not on X11, or the server is not reached
+  // through a local socket (it may run on another machine), or cannot share
+  // memory with the program, or its pixels are not 32-bit 0xRRGGBB words:
+  // SDL's surface is used there.
   static std::unique_ptr<XShmWindow> open(SDL_Window* window);
   // The same for an X window: `display` is the Xlib Display it was made on.
   static std::unique_ptr<XShmWindow> open(void* display, unsigned long window);
