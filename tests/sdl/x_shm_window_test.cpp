@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,24 +28,40 @@ extern char** environ;
 namespace zerath {
 namespace {
 
-// An Xvfb on a free display number, which it writes to a pipe once it
-// accepts connections.
+// An Xvfb of the test's own.  Tests run side by side (ctest -j), each with
+// one, and a free display number found by Xvfb itself (-displayfd alone)
+// can go to two servers started at once: so each asks for a number from
+// its process id, and tries the next when that one is taken or its server
+// does not answer.
 class VirtualDisplay {
  public:
   // `tcp`: the server listens on the loopback's port 6000 + its number too.
   explicit VirtualDisplay(bool tcp = false) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      const int number = 100 + static_cast<int>((getpid() * 8L + attempt) % 50000);
+      if (start(number, tcp) && answers(number)) {
+        name_ = ":" + std::to_string(number);
+        return;
+      }
+      stop();
+    }
+  }
+  ~VirtualDisplay() { stop(); }
+  const std::string& name() const { return name_; }
+  int number() const { return name_.empty() ? -1 : std::atoi(name_.c_str() + 1); }
+
+ private:
+  // True once the server on `number` is ready: it writes its number to the
+  // pipe then (and closes it unwritten when it ends).
+  bool start(int number, bool tcp) {
     int fds[2];
-    if (pipe(fds) != 0) return;
-    const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",
-                          "-displayfd",
-                          fd.c_str(),
-                          "-screen",
-                          "0",
-                          "1024x768x24",
-                          tcp ? "-listen" : "-nolisten",
-                          "tcp",
-                          "-noreset",
+    if (pipe(fds) != 0) return false;
+    const std::string display = ":" + std::to_string(number), fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb",        display.c_str(),
+                          "-displayfd",  fd.c_str(),
+                          "-screen",     "0",
+                          "1024x768x24", tcp ? "-listen" : "-nolisten",
+                          "tcp",         "-noreset",
                           nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -54,20 +71,23 @@ class VirtualDisplay {
       pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    char number[16] = {};
-    if (pid_ > 0 && read(fds[0], number, sizeof number - 1) > 0)
-      name_ = ":" + std::to_string(std::atoi(number));
+    char written[16] = {};
+    const bool ready = pid_ > 0 && read(fds[0], written, sizeof written - 1) > 0;
     close(fds[0]);
+    return ready && std::atoi(written) == number;
   }
-  ~VirtualDisplay() {
+  static bool answers(int number) {
+    Display* display = XOpenDisplay((":" + std::to_string(number)).c_str());
+    if (display) XCloseDisplay(display);
+    return display != nullptr;
+  }
+  void stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    pid_ = 0;
   }
-  const std::string& name() const { return name_; }
-  int number() const { return name_.empty() ? -1 : std::atoi(name_.c_str() + 1); }
 
- private:
   pid_t pid_ = 0;
   std::string name_;
 };
