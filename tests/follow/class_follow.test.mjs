@@ -61,7 +61,12 @@ after(async () => {
 async function comparePictures(follower, shots) {
   for (const { run, tick } of shots) {
     const theirs = trainer.picture(run, tick);
-    const ours = await captureOf(follower.page, run, tick);
+    const ours = await captureOf(follower.page, run, tick).catch(async (error) => {
+      // Which follower and tick, and where that follower got to, for the log.
+      const last = await follower.page.evaluate(() => zerathTest.followSamples.at(-1));
+      throw new Error(`${follower.name}: run ${run} tick ${tick} was never captured ` +
+        `(the last tick shown: ${JSON.stringify(last)}): ${error.message}`);
+    });
     if (ours.equals(theirs)) continue;
     let differ = 0;
     for (let i = 0; i < ours.length; i += 3) differ += ours.compare(theirs, i, i + 3, i, i + 3) !== 0;
