@@ -27,14 +27,14 @@ HugePageBlock::HugePageBlock(size_t bytes) {
   if (aligned > start) munmap(base, aligned - start);
   const size_t tail = spare - (aligned - start) - wanted;
   if (tail > 0) munmap(reinterpret_cast<void*>(aligned + wanted), tail);
-  mapped_ = data_ = reinterpret_cast<void*>(aligned);
+  data_ = reinterpret_cast<void*>(aligned);
   mappedBytes_ = wanted;
-  madvise(mapped_, mappedBytes_, MADV_HUGEPAGE);  // a hint: a system without them ignores it
+  madvise(data_, mappedBytes_, MADV_HUGEPAGE);  // a hint: a system without them ignores it
 }
 
 HugePageBlock::~HugePageBlock() {
-  if (mapped_)
-    munmap(mapped_, mappedBytes_);
+  if (mapped())
+    munmap(data_, mappedBytes_);
   else
     ::operator delete (data_, std::align_val_t{alignof(std::max_align_t)});
 }

@@ -25,12 +25,11 @@ class HugePageBlock {
   void* data() const { return data_; }
   // False when the system gave no such mapping and the memory is the
   // ordinary heap's.
-  bool mapped() const { return mapped_ != nullptr; }
+  bool mapped() const { return mappedBytes_ > 0; }
 
  private:
-  void* mapped_ = nullptr;
-  size_t mappedBytes_ = 0;
   void* data_ = nullptr;
+  size_t mappedBytes_ = 0;  // of the mapping at data_; 0 for the heap's memory
 };
 
 // A T made in a HugePageBlock of its own.

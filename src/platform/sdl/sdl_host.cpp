@@ -157,7 +157,7 @@ bool SdlHost::Impl::open(std::string& why) {
   if (!window) return false;
   SDL_StartTextInput();
   xConnection = xConnectionOf(window);
-  xWindow = XShmWindow::open(window);
+  xWindow = xConnection ? XShmWindow::open(xConnection, xWindowOf(window)) : nullptr;
   pumpGate = PumpGate{};
   {
     MutedStderr quiet;

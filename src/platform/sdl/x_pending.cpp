@@ -7,12 +7,21 @@
 
 namespace zerath {
 
+namespace {
+bool x11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+}  // namespace
+
 void* xConnectionOf(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  return info.info.x11.display;
+  return x11Info(window, info) ? info.info.x11.display : nullptr;
+}
+
+unsigned long xWindowOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  return x11Info(window, info) ? info.info.x11.window : 0;
 }
 
 bool xEventsWaiting(void* connection) {

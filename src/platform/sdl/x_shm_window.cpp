@@ -1,7 +1,5 @@
 #include "platform/sdl/x_shm_window.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -128,14 +126,6 @@ bool xServerOnThisMachine(void* connection) {
   return getsockname(ConnectionNumber(static_cast<Display*>(connection)),
                      reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
          address.ss_family == AF_UNIX;
-}
-
-std::unique_ptr<XShmWindow> XShmWindow::open(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return nullptr;
-  return open(info.info.x11.display, info.info.x11.window);
 }
 
 std::unique_ptr<XShmWindow> XShmWindow::open(void* connection, unsigned long window) {

@@ -17,8 +17,6 @@
 
 #include "platform/sdl/scaled_frame.h"
 
-struct SDL_Window;
-
 namespace zerath {
 
 // Whether the X server behind `display` (an Xlib Display) runs on this
@@ -32,9 +30,8 @@ class XShmWindow {
   // Null where the window is not on X11, or the server is not reached
   // through a local socket (it may run on another machine), or cannot share
   // memory with the program, or its pixels are not 32-bit 0xRRGGBB words:
-  // SDL's surface is used there.
-  static std::unique_ptr<XShmWindow> open(SDL_Window* window);
-  // The same for an X window: `display` is the Xlib Display it was made on.
+  // SDL's surface is used there.  `display` is the Xlib Display the X
+  // window was made on (xConnectionOf, xWindowOf for an SDL window).
   static std::unique_ptr<XShmWindow> open(void* display, unsigned long window);
   ~XShmWindow();
   XShmWindow(const XShmWindow&) = delete;
