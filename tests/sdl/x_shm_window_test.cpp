@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/x_errors.h"
@@ -165,6 +166,32 @@ TEST_F(XShmWindowTest, SendsTheRectanglesOfEachFrame) {
   ASSERT_TRUE(shm->frame(640, 480, dst));
   EXPECT_EQ(shownAt(16, 8), 0x0000ffu);
   EXPECT_EQ(shownAt(40, 8), 0xff8000u);
+}
+
+// The frame goes as one put clipped to its rectangles: what lies between
+// them in their bounding box stays as it was, whatever their order and
+// heights.
+TEST_F(XShmWindowTest, SendsNothingBetweenTheRectangles) {
+  shm = XShmWindow::open(display, window);
+  ASSERT_NE(shm, nullptr);
+  Destination dst;
+  ASSERT_TRUE(shm->frame(640, 480, dst));
+  paint(dst, {0, 0, 640, 480}, 0xff202020u);
+  const std::vector<std::vector<DirtyRect>> frames = {
+      {{0, 0, 16, 8}, {32, 0, 16, 8}, {16, 16, 16, 8}},  // rows of tiles, in order
+      {{600, 400, 40, 16}, {0, 0, 16, 8}},               // bottom first
+      {{0, 100, 16, 8}, {32, 96, 16, 16}},               // one row, two heights
+  };
+  for (const auto& rects : frames) {
+    shm->send(rects);
+    ASSERT_TRUE(shm->frame(640, 480, dst));
+    for (const DirtyRect& r : rects) {
+      EXPECT_EQ(shownAt(r.x, r.y), 0x202020u);
+      EXPECT_EQ(shownAt(r.x + r.w - 1, r.y + r.h - 1), 0x202020u);
+    }
+  }
+  for (const auto& [x, y] : {std::pair{16, 0}, {31, 7}, {0, 16}, {100, 200}, {16, 100}, {20, 96}})
+    EXPECT_EQ(shownAt(x, y), 0x123456u) << x << ", " << y;
 }
 
 // A window made larger (full screen) gets memory of its new size.

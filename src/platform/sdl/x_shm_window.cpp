@@ -1,5 +1,7 @@
 #include "platform/sdl/x_shm_window.h"
 
+#include <algorithm>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -32,6 +34,19 @@ void release(Display* display, SharedImage& shared) {
   shared = SharedImage{};
 }
 
+// Whether the rectangles are in the order the server can take without
+// sorting them: top to bottom in rows of one top and height, each row left
+// to right without overlap (the frame's rows of tiles are).
+bool inBands(const std::vector<DirtyRect>& rects) {
+  for (size_t i = 1; i < rects.size(); ++i) {
+    const DirtyRect& a = rects[i - 1];
+    const DirtyRect& b = rects[i];
+    const bool sameRow = b.y == a.y && b.h == a.h && b.x >= a.x + a.w;
+    if (!sameRow && b.y < a.y + a.h) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 struct XShmWindow::Impl {
@@ -45,6 +60,7 @@ struct XShmWindow::Impl {
   // The last request of the frame in flight, whose completion is awaited.
   unsigned long lastRequest = 0;
   bool inFlight = false;
+  std::vector<XRectangle> clip;  // of the last frame; its memory serves every frame
 
   ~Impl() {
     if (!display) return;
@@ -165,17 +181,29 @@ bool XShmWindow::frame(int width, int height, Destination& dst) {
   return true;
 }
 
-// Only the last rectangle asks for a completion: the server handles the
-// requests in order.
+// One put of the rectangles' bounding box, clipped to the rectangles by the
+// window's own GC: a frame is two requests however many tiles changed,
+// not a put per rectangle (Xlib's work for each, and the server's), and
+// the server still copies only the rectangles.  The put asks for the
+// frame's completion.
 void XShmWindow::send(const std::vector<DirtyRect>& rects) {
   Impl& x = *impl_;
   if (rects.empty() || !x.shared.image) return;
-  for (size_t i = 0; i < rects.size(); ++i) {
-    const DirtyRect& r = rects[i];
-    XShmPutImage(x.display, x.window, x.gc, x.shared.image, r.x, r.y, r.x, r.y,
-                 static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
-                 i + 1 == rects.size() ? True : False);
+  x.clip.clear();
+  int left = rects.front().x, top = rects.front().y, right = left, bottom = top;
+  for (const DirtyRect& r : rects) {
+    x.clip.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                                static_cast<unsigned short>(r.w),
+                                static_cast<unsigned short>(r.h)});
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    right = std::max(right, r.x + r.w);
+    bottom = std::max(bottom, r.y + r.h);
   }
+  XSetClipRectangles(x.display, x.gc, 0, 0, x.clip.data(), static_cast<int>(x.clip.size()),
+                     inBands(rects) ? YXBanded : Unsorted);
+  XShmPutImage(x.display, x.window, x.gc, x.shared.image, left, top, left, top,
+               static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top), True);
   x.lastRequest = NextRequest(x.display) - 1;
   x.inFlight = true;
   XFlush(x.display);
