@@ -1,6 +1,6 @@
 // The simulated clock in the lower left corner, and the beep at the marks
 // of a continuous test.
-#include <cstdio>
+#include <string>
 
 #include "core/minute_marks.h"
 #include "display/palette.h"
@@ -11,11 +11,17 @@
 namespace zerath {
 
 // Minutes are not limited: from 100 minutes on they take three digits.
+// Made by hand, not by a printf: it runs every tick, first after the
+// program wakes, where formatting's large code is rarely in the cache.
 std::string clockText(int32_t hs) {
-  int32_t seconds = hs / 100;
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 60),
-                static_cast<int>(seconds % 60), static_cast<int>(hs % 100));
+  const int32_t seconds = hs / 100;
+  std::string text = std::to_string(seconds / 60);
+  if (text.size() < 2) text.insert(0, 1, '0');
+  for (const int32_t twoDigits : {seconds % 60, hs % 100}) {
+    text += ':';
+    text += static_cast<char>('0' + twoDigits / 10);
+    text += static_cast<char>('0' + twoDigits % 10);
+  }
   return text;
 }
 
