@@ -74,6 +74,21 @@ async function comparePictures(follower, shots) {
   }
 }
 
+// A run is ended only once every follower has shown its last chosen tick of
+// it: a follower still catching up when the end comes goes straight to the
+// end (as it should), and on a slow machine a chosen tick would then never
+// be shown.
+async function allShown(followers, run) {
+  for (const { name, page, shots } of followers) {
+    const last = Math.max(...shots.filter((s) => s.run === run).map((s) => s.tick));
+    if (last === -Infinity) continue;
+    await page.waitForFunction((key) => key in zerathTest.captures, { polling: 100, timeout: 60000 },
+      `${run}:${last}`).catch((error) => {
+      throw new Error(`${name}: run ${run} tick ${last} not shown before the run's end: ${error.message}`);
+    });
+  }
+}
+
 async function follow(browser, name, shots) {
   const page = await followerOf(browser, trainer.sky, name);
   await page.evaluate((at) => {
@@ -101,6 +116,7 @@ test("the trainer's sky in three browsers, a late one and a hidden one", { skip 
   await sleep(300);
   key(" ");
   await trainer.atTick(1, kRuns[0].last);
+  await allShown(everyone, 1);
   key(" ");
   await trainer.ended(1);
   key("0\r");
@@ -111,6 +127,7 @@ test("the trainer's sky in three browsers, a late one and a hidden one", { skip 
   await sleep(300);
   key(" ");
   await trainer.atTick(2, kRuns[1].last);
+  await allShown(everyone, 2);
   key(" ");
   await trainer.ended(2);
   await t.test("an answer typed beside the sky is taken", async () => {
@@ -129,6 +146,7 @@ test("the trainer's sky in three browsers, a late one and a hidden one", { skip 
     (s.run === 4 && kTicks.includes(s.tick))));
   everyone.push(dee);
   await trainer.atTick(3, kRuns[2].last);
+  await allShown(everyone, 3);
   key(" ");
   await trainer.ended(3);
   key("\r");
@@ -149,6 +167,7 @@ test("the trainer's sky in three browsers, a late one and a hidden one", { skip 
   await ann.page.bringToFront();
   await other.close();
   await trainer.atTick(4, kRuns[3].last);
+  await allShown(everyone, 4);
   key("\x1b");
   await trainer.ended(4);
   await sleep(300);
