@@ -17,7 +17,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { launchHeadless } from "../web/launch.mjs";
-import { captureOf, followerOf, offTrainer, sleep } from "./follower.mjs";
+import { captured, captureOf, followerOf, offTrainer, sleep } from "./follower.mjs";
 import { startTrainer } from "./trainer.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -82,8 +82,7 @@ async function allShown(followers, run) {
   for (const { name, page, shots } of followers) {
     const last = Math.max(...shots.filter((s) => s.run === run).map((s) => s.tick));
     if (last === -Infinity) continue;
-    await page.waitForFunction((key) => key in zerathTest.captures, { polling: 100, timeout: 60000 },
-      `${run}:${last}`).catch((error) => {
+    await captured(page, run, last, 60000).catch((error) => {
       throw new Error(`${name}: run ${run} tick ${last} not shown before the run's end: ${error.message}`);
     });
   }

@@ -44,10 +44,15 @@ export async function followerOf(browser, url, name, { beforeJoin = null } = {})
   return page;
 }
 
+// Waits until the page has taken its picture of this tick (it keeps it).
+export async function captured(page, run, tick, timeout = 30000) {
+  await page.waitForFunction((k) => k in zerathTest.captures, { timeout }, `${run}:${tick}`);
+}
+
 // The canvas's RGB bytes as the page took them at this tick.
 export async function captureOf(page, run, tick, timeout = 30000) {
   const key = `${run}:${tick}`;
-  await page.waitForFunction((k) => k in zerathTest.captures, { timeout }, key);
+  await captured(page, run, tick, timeout);
   return Buffer.from(await page.evaluate((k) => zerathTest.takeCapture(k), key), "base64");
 }
 
