@@ -159,11 +159,11 @@ try {
     console.log(`real s per simulated s at ${rate.padStart(5)} meteors/s: ${ratio.toFixed(5)}  (${((ratio - 1) * 100).toFixed(3)} %)`);
   }
   const { work, paints } = await tickCost(page, 3);
-  // The page paints some of the pictures as the program hands them over,
-  // within its tick: that time is the paint's.
-  const mean = (work.totalMs - (paints.inWorkMs || 0)) / work.ticks;
-  console.log(`one engine tick at 100 meteors/s in WebAssembly: ${(mean * 1000).toFixed(0)} us mean, ` +
-    `${(work.maxMs * 1000).toFixed(0)} us at most (a paint in it included) over ${work.ticks} ticks: ${(mean / kTickMs).toFixed(3)} of its ${kTickMs} ms`);
+  // The page paints as the program goes to sleep, outside its work.
+  const mean = work.totalMs / work.ticks;
+  console.log(`one engine tick at 100 meteors/s in WebAssembly: ${(mean * 1000).toFixed(0)} us mean ` +
+    `over ${work.ticks} ticks in ${work.wakes} wake-ups (${(work.maxMs * 1000).toFixed(0)} us at most in one): ` +
+    `${(mean / kTickMs).toFixed(3)} of its ${kTickMs} ms`);
   console.log(`painting the canvas: ${(paints.totalMs / paints.frames * 1000).toFixed(0)} us per frame, ` +
     `${paints.frames} frames in ${work.ticks} ticks`);
   const cdp = await page.createCDPSession();

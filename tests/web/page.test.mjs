@@ -71,7 +71,8 @@ test("welcome, calibration, instructions and menu are the headless tool's pictur
 // A run at 100 meteors per second held at ticks close together and apart:
 // the picture then shown is whole (every change since the last paint
 // painted, also one put off for a frame of the display), and the page
-// paints no more than once a display frame, asking for no animation frame.
+// paints no more than once a display frame, asking for no animation frame;
+// the program wakes once for every two ticks.
 test("a busy run's canvas is the headless tool's picture at every tick held, painted at most once a frame", async () => {
   const ticks = [150, 151, 400];
   const dir = fs.mkdtempSync(path.join(out, "busy-"));
@@ -111,6 +112,9 @@ test("a busy run's canvas is the headless tool's picture at every tick held, pai
   const { frames, leastGapMs } = await page.evaluate(() => zerathTest.paints);
   assert.ok(frames >= 50, `${frames} paints in 4 s of a busy run`);
   assert.ok(leastGapMs >= 15, `two paints ${leastGapMs} ms apart`);
+  // Ticks 10 ms apart, closer than a display frame, share a wake-up.
+  const { ticks: ticksRun, wakes } = await page.evaluate(() => zerathTest.work);
+  assert.ok(ticksRun >= 400 && wakes <= ticksRun / 2 + 3, `${wakes} wake-ups for ${ticksRun} ticks`);
   assert.deepEqual(page.errors, []);
   await context.close();
 });

@@ -35,12 +35,12 @@
 //               calibration, 1 the first run) until release(); held says so
 //   lastTick    {run, tick, at}: the latest tick and when it ended (ms)
 //   runStart    {run, at}: when tick 1 of the latest run ended
-//   work        {ticks, totalMs, maxMs}: the program's own time per tick,
-//               from waking to its next wait; resetWork() starts it anew
-//   paints      {frames, totalMs, inWorkMs, leastGapMs}: the canvas
-//               uploads, their time (inWorkMs: of it, as the program
-//               handed a picture over, within its work), and the least
-//               time between two of them
+//   work        {ticks, wakes, totalMs, maxMs}: the ticks run, and the
+//               program's own time from a wake-up to its next sleep (ticks
+//               closer together than a display frame share a wake-up);
+//               resetWork() starts it anew
+//   paints      {frames, totalMs, leastGapMs}: the canvas uploads, their
+//               time, and the least time between two of them
 //   welcomeAt   when the first picture was painted (ms since navigation)
 //   exitStatus  the program's exit status once it has ended
 //   noQuitPath  true: closing or reloading the page runs no code of the
@@ -224,7 +224,7 @@ class ProgramLife {
     if (this.wokeAt === null) return;
     const ms = performance.now() - this.wokeAt;
     this.wokeAt = null;
-    test.work.ticks += 1;
+    test.work.wakes += 1;
     test.work.totalMs += ms;
     test.work.maxMs = Math.max(test.work.maxMs, ms);
   }
@@ -241,8 +241,8 @@ const test = {
   held: false,
   lastTick: null,
   runStart: null,
-  work: { ticks: 0, totalMs: 0, maxMs: 0 },
-  paints: { frames: 0, totalMs: 0, inWorkMs: 0, leastGapMs: Infinity },
+  work: { ticks: 0, wakes: 0, totalMs: 0, maxMs: 0 },
+  paints: { frames: 0, totalMs: 0, leastGapMs: Infinity },
   welcomeAt: null,
   exitStatus: null,
   noQuitPath: false,
@@ -264,8 +264,8 @@ const test = {
     life.wakeIn(Wait.hold);
   },
   resetWork() {
-    test.work = { ticks: 0, totalMs: 0, maxMs: 0 };
-    test.paints = { frames: 0, totalMs: 0, inWorkMs: 0, leastGapMs: Infinity };
+    test.work = { ticks: 0, wakes: 0, totalMs: 0, maxMs: 0 };
+    test.paints = { frames: 0, totalMs: 0, leastGapMs: Infinity };
   },
 };
 window.zerathTest = test;
@@ -279,7 +279,6 @@ let image = null;  // the program's picture as ImageData, on its memory
 let paintPending = false;  // a picture put off until a display frame has passed
 let paintTimer = null;  // its paint, where the program does not sleep until its next tick
 let lastPaintAt = -Infinity;
-let handingOver = false;  // the program is handing a picture over (within its tick)
 
 // A turn for the browser without a timer's minimum delay: a message to
 // ourselves.  A late message wakes at most a later turn, a little early.
@@ -288,24 +287,22 @@ yieldChannel.port1.onmessage = () => life.wakeIn(Wait.yield);
 
 // --- the canvas ----------------------------------------------------------------
 
+// The program hands a picture over at every tick; it is painted at its next
+// wait (paintSoon), so that two ticks that share a wake-up paint once.
+// Following a class, the pictures come at the display's frames (follow.js):
+// each is painted as it comes.
 function showFrame(pixels, changed, count, version) {
   frame = { pixels, changed, count, version };
   test.painted = paintedVersion === version;
   if (test.painted) return;
-  handingOver = true;
-  try {
-    paintSoon();
-  } finally {
-    handingOver = false;
-  }
+  if (following) paint();
+  else paintPending = true;
 }
 
 // Paints now when a display frame has passed since the last paint.  Else
-// the picture waits, with no timer of its own in a run: the next tick
-// paints it or a newer one (as it hands over its picture, or as it goes to
-// sleep), and a timer only where the program waits for anything else
-// (paintLater).  Following a class, the pictures come at the display's
-// frames (follow.js): each is painted as it comes.
+// the picture waits, with no timer of its own in a run: the next sleep
+// paints it or a newer one, and a timer only where the program waits
+// longer or for anything else (paintLater).
 function paintSoon() {
   if (following || lastPaintAt + kPaintSpacingMs <= performance.now()) paint();
   else paintPending = true;
@@ -370,7 +367,6 @@ function paint() {
   test.paints.frames += 1;
   const ms = performance.now() - begun;
   test.paints.totalMs += ms;
-  if (handingOver) test.paints.inWorkMs += ms;
   if (test.welcomeAt === null) test.welcomeAt = performance.now();
 }
 
@@ -623,7 +619,7 @@ function consoleWaitKey(wake) {
 
 function sleepUntil(deadline, wake) {
   life.noteWorkEnd();
-  // A tick that drew nothing new still paints the picture put off before.
+  // The picture of the ticks since the last wake-up, or one put off before.
   if (paintPending) paintSoon();
   const delay = deadline - performance.now();
   if (life.quitting || delay <= 0) {
@@ -673,6 +669,7 @@ function holdsAt(run, tick) {
   }
   const now = performance.now();
   test.lastTick = { run, tick, at: now };
+  test.work.ticks += 1;
   if (tick === 1) test.runStart = { run, at: now };
   const at = test.holdAt;
   if (life.quitting || !at || at.run !== run || at.tick !== tick) return false;

@@ -70,10 +70,20 @@ void WebClock::waitMillis(int ms) {
   carriedOvershootMicros_ = std::clamp<int64_t>(monotonicMicros() - target, 0, kMaxCarriedMicros);
 }
 
+// The page paints at most once a display frame, as the program goes to
+// sleep: ticks closer together than a frame share one wake-up, which halves
+// the browser's timers, the program's suspensions and resumptions, and the
+// ticks that start with cold caches at 100 ticks a second.
+SharedWakeUps WebClock::framesOfThePage() {
+  SharedWakeUps wakeUps;
+  wakeUps.setInterval(kFrameMicros);
+  return wakeUps;
+}
+
 void WebClock::paceTick(int ms, int64_t tickMicros) {
   const std::optional<int64_t> deadline =
       schedule_.next(monotonicMicros(), int64_t{ms} * 1000, tickMicros);
-  if (deadline)
+  if (deadline && wakeUps_.sleeps(*deadline))
     sleepUntil(*deadline);
   else
     yieldIfFrameDue();

@@ -19,14 +19,19 @@ class WebClock : public Clock {
   int64_t monotonicMicros() override;
   void waitMillis(int ms) override;
   void paceTick(int ms, int64_t tickMicros) override;
-  void restartPacing() override { schedule_.restart(); }
+  void restartPacing() override {
+    schedule_.restart();
+    wakeUps_.restart();
+  }
   uint64_t randomSeed() override;
 
  private:
   void sleepUntil(int64_t deadlineMicros);
   void yieldIfFrameDue();
+  static SharedWakeUps framesOfThePage();
   std::optional<uint64_t> seed_;
   TickSchedule schedule_;  // in monotonic microseconds
+  SharedWakeUps wakeUps_ = framesOfThePage();
   int64_t carriedOvershootMicros_ = 0;
   int64_t lastYieldMicros_ = 0;
 };
