@@ -4,8 +4,9 @@
 //     browser's network emulation): a first visit, and a second one that the
 //     service worker serves from its cache; again behind nginx with the
 //     repository's configuration, with the first paint;
-//   - real seconds per simulated second of a 30 s training run at 0.1 and at
-//     100 meteors per second (ticks end at deadlines on performance.now());
+//   - real seconds per simulated second of 30 s of a training run, after its
+//     first second, at 0.1 and at 100 meteors per second (ticks end at
+//     deadlines on performance.now());
 //   - the cost of one engine tick at the heaviest load (100 per second) in
 //     WebAssembly, as a fraction of its 10 ms, and of painting the canvas;
 //   - the main thread's busy time (the browser's TaskDuration: script,
@@ -21,6 +22,7 @@ import { startNginx } from "./nginx.mjs";
 import { atKeyWait, launchBrowser, openPage, serveSite, site, typeText } from "./support.mjs";
 
 const kSeconds = 30;
+const kFromTick = 101;  // where the real time of a run is measured from
 const kTickMs = 10;
 
 async function hookValue(page, name) {
@@ -35,18 +37,22 @@ async function atHold(page, timeout = 60000) {
   await page.waitForFunction(() => zerathTest.held && zerathTest.painted, { timeout, polling: 250 });
 }
 
-// A training run at the rate, held once it has run the simulated seconds:
-// real milliseconds from the end of tick 1 to the end of the last tick.
+// A training run at the rate, held once it has run the simulated seconds
+// past its first second: real milliseconds from the end of tick 101 to the
+// end of the last tick.  Not from tick 1: the browser's work on the run's
+// first picture may wake the first tick late, which the schedule makes up
+// at once; and both ends are ticks that follow a sleep (ticks 10 ms apart
+// share a wake-up, the second going on at once).
 async function realPerSimulated(page, run, rate) {
   await typeText(page, rate);
   await page.keyboard.press("Enter");
-  const ticks = kSeconds * 100;
-  await page.evaluate((r, t) => {
+  await page.evaluate((r, f, t) => {
+    zerathTest.markAt = { run: r, tick: f };
     zerathTest.holdAt = { run: r, tick: t };
-  }, run, ticks + 1);
+  }, run, kFromTick, kFromTick + kSeconds * 100);
   await page.keyboard.press("Space");
   await atHold(page, (kSeconds + 30) * 1000);
-  const start = await hookValue(page, "runStart");
+  const start = await hookValue(page, "marked");
   const last = await hookValue(page, "lastTick");
   await page.keyboard.press("Space");
   await page.evaluate(() => zerathTest.release());
@@ -88,9 +94,10 @@ async function mainThreadPerSecond(page, cdp, run) {
   const ratio = await realPerSimulated(page, run, "100");
   const after = await busy();
   const busySeconds = after.task - before.task;
+  const simulated = (kFromTick + kSeconds * 100) / 100;  // the whole run
   return {
-    share: busySeconds / (kSeconds * ratio), perSimulated: busySeconds / kSeconds, ratio,
-    scriptPerSimulated: (after.script - before.script) / kSeconds,
+    share: busySeconds / (simulated * ratio), perSimulated: busySeconds / simulated, ratio,
+    scriptPerSimulated: (after.script - before.script) / simulated,
   };
 }
 

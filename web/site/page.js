@@ -35,6 +35,7 @@
 //               calibration, 1 the first run) until release(); held says so
 //   lastTick    {run, tick, at}: the latest tick and when it ended (ms)
 //   runStart    {run, at}: when tick 1 of the latest run ended
+//   markAt      {run, tick}: note when that tick ends, in marked {run, tick, at}
 //   work        {ticks, wakes, totalMs, maxMs}: the ticks run, and the
 //               program's own time from a wake-up to its next sleep (ticks
 //               closer together than a display frame share a wake-up);
@@ -238,6 +239,8 @@ const test = {
   wanted: "any",
   painted: false,
   holdAt: null,
+  markAt: null,
+  marked: null,
   held: false,
   lastTick: null,
   runStart: null,
@@ -671,6 +674,8 @@ function holdsAt(run, tick) {
   test.lastTick = { run, tick, at: now };
   test.work.ticks += 1;
   if (tick === 1) test.runStart = { run, at: now };
+  const mark = test.markAt;
+  if (mark && mark.run === run && mark.tick === tick) test.marked = { run, tick, at: now };
   const at = test.holdAt;
   if (life.quitting || !at || at.run !== run || at.tick !== tick) return false;
   test.holdAt = null;
