@@ -279,7 +279,7 @@ let frame = null;  // {pixels, changed, count, version} as the program handed it
 let paintedVersion = -1;
 let paintWhole = true;  // the canvas was resized: it shows nothing of the picture
 let image = null;  // the program's picture as ImageData, on its memory
-let paintPending = false;  // a picture put off until a display frame has passed
+let paintPending = false;  // a picture handed over and not painted yet
 let paintTimer = null;  // its paint, where the program does not sleep until its next tick
 let lastPaintAt = -Infinity;
 

@@ -20,6 +20,14 @@ constexpr int64_t kMaxCarriedMicros = 2'000;
 
 }  // namespace
 
+// The page paints at most once a display frame, as the program goes to
+// sleep: ticks closer together than a frame share one wake-up, which halves
+// the browser's timers, the program's suspensions and resumptions, and the
+// ticks that start with cold caches at 100 ticks a second.
+WebClock::WebClock(std::optional<uint64_t> seed) : seed_(seed) {
+  wakeUps_.setInterval(kFrameMicros);
+}
+
 TimeOfDay WebClock::timeOfDay() {
   int t[7] = {};
   page::localTime(t);
@@ -68,16 +76,6 @@ void WebClock::waitMillis(int ms) {
   const int64_t target = monotonicMicros() + int64_t{ms} * 1000 - carriedOvershootMicros_;
   sleepUntil(target);
   carriedOvershootMicros_ = std::clamp<int64_t>(monotonicMicros() - target, 0, kMaxCarriedMicros);
-}
-
-// The page paints at most once a display frame, as the program goes to
-// sleep: ticks closer together than a frame share one wake-up, which halves
-// the browser's timers, the program's suspensions and resumptions, and the
-// ticks that start with cold caches at 100 ticks a second.
-SharedWakeUps WebClock::framesOfThePage() {
-  SharedWakeUps wakeUps;
-  wakeUps.setInterval(kFrameMicros);
-  return wakeUps;
 }
 
 void WebClock::paceTick(int ms, int64_t tickMicros) {

@@ -12,7 +12,7 @@ namespace zerath {
 class WebClock : public Clock {
  public:
   // seed: the random seed to hand out instead of one taken from the clock.
-  explicit WebClock(std::optional<uint64_t> seed = std::nullopt) : seed_(seed) {}
+  explicit WebClock(std::optional<uint64_t> seed = std::nullopt);
   TimeOfDay timeOfDay() override;
   Date today() override;
   Moment localMoment() override;
@@ -28,10 +28,9 @@ class WebClock : public Clock {
  private:
   void sleepUntil(int64_t deadlineMicros);
   void yieldIfFrameDue();
-  static SharedWakeUps framesOfThePage();
   std::optional<uint64_t> seed_;
   TickSchedule schedule_;  // in monotonic microseconds
-  SharedWakeUps wakeUps_ = framesOfThePage();
+  SharedWakeUps wakeUps_;  // once per frame of the page
   int64_t carriedOvershootMicros_ = 0;
   int64_t lastYieldMicros_ = 0;
 };
