@@ -315,7 +315,15 @@ function paintSoon() {
 // off is painted once its display frame has passed.
 function paintLater() {
   if (!paintPending || paintTimer !== null) return;
-  paintTimer = setTimeout(paint, Math.max(0, Math.ceil(lastPaintAt + kPaintSpacingMs - performance.now())));
+  paintTimer = setTimeout(paintWhenDue, Math.max(0, Math.ceil(lastPaintAt + kPaintSpacingMs - performance.now())));
+}
+
+// A timer may fire a millisecond before its time as performance.now()
+// counts it (Firefox's coarse clock): then it waits on.
+function paintWhenDue() {
+  paintTimer = null;
+  paintSoon();
+  paintLater();
 }
 
 // The program's picture as ImageData over its memory, made again when the
